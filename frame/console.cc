@@ -1,0 +1,70 @@
+#include "frame/console.h"
+
+#include <iostream>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+
+#include "frame/windows_text.h"
+#else
+#include <unistd.h>
+#endif
+
+namespace frame {
+
+Console systemConsole() {
+#ifdef _WIN32
+  DWORD mode;
+  bool terminal = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+#else
+  bool terminal = ::isatty(STDOUT_FILENO) == 1;
+#endif
+  return Console{std::cin, std::cout, std::cerr, terminal};
+}
+
+void clearScreen(Console& console) {
+  if (!console.outIsTerminal) return;
+#ifdef _WIN32
+  console.out.flush();
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(out, &info)) return;
+  DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  COORD home = {0, 0};
+  DWORD written;
+  FillConsoleOutputCharacterW(out, L' ', cells, home, &written);
+  FillConsoleOutputAttribute(out, info.wAttributes, cells, home, &written);
+  SetConsoleCursorPosition(out, home);
+#else
+  console.out << "\x1b[2J\x1b[H";
+#endif
+}
+
+std::string readInputLine(Console& console) {
+  std::string line;
+  std::getline(console.in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::vector<std::string> commandLine(int argc, char** argv) {
+  std::vector<std::string> args;
+#ifdef _WIN32
+  // The narrow argv is in the ANSI code page and loses every letter outside
+  // it; the wide command line has them all.
+  (void)argc;
+  (void)argv;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide != nullptr) {
+    for (int i = 1; i < count; ++i) args.push_back(fromWide(wide[i]));
+    LocalFree(wide);
+  }
+#else
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+#endif
+  return args;
+}
+
+}  // namespace frame

@@ -1,0 +1,77 @@
+// Diagnostics: the one error type of both programs, and the warnings a run
+// collects.
+//
+// Every message is printed in one format, on stderr:
+//
+//   program:file:line: message
+//   program:file:line: warning: message
+//
+// The line is left out when it is 0 (the fault is the file as a whole), and
+// the file is left out when it is empty. Messages are lower case and end
+// without a period.
+//
+// The one exception is a missing file: it is reported with the programs'
+// traditional "I can't find '<name>' file !!!" on stdout (see run_frame.h).
+#ifndef FRAME_DIAGNOSTIC_H_
+#define FRAME_DIAGNOSTIC_H_
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace frame {
+
+struct Diagnostic {
+  std::string file;  // as the user named it; empty when no file is at fault
+  long line = 0;     // 1-based; 0 when no single line is at fault
+  std::string message;
+};
+
+// "program:file:line: [warning: ]message" without a newline.
+std::string formatDiagnostic(std::string_view program, const Diagnostic& d, bool warning);
+
+// Thrown for every failure of a run and caught in one place, runTool().
+class Failure : public std::exception {
+ public:
+  enum class Kind {
+    kError,     // printed on stderr in the format above
+    kNotFound,  // a file that does not exist: the not-found message on stdout
+  };
+
+  Failure(std::string file, long line, std::string message)
+      : kind_(Kind::kError), where_{std::move(file), line, std::move(message)} {}
+  Failure(std::string file, std::string message) : Failure(std::move(file), 0, std::move(message)) {}
+
+  static Failure notFound(std::string name) {
+    Failure f(std::move(name), "no such file");
+    f.kind_ = Kind::kNotFound;
+    return f;
+  }
+
+  Kind kind() const { return kind_; }
+  const Diagnostic& where() const { return where_; }
+  const char* what() const noexcept override { return where_.message.c_str(); }
+
+ private:
+  Kind kind_;
+  Diagnostic where_;
+};
+
+// Warnings about input that is accepted but is likely a mistake. The parsers
+// add to it; the run frame prints the list when the run ends, whether it
+// succeeded or not.
+class Warnings {
+ public:
+  void add(std::string file, long line, std::string message) {
+    list_.push_back({std::move(file), line, std::move(message)});
+  }
+  const std::vector<Diagnostic>& list() const { return list_; }
+
+ private:
+  std::vector<Diagnostic> list_;
+};
+
+}  // namespace frame
+
+#endif  // FRAME_DIAGNOSTIC_H_

@@ -1,0 +1,45 @@
+// File names as DOS sees them: folder and name parts, letter case folded
+// for the letters A to Z only, and look-up without regard to letter case.
+//
+// The tracks these programs serve come from DOS, where TRACK7.SCR and
+// track7.scr are the same file. On a case-sensitive file system such a file
+// is still found: findNoCase() prefers the exact name and otherwise takes the
+// one entry of the folder that differs from it in letter case alone.
+#ifndef FRAME_FILE_NAMES_H_
+#define FRAME_FILE_NAMES_H_
+
+#include <string>
+#include <string_view>
+
+namespace frame {
+
+// The folder part of a path, up to and including its last separator ('/',
+// and on Windows also '\\' and a drive's ':'); "" when there is none.
+std::string folderOf(const std::string& path);
+
+// The rest of the path behind folderOf().
+std::string nameOf(const std::string& path);
+
+// `s` with every byte 'A' to 'Z' turned into lower case; all other bytes,
+// including those of non-ASCII letters, unchanged.
+std::string lowerAscii(std::string_view s);
+
+// True when `a` and `b` are equal after lowerAscii().
+bool equalNoCase(std::string_view a, std::string_view b);
+
+// Finds an existing entry (file or folder) for `path`:
+// - `path` itself when it exists;
+// - otherwise the one entry of its folder whose name equals the name part of
+//   `path` without regard to letter case, with the folder part as given;
+// - otherwise nothing (kind kMissing, `path` unchanged).
+// When several entries of the folder match and none exactly, it cannot tell
+// which is meant: it throws Failure naming them.
+struct FoundName {
+  enum class Kind { kExact, kOtherCase, kMissing } kind;
+  std::string path;
+};
+FoundName findNoCase(const std::string& path);
+
+}  // namespace frame
+
+#endif  // FRAME_FILE_NAMES_H_

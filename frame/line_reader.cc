@@ -1,0 +1,108 @@
+#include "frame/line_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "frame/os_file.h"
+
+namespace frame {
+namespace {
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+class FileSource : public ByteSource {
+ public:
+  explicit FileSource(File file) : file_(std::move(file)) {}
+  std::size_t read(char* buffer, std::size_t n) override { return file_.read(buffer, n); }
+
+ private:
+  File file_;
+};
+
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+std::size_t MemorySource::read(char* buffer, std::size_t n) {
+  std::size_t got = std::min(n, bytes_.size() - pos_);
+  std::memcpy(buffer, bytes_.data() + pos_, got);
+  pos_ += got;
+  return got;
+}
+
+LineReader::LineReader(std::unique_ptr<ByteSource> source, std::string name)
+    : source_(std::move(source)), name_(std::move(name)), block_(kBlockSize) {
+  piece_.reserve(kMaxPiece);
+  scratch_.reserve(kMaxPiece);
+}
+
+LineReader LineReader::open(const std::string& path) {
+  return LineReader(std::make_unique<FileSource>(File::openForReading(path)), path);
+}
+
+LineReader LineReader::fromText(std::string text, std::string name) {
+  return LineReader(std::make_unique<MemorySource>(std::move(text)), std::move(name));
+}
+
+bool LineReader::fill() {
+  if (ended_ || !source_) return false;
+  pos_ = 0;
+  end_ = source_->read(block_.data(), block_.size());
+  if (end_ == 0) ended_ = true;
+  return end_ > 0;
+}
+
+bool LineReader::readLine(Line& line) {
+  // Collect into a scratch buffer, so that `line` still shows the previous
+  // piece when this read finds the end of the file.
+  scratch_.clear();
+  while (scratch_.size() < kMaxPiece) {
+    if (pos_ == end_ && !fill()) break;
+    char c = block_[pos_++];
+    if (c == '\r') continue;
+    if (c == '\x1A') {  // DOS end-of-file mark
+      ended_ = true;
+      pos_ = end_ = 0;
+      break;
+    }
+    scratch_.push_back(c);
+    if (c == '\n') break;
+  }
+  if (scratch_.empty()) {
+    if (!atLineStart_) {  // the last line had no newline
+      ++lineNumber_;
+      atLineStart_ = true;
+    }
+    return false;
+  }
+  piece_.swap(scratch_);
+  line.text = piece_;
+  line.number = lineNumber_;
+  atLineStart_ = piece_.back() == '\n';
+  if (atLineStart_) ++lineNumber_;
+  return true;
+}
+
+bool hasKeyword(std::string_view line, std::string_view keyword) {
+  return line.find(keyword) != std::string_view::npos;
+}
+
+ColumnReading readColumn(std::string_view line, std::size_t column) {
+  ColumnReading r;
+  std::size_t i = column;
+  while (i < line.size() && isSpace(line[i])) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  std::uint32_t value = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    std::uint64_t next = std::uint64_t{value} * 10 + static_cast<std::uint32_t>(line[i] - '0');
+    if (next > 0xFFFFFFFFu) r.wrapped = true;
+    value = static_cast<std::uint32_t>(next);
+    r.hasDigits = true;
+  }
+  if (negative) value = 0u - value;
+  r.value = static_cast<std::int32_t>(value);
+  return r;
+}
+
+}  // namespace frame

@@ -1,0 +1,124 @@
+// The reader of info files: DOS text, handed out one line at a time, with the
+// keyword test and the fixed-column numbers that both info formats use.
+//
+// DOS text, as read here on every platform:
+// - every carriage return (0x0D) is dropped, wherever it stands, so CR LF and
+//   LF line ends read alike;
+// - the first 0x1A (Ctrl-Z) ends the file; nothing behind it is read;
+// - a newline (0x0A) ends a line, and stays as its last character.
+//
+// Lines are handed out in pieces of at most 79 characters: a longer line
+// comes as its first 79 characters, then the next 79, and so on, the newline
+// belonging to the last piece. Each piece counts as one line for the layouts
+// (lines skipped, value lines). A line of exactly 79 characters therefore
+// comes as two pieces, the second being its newline alone. A last line
+// without a newline is handed out as it is.
+//
+// Columns are 0-based character positions from the start of the piece.
+//
+// Line numbers in diagnostics are those of the file as an editor shows them
+// (a 100-character line is one line there, though two pieces here).
+#ifndef FRAME_LINE_READER_H_
+#define FRAME_LINE_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace frame {
+
+// Where the reader's bytes come from: a file, or memory in tests and fuzzers.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to `n` bytes into `buffer`; returns 0 only at the end. Throws
+  // frame::Failure when the source cannot be read.
+  virtual std::size_t read(char* buffer, std::size_t n) = 0;
+};
+
+// A source over bytes held in memory.
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t read(char* buffer, std::size_t n) override;
+
+ private:
+  std::string bytes_;
+  std::size_t pos_ = 0;
+};
+
+// One piece of a line, as handed out by LineReader::readLine().
+struct Line {
+  std::string_view text;  // valid until the next readLine(); ends in '\n' if the line did
+  long number = 0;        // 1-based line of the file the piece stands on
+};
+
+class LineReader {
+ public:
+  static constexpr std::size_t kMaxPiece = 79;
+
+  // Reads `source`; `name` is the file name used in diagnostics.
+  LineReader(std::unique_ptr<ByteSource> source, std::string name);
+
+  // Opens the info file `path` for reading. Throws frame::Failure when it
+  // cannot be opened as a regular file.
+  static LineReader open(const std::string& path);
+  // A reader over `text`, named `name` in diagnostics.
+  static LineReader fromText(std::string text, std::string name);
+
+  // Stores the next piece in `line` and returns true, or returns false at
+  // the end of the file and leaves `line` as it was.
+  bool readLine(Line& line);
+
+  // The line number the next piece would stand on; past the end, the line
+  // behind the last one.
+  long nextLineNumber() const { return lineNumber_; }
+
+  const std::string& name() const { return name_; }
+
+  // Releases the source (closes the file).
+  void close() { source_.reset(); }
+
+ private:
+  bool fill();
+
+  std::unique_ptr<ByteSource> source_;
+  std::string name_;
+  std::vector<char> block_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;  // the source is exhausted, or a 0x1A was read
+  std::string piece_;    // the piece last handed out
+  std::string scratch_;  // the piece being read
+  long lineNumber_ = 1;
+  bool atLineStart_ = true;
+};
+
+// True when `keyword` occurs in `line` as an exact, case-sensitive substring.
+bool hasKeyword(std::string_view line, std::string_view keyword);
+
+// The number that starts at `column` of `line`:
+// 1. white space (bytes 0x09 to 0x0D and the space) is skipped;
+// 2. an optional '+' or '-' is taken;
+// 3. decimal digits are taken up to the first other character, and anything
+//    behind that is ignored;
+// 4. the value is accumulated in 32 bits (value * 10 + digit), wrapping modulo
+//    2^32, and a '-' negates it in two's complement.
+// No digit at all, or a line that ends before `column`, gives 0.
+struct ColumnReading {
+  std::int32_t value = 0;
+  bool hasDigits = false;  // false: no number stood there (value 0)
+  bool wrapped = false;    // the digits did not fit in 32 bits
+};
+ColumnReading readColumn(std::string_view line, std::size_t column);
+
+inline std::int32_t columnValue(std::string_view line, std::size_t column) {
+  return readColumn(line, column).value;
+}
+
+}  // namespace frame
+
+#endif  // FRAME_LINE_READER_H_

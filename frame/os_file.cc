@@ -1,0 +1,246 @@
+#include "frame/os_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "frame/diagnostic.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include "frame/windows_text.h"
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace frame {
+namespace {
+
+[[noreturn]] void fail(const std::string& path, const char* action, int error) {
+  throw Failure(path, std::string(action) + ": " + systemReason(error));
+}
+
+#ifdef _WIN32
+using StatBuf = struct _stat64;
+int statPath(const std::string& path, StatBuf* st) { return _wstat64(toWide(path).c_str(), st); }
+int statFd(int fd, StatBuf* st) { return _fstat64(fd, st); }
+bool isRegular(const StatBuf& st) { return (st.st_mode & _S_IFMT) == _S_IFREG; }
+bool isDirectory(const StatBuf& st) { return (st.st_mode & _S_IFMT) == _S_IFDIR; }
+#else
+using StatBuf = struct stat;
+int statPath(const std::string& path, StatBuf* st) { return ::stat(path.c_str(), st); }
+int statFd(int fd, StatBuf* st) { return ::fstat(fd, st); }
+bool isRegular(const StatBuf& st) { return S_ISREG(st.st_mode); }
+bool isDirectory(const StatBuf& st) { return S_ISDIR(st.st_mode); }
+#endif
+
+}  // namespace
+
+std::string systemReason(int error) {
+  std::string reason = std::strerror(error);
+  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = reason[0] - 'A' + 'a';
+  return reason;
+}
+
+PathKind pathKind(const std::string& path) {
+  StatBuf st;
+  if (path.empty() || statPath(path, &st) != 0) return PathKind::kMissing;
+  if (isRegular(st)) return PathKind::kFile;
+  if (isDirectory(st)) return PathKind::kDirectory;
+  return PathKind::kOther;
+}
+
+File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) {
+#ifdef _WIN32
+      _close(fd_);
+#else
+      ::close(fd_);
+#endif
+    }
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+File::~File() {
+  if (fd_ >= 0) {
+#ifdef _WIN32
+    _close(fd_);
+#else
+    ::close(fd_);
+#endif
+  }
+}
+
+File File::openForReading(const std::string& path) {
+#ifdef _WIN32
+  int fd = _wopen(toWide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+#endif
+  if (fd < 0) {
+    int error = errno;
+    if (pathKind(path) == PathKind::kDirectory) throw Failure(path, "is a folder, not a file");
+    fail(path, "cannot open", error);
+  }
+  File file(fd, path);
+  StatBuf st;
+  if (statFd(fd, &st) != 0) fail(path, "cannot open", errno);
+  if (isDirectory(st)) throw Failure(path, "is a folder, not a file");
+  if (!isRegular(st)) throw Failure(path, "is not a regular file");
+#ifndef _WIN32
+  // O_NONBLOCK only kept open() from hanging on a FIFO; reads block as usual.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
+  return file;
+}
+
+std::optional<File> File::createNew(const std::string& path) {
+#ifdef _WIN32
+  int fd = _wopen(toWide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
+#else
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+  if (fd < 0) {
+    if (errno == EEXIST) return std::nullopt;
+    fail(path, "cannot create", errno);
+  }
+  return File(fd, path);
+}
+
+std::size_t File::read(char* buffer, std::size_t n) {
+  for (;;) {
+#ifdef _WIN32
+    unsigned chunk = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
+    int got = _read(fd_, buffer, chunk);
+#else
+    ssize_t got = ::read(fd_, buffer, n);
+#endif
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) fail(path_, "cannot read", errno);
+  }
+}
+
+void File::write(const char* data, std::size_t n) {
+  while (n > 0) {
+#ifdef _WIN32
+    unsigned chunk = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
+    int put = _write(fd_, data, chunk);
+#else
+    ssize_t put = ::write(fd_, data, n);
+#endif
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      fail(path_, "cannot write", errno);
+    }
+    if (put == 0) fail(path_, "cannot write", ENOSPC);
+    data += put;
+    n -= static_cast<std::size_t>(put);
+  }
+}
+
+void File::sync() {
+#ifdef _WIN32
+  if (_commit(fd_) != 0) fail(path_, "cannot flush to disk", errno);
+#else
+  if (::fsync(fd_) != 0) fail(path_, "cannot flush to disk", errno);
+#endif
+}
+
+void File::close() {
+  int fd = fd_;
+  fd_ = -1;
+#ifdef _WIN32
+  if (_close(fd) != 0) fail(path_, "cannot close", errno);
+#else
+  if (::close(fd) != 0 && errno != EINTR) fail(path_, "cannot close", errno);
+#endif
+}
+
+std::uint64_t File::size() {
+  StatBuf st;
+  if (statFd(fd_, &st) != 0) fail(path_, "cannot read", errno);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+void File::seek(std::uint64_t offset) {
+#ifdef _WIN32
+  if (_lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0) fail(path_, "cannot read", errno);
+#else
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail(path_, "cannot read", errno);
+#endif
+}
+
+void replaceFile(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  std::wstring wfrom = toWide(from), wto = toWide(to);
+  // Another program (an editor, a virus scanner, the game) may hold the old
+  // file open for a moment; give it up to about two seconds.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(wfrom.c_str(), wto.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return;
+    }
+    DWORD error = GetLastError();
+    bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                error == ERROR_ACCESS_DENIED;
+    if (!busy || attempt >= 40) {
+      if (pathKind(to) == PathKind::kDirectory) throw Failure(to, "cannot replace: is a folder");
+      if (busy) throw Failure(to, "cannot replace: the file is in use by another program");
+      throw Failure(to, "cannot replace: windows error " + std::to_string(error));
+    }
+    Sleep(50);
+  }
+#else
+  if (::rename(from.c_str(), to.c_str()) != 0) fail(to, "cannot replace", errno);
+#endif
+}
+
+void removeFile(const std::string& path) noexcept {
+#ifdef _WIN32
+  _wunlink(toWide(path).c_str());
+#else
+  ::unlink(path.c_str());
+#endif
+}
+
+void syncFolder(const std::string& folder) noexcept {
+#ifndef _WIN32
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+#else
+  (void)folder;
+#endif
+}
+
+std::vector<std::string> listFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator it(fs::u8path(folder.empty() ? "." : folder), ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    names.push_back(it->path().filename().u8string());
+  }
+  return names;
+}
+
+}  // namespace frame

@@ -1,0 +1,89 @@
+// The file system, as both programs reach it: open, read, write, flush to
+// disk, close, replace one file by another, remove, and list a folder.
+//
+// Paths are UTF-8 strings, exactly as the user typed them. On Windows they go
+// through the wide-character API, so any name the file system can hold works;
+// on POSIX they are passed through unchanged. Every file is opened in binary
+// mode: bytes are read and written as they are, with no newline translation.
+//
+// Every failure throws frame::Failure naming the path and the system's reason
+// ("cannot open: permission denied"), so callers never test return codes.
+#ifndef FRAME_OS_FILE_H_
+#define FRAME_OS_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace frame {
+
+enum class PathKind { kMissing, kFile, kDirectory, kOther };
+
+// What `path` names, following symbolic links.
+PathKind pathKind(const std::string& path);
+
+// An open file, closed by the destructor if close() was not called.
+class File {
+ public:
+  File() = default;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  // Opens an existing regular file for reading. A directory or a device is
+  // refused with a clear message.
+  static File openForReading(const std::string& path);
+
+  // Creates `path` for writing, failing if anything of that name exists:
+  // returns nullopt then, and throws for every other failure. The new file
+  // gets the mode of any newly created file (0666 less the umask on POSIX).
+  static std::optional<File> createNew(const std::string& path);
+
+  // Reads up to `n` bytes; returns 0 only at end of file.
+  std::size_t read(char* buffer, std::size_t n);
+  // Writes all `n` bytes.
+  void write(const char* data, std::size_t n);
+  // Moves the file's contents to the disk (fsync).
+  void sync();
+  // Closes the file, reporting a failure of the close itself.
+  void close();
+
+  std::uint64_t size();
+  void seek(std::uint64_t offset);
+
+  bool isOpen() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+
+ private:
+  File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Moves `from` over `to` in one step, replacing any file named `to`. On
+// Windows, a file held open by another program is retried for a short while
+// before the move fails.
+void replaceFile(const std::string& from, const std::string& to);
+
+// Removes a file; failures are ignored (used to clean up).
+void removeFile(const std::string& path) noexcept;
+
+// Flushes a folder's entries to disk after a replace (POSIX; no-op on
+// Windows, where the move itself is written through). Failures are ignored:
+// the data of the file is safe by then.
+void syncFolder(const std::string& folder) noexcept;
+
+// The names of the entries of `folder` ("" for the current folder), without
+// "." and "..", or an empty list if it cannot be read.
+std::vector<std::string> listFolder(const std::string& folder);
+
+// The system's message for an errno value, starting in lower case.
+std::string systemReason(int error);
+
+}  // namespace frame
+
+#endif  // FRAME_OS_FILE_H_

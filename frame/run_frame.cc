@@ -1,0 +1,99 @@
+#include "frame/run_frame.h"
+
+#include <exception>
+#include <new>
+
+#include "frame/file_names.h"
+
+namespace frame {
+
+RunNames deriveNames(const ToolProfile& profile, const std::string& infoName) {
+  std::string folder = folderOf(infoName);
+  std::string name = lowerAscii(nameOf(infoName));
+  std::size_t cut = name.find(profile.infoExtension);
+  if (cut == std::string::npos) {
+    throw Failure(infoName, std::string("the info file name must end in ") + profile.infoExtension);
+  }
+  RunNames names;
+  names.infoName = infoName;
+  names.infoPath = infoName;
+  names.trackName = name.substr(0, cut);
+  names.outputName = folder + names.trackName + profile.outputExtension;
+  return names;
+}
+
+RunNames startRun(const ToolProfile& profile, const std::vector<std::string>& args,
+                  Console& console) {
+  clearScreen(console);
+  console.out << profile.title << "\n" << profile.credits << "\n\n";
+
+  std::string infoName;
+  std::size_t first = !args.empty() && args[0] == "--" ? 1 : 0;
+  if (args.size() > first) {
+    infoName = args[first];
+  } else {
+    console.out << profile.prompt << std::flush;
+    infoName = readInputLine(console);
+  }
+
+  FoundName found = findNoCase(infoName);
+  if (found.kind == FoundName::Kind::kMissing) throw Failure::notFound(infoName);
+  RunNames names = deriveNames(profile, infoName);
+  names.infoPath = found.path;
+  return names;
+}
+
+void finishRun(const RunNames& names, Console& console) {
+  console.out << "\nThe '" << names.outputName << "' file for '" << names.trackName
+              << "' track was generated !\nSee ya !\n"
+              << std::flush;
+}
+
+void printWarnings(const ToolProfile& profile, const Warnings& warnings, Console& console) {
+  console.out.flush();  // keep the order of stdout and stderr on a shared console
+  for (const Diagnostic& d : warnings.list()) {
+    console.err << formatDiagnostic(profile.program, d, true) << "\n";
+  }
+  console.err.flush();
+}
+
+void printFailure(const ToolProfile& profile, const Failure& failure, Console& console) {
+  if (failure.kind() == Failure::Kind::kNotFound) {
+    console.out << "I can't find '" << failure.where().file << "' file !!!\n" << std::flush;
+    return;
+  }
+  console.out.flush();
+  console.err << formatDiagnostic(profile.program, failure.where(), false) << "\n" << std::flush;
+}
+
+int runTool(const ToolProfile& profile, const std::vector<std::string>& args, Console& console,
+            const Writer& writer) {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    console.out << profile.usage << std::flush;
+    return 0;
+  }
+  if (!args.empty() && args[0] == "--version") {
+    console.out << profile.title << "\n" << std::flush;
+    return 0;
+  }
+  Warnings warnings;
+  try {
+    RunNames names = startRun(profile, args, console);
+    writer(names, warnings);
+    printWarnings(profile, warnings, console);
+    finishRun(names, console);
+    return 0;
+  } catch (const Failure& failure) {
+    printWarnings(profile, warnings, console);
+    printFailure(profile, failure, console);
+  } catch (const std::bad_alloc&) {
+    printWarnings(profile, warnings, console);
+    printFailure(profile, Failure("", "out of memory"), console);
+  } catch (const std::exception& e) {
+    printWarnings(profile, warnings, console);
+    printFailure(profile, Failure("", std::string("internal error: ") + e.what()), console);
+  }
+  return 1;
+}
+
+}  // namespace frame

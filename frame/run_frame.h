@@ -1,0 +1,84 @@
+// The run frame both programs share: the start of a run (screen, banner,
+// info file name, names of the run), the end (closing report, exit status),
+// and the one place where failures are caught and printed.
+//
+// A run, as runTool() performs it:
+//  1. `--help`/`-h` prints the usage, `--version` the title line; either ends
+//     the run with status 0 before anything else happens.
+//  2. startRun(): clear the screen (on a terminal only), print the banner
+//     (title, credits, an empty line), take the info file name from the first
+//     argument (`--` first lets a name start with '-'), or print the prompt and
+//     read a line; further arguments are ignored.
+//  3. The info file must exist. It is found as DOS finds files: the exact
+//     name, or else the one file of its folder with that name in other
+//     letter case. If there is none, "I can't find '<name>' file !!!" is
+//     printed on stdout and the run ends with status 1.
+//  4. The names of the run are derived (deriveNames()).
+//  5. The program's writer converts the file.
+//  6. finishRun(): the closing report, status 0.
+// Any Failure on the way is printed on stderr as "program:file:line: message",
+// after the warnings collected so far, and ends the run with status 1 and no
+// closing report.
+#ifndef FRAME_RUN_FRAME_H_
+#define FRAME_RUN_FRAME_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame/console.h"
+#include "frame/diagnostic.h"
+
+namespace frame {
+
+// The constants of one program.
+struct ToolProfile {
+  const char* program;          // name in diagnostics: "ostrel"
+  const char* title;            // "Ostrel v1.2 (98-07-02)"
+  const char* credits;          // second banner line
+  const char* prompt;           // printed without a newline
+  const char* infoExtension;    // ".sc_"
+  const char* outputExtension;  // ".scr"
+  const char* usage;            // --help text, ending in a newline
+};
+
+// The names of one run.
+struct RunNames {
+  std::string infoName;    // exactly as typed
+  std::string infoPath;    // the file read: infoName, or its match in other letter case
+  std::string trackName;   // lower case, without folder or extension: "track7"
+  std::string outputName;  // the file written: folder as typed + track + extension
+};
+
+// Derives the track and output names from an info file name:
+// the folder part is kept as typed; the name part is lower-cased (A to Z
+// only) and cut at the first occurrence of the info extension; the output
+// name is folder + track name + output extension.
+// "Tracks/Track7.SC_" gives track "track7" and output "Tracks/track7.scr".
+// Throws Failure when the name part does not contain the info extension.
+RunNames deriveNames(const ToolProfile& profile, const std::string& infoName);
+
+// Steps 2 to 4 above. Throws Failure (kNotFound for a missing info file).
+RunNames startRun(const ToolProfile& profile, const std::vector<std::string>& args,
+                  Console& console);
+
+// "\nThe '<output>' file for '<track>' track was generated !\nSee ya !\n"
+void finishRun(const RunNames& names, Console& console);
+
+// The program's part of a run: converts the info file. It may change
+// `names.outputName` to the name of the file it actually wrote.
+using Writer = std::function<void(RunNames& names, Warnings& warnings)>;
+
+// The whole run; returns the exit status.
+int runTool(const ToolProfile& profile, const std::vector<std::string>& args, Console& console,
+            const Writer& writer);
+
+// Prints the warnings of a run on stderr, one per line.
+void printWarnings(const ToolProfile& profile, const Warnings& warnings, Console& console);
+
+// Prints a failure: the not-found message on stdout, anything else on stderr.
+void printFailure(const ToolProfile& profile, const Failure& failure, Console& console);
+
+}  // namespace frame
+
+#endif  // FRAME_RUN_FRAME_H_

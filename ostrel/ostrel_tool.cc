@@ -1,0 +1,44 @@
+#include "ostrel/ostrel_tool.h"
+
+#include "frame/file_names.h"
+#include "frame/line_reader.h"
+#include "frame/safe_output.h"
+#include "ostrel/scr_file.h"
+#include "ostrel/scr_info.h"
+
+namespace ostrel {
+
+const frame::ToolProfile& profile() {
+  static const frame::ToolProfile kProfile = {
+      "ostrel",
+      "Ostrel v1.2 (98-07-02)",
+      "by the Ostrel and Quarvel developers, for track modders",
+      "input SCR info filename: ",
+      ".sc_",
+      ".scr",
+      "usage: ostrel [--] [TRACK.sc_]\n"
+      "       ostrel --help | --version\n"
+      "\n"
+      "Builds the SCR file TRACK.scr, beside the info file, from the SCR info\n"
+      "file TRACK.sc_. Without a name, asks for one. The new file replaces an\n"
+      "existing TRACK.scr only once it is complete.\n"
+      "\n"
+      "Exit status: 0 when the SCR file was written, 1 otherwise.\n",
+  };
+  return kProfile;
+}
+
+void writeScr(frame::RunNames& names, frame::Warnings& warnings) {
+  frame::FoundName output = frame::findNoCase(names.outputName);
+  if (output.kind == frame::FoundName::Kind::kOtherCase) names.outputName = output.path;
+
+  frame::LineReader reader = frame::LineReader::open(names.infoPath);
+  ScrInfo info = readScrInfo(reader, warnings);
+  reader.close();
+
+  frame::SafeOutputFile file(names.outputName);
+  file.write(encodeScr(info));
+  file.commit();
+}
+
+}  // namespace ostrel

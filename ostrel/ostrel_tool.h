@@ -1,0 +1,20 @@
+// Ostrel: builds a track's SCR file (track.scr) from its SCR info file
+// (track.sc_). The layouts are described in scr_info.h and scr_file.h.
+#ifndef OSTREL_OSTREL_TOOL_H_
+#define OSTREL_OSTREL_TOOL_H_
+
+#include "frame/diagnostic.h"
+#include "frame/run_frame.h"
+
+namespace ostrel {
+
+const frame::ToolProfile& profile();
+
+// The conversion: reads names.infoPath whole, then replaces the SCR file in
+// one step (an existing one in other letter case keeps its own name).
+// Nothing is written when the info file has an error.
+void writeScr(frame::RunNames& names, frame::Warnings& warnings);
+
+}  // namespace ostrel
+
+#endif  // OSTREL_OSTREL_TOOL_H_

@@ -1,0 +1,28 @@
+// The SCR file (track.scr): the camera views of a track, in binary.
+//
+// Every field is a 32-bit little-endian integer; no gaps, no trailer.
+//
+//   offset                 length     holds
+//   0                      4          view count, as read
+//   4                      4          N1, entry count of view 1
+//   8                      4          N2, entry count of view 2 (two views only)
+//   8 or 12                16 * N1    view 1's entries, in the order read
+//   behind them            16 * N2    view 2's entries (two views only)
+//
+// An entry is its fields 1 to 4, four bytes each. The file is 8 + 16 * N1
+// bytes long with one view, 12 + 16 * (N1 + N2) with two.
+#ifndef OSTREL_SCR_FILE_H_
+#define OSTREL_SCR_FILE_H_
+
+#include <string>
+
+#include "ostrel/scr_info.h"
+
+namespace ostrel {
+
+// The bytes of the SCR file for `info`.
+std::string encodeScr(const ScrInfo& info);
+
+}  // namespace ostrel
+
+#endif  // OSTREL_SCR_FILE_H_

@@ -1,0 +1,137 @@
+#include "frame/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/by_name.h"
+
+namespace frame {
+namespace {
+
+std::vector<std::string> piecesOf(const std::string& text) {
+  LineReader reader = LineReader::fromText(text, "t.sc_");
+  std::vector<std::string> pieces;
+  Line line;
+  while (reader.readLine(line)) pieces.emplace_back(line.text);
+  return pieces;
+}
+
+struct PiecesCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> pieces;
+};
+
+class PiecesTest : public testing::TestWithParam<PiecesCase> {};
+
+TEST_P(PiecesTest, HandsOutDosTextInPieces) {
+  EXPECT_EQ(piecesOf(GetParam().text), GetParam().pieces);
+}
+
+const std::string k79(79, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    DosText, PiecesTest,
+    testing::Values(
+        PiecesCase{"empty", "", {}},
+        PiecesCase{"crlf_and_lf_alike", "a\r\nb\nc\r\n", {"a\n", "b\n", "c\n"}},
+        PiecesCase{"cr_dropped_anywhere", "\ra\rb\r\r\n\r", {"ab\n"}},
+        PiecesCase{"only_crs", "\r\r\r\r", {}},
+        PiecesCase{"ctrl_z_ends_file", "a\n\x1A" "b\n", {"a\n"}},
+        PiecesCase{"ctrl_z_mid_line", "ab\x1A" "cd\n", {"ab"}},
+        PiecesCase{"ctrl_z_first", std::string("\x1A") + "NUMBER\n", {}},
+        PiecesCase{"last_line_without_newline", "a\nb", {"a\n", "b"}},
+        PiecesCase{"empty_lines", "\n\n", {"\n", "\n"}},
+        PiecesCase{"line_of_78", std::string(78, 'x') + "\n", {std::string(78, 'x') + "\n"}},
+        PiecesCase{"line_of_79_leaves_newline_alone", k79 + "\n", {k79, "\n"}},
+        PiecesCase{"line_of_80", k79 + "y\n", {k79, "y\n"}},
+        PiecesCase{"line_of_100", k79 + std::string(21, 'y') + "\n",
+                   {k79, std::string(21, 'y') + "\n"}},
+        PiecesCase{"line_of_200", std::string(200, 'z'),
+                   {std::string(79, 'z'), std::string(79, 'z'), std::string(42, 'z')}},
+        PiecesCase{"cr_not_counted_in_79", std::string(78, 'x') + "\r\r\n",
+                   {std::string(78, 'x') + "\n"}}),
+    ByName());
+
+TEST(LineReaderTest, ReadsAcrossBlockBoundaries) {
+  std::string text;
+  for (int i = 0; i < 30000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  std::vector<std::string> pieces = piecesOf(text);
+  ASSERT_EQ(pieces.size(), 30000u);
+  EXPECT_EQ(pieces[12345], "line 12345\n");
+  EXPECT_EQ(pieces.back(), "line 29999\n");
+}
+
+TEST(LineReaderTest, NumbersLinesAsAnEditorShowsThem) {
+  LineReader reader = LineReader::fromText(std::string(100, 'x') + "\nb\nc", "t.sc_");
+  std::vector<long> numbers;
+  Line line;
+  while (reader.readLine(line)) numbers.push_back(line.number);
+  EXPECT_EQ(numbers, (std::vector<long>{1, 1, 2, 3}));
+  EXPECT_EQ(reader.nextLineNumber(), 4);  // behind the last line, which had no newline
+}
+
+TEST(LineReaderTest, EndOfFileLeavesTheLastPiece) {
+  LineReader reader = LineReader::fromText("last\n", "t.sc_");
+  Line line;
+  ASSERT_TRUE(reader.readLine(line));
+  EXPECT_FALSE(reader.readLine(line));
+  EXPECT_FALSE(reader.readLine(line));
+  EXPECT_EQ(line.text, "last\n");
+  EXPECT_EQ(reader.nextLineNumber(), 2);
+}
+
+TEST(KeywordTest, IsAnExactCaseSensitiveSubstring) {
+  const char* kw = "NUMBER OF CAMERA VIEWS";
+  EXPECT_TRUE(hasKeyword("NUMBER OF CAMERA VIEWS: 2\n", kw));
+  EXPECT_TRUE(hasKeyword("; the NUMBER OF CAMERA VIEWSxx", kw));
+  EXPECT_FALSE(hasKeyword("Number Of Camera Views: 2\n", kw));
+  EXPECT_FALSE(hasKeyword("NUMBER OF CAMERA VIEW", kw));
+  EXPECT_FALSE(hasKeyword("NUMBER  OF CAMERA VIEWS", kw));
+}
+
+struct ColumnCase {
+  std::string line;
+  std::size_t column;
+  std::int32_t value;
+  bool hasDigits;
+  bool wrapped;
+};
+
+class ColumnTest : public testing::TestWithParam<ColumnCase> {};
+
+TEST_P(ColumnTest, ReadsTheNumberAtTheColumn) {
+  const ColumnCase& c = GetParam();
+  ColumnReading r = readColumn(c.line, c.column);
+  EXPECT_EQ(r.value, c.value) << c.line;
+  EXPECT_EQ(r.hasDigits, c.hasDigits) << c.line;
+  EXPECT_EQ(r.wrapped, c.wrapped) << c.line;
+  EXPECT_EQ(columnValue(c.line, c.column), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, ColumnTest,
+    testing::Values(
+        ColumnCase{"field 1: ?  +305 word\n", 10, 305, true, false},
+        ColumnCase{"field 1: ?  -305 word\n", 10, -305, true, false},
+        ColumnCase{"0123456789  \n", 10, 0, false, false},  // spaces and newline only
+        ColumnCase{"\t\v\f\r 12\n", 0, 12, true, false},
+        ColumnCase{"99 7\n", 3, 7, true, false},  // what stands before the column is not read
+        ColumnCase{"xx42abc\n", 2, 42, true, false},
+        ColumnCase{"007\n", 0, 7, true, false},
+        ColumnCase{"+-5\n", 0, 0, false, false},
+        ColumnCase{"- 5\n", 0, 0, false, false},
+        ColumnCase{"-\n", 0, 0, false, false},
+        ColumnCase{"4294967296\n", 0, 0, true, true},              // 2^32
+        ColumnCase{"2147483648\n", 0, INT32_MIN, true, false},     // 2^31
+        ColumnCase{"4294967295\n", 0, -1, true, false},            // 2^32 - 1
+        ColumnCase{"-2147483648\n", 0, INT32_MIN, true, false},
+        ColumnCase{"-4294967295\n", 0, 1, true, false},
+        ColumnCase{"99999999999\n", 0, 1215752191, true, true},   // mod 2^32
+        ColumnCase{"short\n", 24, 0, false, false},                // ends before the column
+        ColumnCase{"", 0, 0, false, false}));
+
+}  // namespace
+}  // namespace frame

@@ -1,0 +1,143 @@
+#include "frame/run_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "ostrel/ostrel_tool.h"
+
+namespace frame {
+namespace {
+
+struct NamesCase {
+  std::string typed;
+  std::string track;
+  std::string output;
+};
+
+class DeriveNamesTest : public testing::TestWithParam<NamesCase> {};
+
+TEST_P(DeriveNamesTest, LowerCasesTheNamePartAndCutsAtTheExtension) {
+  RunNames names = deriveNames(ostrel::profile(), GetParam().typed);
+  EXPECT_EQ(names.infoName, GetParam().typed);
+  EXPECT_EQ(names.trackName, GetParam().track);
+  EXPECT_EQ(names.outputName, GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DeriveNamesTest,
+    testing::Values(NamesCase{"Track7.SC_", "track7", "track7.scr"},
+                    NamesCase{"track7.sc_", "track7", "track7.scr"},
+                    NamesCase{"a.sc_.sc_", "a", "a.scr"},
+                    NamesCase{"t.sc_x", "t", "t.scr"},
+                    NamesCase{"Tracks/Track7.SC_", "track7", "Tracks/track7.scr"},
+                    NamesCase{"x.sc_d/t.sc_", "t", "x.sc_d/t.scr"},
+                    NamesCase{"My Long Track Name.Sc_", "my long track name",
+                              "my long track name.scr"},
+                    // Only A to Z are folded: the bytes of other letters stay.
+                    NamesCase{"\xC3\x89T\xC3\x89.SC_", "\xC3\x89t\xC3\x89", "\xC3\x89t\xC3\x89.scr"}));
+
+TEST(DeriveNamesTest, RefusesANameWithoutTheExtension) {
+  for (const char* typed : {"track7.txt", "track7", "dir.sc_/track7", "track7.sc"}) {
+    try {
+      deriveNames(ostrel::profile(), typed);
+      ADD_FAILURE() << typed;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.where().file, typed);
+      EXPECT_EQ(f.where().message, "the info file name must end in .sc_");
+    }
+  }
+}
+
+TEST(DiagnosticTest, FormatsProgramFileLineMessage) {
+  EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 12, "bad"}, false), "ostrel:t.sc_:12: bad");
+  EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 0, "bad"}, true), "ostrel:t.sc_: warning: bad");
+  EXPECT_EQ(formatDiagnostic("quarvel", {"", 0, "out of memory"}, false),
+            "quarvel: out of memory");
+}
+
+// Runs the frame over string streams, with a writer that records its call.
+struct FrameRun {
+  std::istringstream in;
+  std::ostringstream out, err;
+  int status = -1;
+  bool wrote = false;
+
+  FrameRun(std::vector<std::string> args, std::string input, const Writer& writer = nullptr)
+      : in(std::move(input)) {
+    Console console{in, out, err, false};
+    status = runTool(ostrel::profile(), args, console, [&](RunNames& names, Warnings& w) {
+      wrote = true;
+      if (writer) writer(names, w);
+    });
+  }
+};
+
+const std::string kBanner =
+    "Ostrel v1.2 (98-07-02)\nby the Ostrel and Quarvel developers, for track modders\n\n";
+
+std::string existingInfoFile() {
+  std::string path = testing::TempDir() + "Frame7.SC_";
+  std::ofstream(path) << "x\n";
+  return path;
+}
+
+TEST(RunToolTest, TakesTheNameAtThePromptWithoutItsLineEnd) {
+  FrameRun run({}, "nosuch.sc_\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.str(),
+            kBanner + "input SCR info filename: I can't find 'nosuch.sc_' file !!!\n");
+  EXPECT_FALSE(run.wrote);
+}
+
+TEST(RunToolTest, EmptyInputAtThePromptNamesNoFile) {
+  for (const char* input : {"", "\n"}) {
+    FrameRun run({}, input);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.str(), kBanner + "input SCR info filename: I can't find '' file !!!\n");
+  }
+}
+
+TEST(RunToolTest, ReportsTheFileWrittenAndIgnoresFurtherArguments) {
+  std::string info = existingInfoFile();
+  FrameRun run({info, "extra"}, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.wrote);
+  std::string folder = testing::TempDir();
+  EXPECT_EQ(run.out.str(), kBanner + "\nThe '" + folder +
+                               "frame7.scr' file for 'frame7' track was generated !\nSee ya !\n");
+  EXPECT_EQ(run.err.str(), "");
+}
+
+TEST(RunToolTest, DoubleDashLetsANameStartWithADash) {
+  FrameRun run({"--", "--help"}, "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.str(), kBanner + "I can't find '--help' file !!!\n");
+}
+
+TEST(RunToolTest, FailurePrintsWarningsThenTheErrorAndNoReport) {
+  std::string info = existingInfoFile();
+  FrameRun run({info}, "", [](RunNames&, Warnings& w) {
+    w.add("t.sc_", 3, "first");
+    throw Failure("t.sc_", 9, "broken");
+  });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.str(), kBanner);
+  EXPECT_EQ(run.err.str(), "ostrel:t.sc_:3: warning: first\nostrel:t.sc_:9: broken\n");
+}
+
+TEST(RunToolTest, HelpAndVersionTouchNothing) {
+  FrameRun help({"--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.str().rfind("usage: ostrel", 0), 0u);
+  FrameRun shortHelp({"-h"}, "");
+  EXPECT_EQ(shortHelp.out.str(), help.out.str());
+  FrameRun version({"--version"}, "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.str(), "Ostrel v1.2 (98-07-02)\n");
+  EXPECT_FALSE(help.wrote || version.wrote);
+}
+
+}  // namespace
+}  // namespace frame
