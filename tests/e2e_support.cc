@@ -1,0 +1,183 @@
+#include "tests/e2e_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "frame/little_endian.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "frame/windows_text.h"
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path u8(const std::string& s) { return fs::u8path(s); }
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+#ifdef _WIN32
+// Quotes one argument so that CommandLineToArgvW gives it back unchanged.
+std::wstring quote(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring q = L"\"";
+  std::size_t slashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++slashes;
+    } else if (c == L'"') {
+      q.append(slashes * 2 + 1, L'\\');
+      slashes = 0;
+    } else {
+      slashes = 0;
+    }
+    q += c;
+  }
+  q.append(slashes, L'\\');
+  return q + L"\"";
+}
+#endif
+
+}  // namespace
+
+Scratch::Scratch() {
+  std::random_device rd;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string stem = test ? std::string(test->name()) : "scratch";
+  std::replace(stem.begin(), stem.end(), '/', '_');
+  fs::path base = fs::temp_directory_path() / "oq-e2e";
+  fs::create_directories(base);
+  for (;;) {
+    fs::path p = base / (stem + "-" + std::to_string(rd()));
+    if (fs::create_directory(p)) {
+      dir_ = p.u8string();
+      return;
+    }
+  }
+}
+
+Scratch::~Scratch() {
+  std::error_code ec;
+  fs::remove_all(u8(dir_), ec);
+}
+
+std::string Scratch::path(const std::string& name) const { return (u8(dir_) / u8(name)).u8string(); }
+
+void Scratch::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(u8(path(name)), std::ios::binary) << bytes;
+}
+
+std::string Scratch::readSource(const std::string& name) {
+  return readAll(u8(SOURCE_DIR) / u8(name));
+}
+
+std::string Scratch::read(const std::string& name) const { return readAll(u8(path(name))); }
+
+bool Scratch::exists(const std::string& name) const { return fs::exists(u8(path(name))); }
+
+void Scratch::makeFolder(const std::string& name) const { fs::create_directories(u8(path(name))); }
+
+std::vector<std::string> Scratch::entries(const std::string& folder) const {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(u8(path(folder)))) {
+    names.push_back(e.path().filename().u8string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+unsigned Scratch::mode(const std::string& name) const {
+  return static_cast<unsigned>(fs::status(u8(path(name))).permissions()) & 0777u;
+}
+
+RunResult Scratch::run(const std::string& exe, const std::vector<std::string>& args,
+                       const std::string& input, unsigned umask) const {
+  // The streams go through files outside the scratch folder, so that the
+  // folder holds only what the program wrote.
+  fs::path io = u8(dir_ + ".io");
+  fs::create_directory(io);
+  std::ofstream(io / "in", std::ios::binary) << input;
+  RunResult result;
+#ifdef _WIN32
+  (void)umask;
+  std::wstring cmd = quote(frame::toWide(exe));
+  for (const std::string& a : args) cmd += L" " + quote(frame::toWide(a));
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  auto open = [&](const char* name, DWORD access, DWORD disposition) {
+    return CreateFileW((io / name).wstring().c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &sa, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE in = open("in", GENERIC_READ, OPEN_EXISTING);
+  HANDLE out = open("out", GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = open("err", GENERIC_WRITE, CREATE_ALWAYS);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = out;
+  si.hStdError = err;
+  PROCESS_INFORMATION pi{};
+  std::wstring dirW = frame::toWide(dir_);
+  if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, dirW.c_str(), &si,
+                     &pi)) {
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    result.status = static_cast<int>(code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  CloseHandle(in);
+  CloseHandle(out);
+  CloseHandle(err);
+#else
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir_.c_str()) != 0) _exit(126);
+    ::umask(static_cast<mode_t>(umask));
+    int in = open((io / "in").c_str(), O_RDONLY);
+    int out = open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#endif
+  result.out = readAll(io / "out");
+  result.err = readAll(io / "err");
+  std::error_code ec;
+  fs::remove_all(io, ec);
+  return result;
+}
+
+std::string le32(const std::vector<long long>& fields) {
+  std::string bytes;
+  for (long long f : fields) frame::putFixed32(bytes, static_cast<std::uint32_t>(f));
+  return bytes;
+}

@@ -1,0 +1,203 @@
+// Runs the built ostrel in a scratch folder and checks the bytes it writes,
+// its exit status and its console output.
+#include <gtest/gtest.h>
+
+#include "tests/e2e_support.h"
+#include "tests/info_text.h"
+
+namespace {
+
+const std::string kOstrel = OSTREL_EXE;
+const std::string kBanner =
+    "Ostrel v1.2 (98-07-02)\nby the Ostrel and Quarvel developers, for track modders\n\n";
+
+std::string report(const std::string& output, const std::string& track) {
+  return "\nThe '" + output + "' file for '" + track + "' track was generated !\nSee ya !\n";
+}
+
+const std::string kOneEntry = scrHeader("1", {"1"}) + scrEntry(1, 2, 3, 4);
+const std::string kOneEntryScr = le32({1, 1, 1, 2, 3, 4});
+
+TEST(OstrelTest, WritesTheTwentyFourByteFile) {
+  Scratch s;
+  s.write("Track7.SC_", kOneEntry);
+  RunResult r = s.run(kOstrel, {"Track7.SC_"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + report("track7.scr", "track7"));  // no escape codes when redirected
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(s.read("track7.scr"), kOneEntryScr);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"Track7.SC_", "track7.scr"}));
+}
+
+TEST(OstrelTest, WritesTwoViewsInFileOrder) {
+  Scratch s;
+  s.write("t.sc_", scrHeader("2", {"2", "3"}) + scrEntries(5));
+  ASSERT_EQ(s.run(kOstrel, {"t.sc_"}).status, 0);
+  std::string scr = s.read("t.scr");
+  EXPECT_EQ(scr.size(), 92u);
+  EXPECT_EQ(scr, le32({2, 2, 3, 1, 0, 0, -1, 2, 0, 0, -2, 3, 0, 0, -3, 4, 0, 0, -4, 5, 0, 0, -5}));
+}
+
+TEST(OstrelTest, AsksForTheNameWithoutAnArgument) {
+  Scratch s;
+  s.write("track7.sc_", kOneEntry);
+  RunResult r = s.run(kOstrel, {}, "track7.sc_\r\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + "input SCR info filename: " + report("track7.scr", "track7"));
+  EXPECT_EQ(s.read("track7.scr"), kOneEntryScr);
+}
+
+TEST(OstrelTest, MissingInfoFileCreatesNothing) {
+  Scratch s;
+  for (auto& [args, input, shown] : std::vector<std::tuple<std::vector<std::string>, std::string,
+                                                           std::string>>{
+           {{"nosuch.sc_"}, "", "nosuch.sc_"}, {{}, "", ""}, {{}, "\n", ""}}) {
+    RunResult r = s.run(kOstrel, args, input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("I can't find '" + shown + "' file !!!\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_TRUE(s.entries().empty());
+}
+
+TEST(OstrelTest, ReplacesAnExistingFileWholly) {
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  s.write("t.scr", std::string(500, '\x55'));
+  ASSERT_EQ(s.run(kOstrel, {"t.sc_"}).status, 0);
+  EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_", "t.scr"}));
+}
+
+TEST(OstrelTest, FailedRunLeavesTheOldFileByteIdentical) {
+  Scratch s;
+  const std::string old = le32({1, 1, 9, 9, 9, 9});
+  s.write("t.scr", old);
+  s.write("t.sc_", scrHeader("1", {"51"}) + scrEntries(51));
+  RunResult r = s.run(kOstrel, {"t.sc_"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kBanner);  // no closing report
+  EXPECT_EQ(r.err, "ostrel:t.sc_:3: view 1 has 51, more than the 50 view entries the table holds\n");
+  EXPECT_EQ(s.read("t.scr"), old);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_", "t.scr"}));
+}
+
+TEST(OstrelTest, AFileEndingInsideAnEntryWritesNothing) {
+  Scratch s;
+  s.write("t.sc_", scrHeader("1", {"2"}) + scrEntries(1));
+  RunResult r = s.run(kOstrel, {"t.sc_"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ostrel:t.sc_:12: the file ends before field 1 of entry 2 of view 1\n");
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_"}));
+}
+
+TEST(OstrelTest, AWriteFailureIsReportedAndLeavesNoTemporaryFile) {
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  s.makeFolder("t.scr/inside");  // a folder cannot be replaced by a file
+  RunResult r = s.run(kOstrel, {"t.sc_"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_EQ(r.err.rfind("ostrel:t.scr: cannot replace: ", 0), 0u) << r.err;
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_", "t.scr"}));
+  EXPECT_EQ(s.entries("t.scr"), (std::vector<std::string>{"inside"}));
+}
+
+TEST(OstrelTest, NewFileHasTheModeOfANewlyCreatedFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX permission bits";
+#endif
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  ASSERT_EQ(s.run(kOstrel, {"t.sc_"}, "", 027).status, 0);
+  EXPECT_EQ(s.mode("t.scr"), 0640u);
+  ASSERT_EQ(s.run(kOstrel, {"t.sc_"}, "", 002).status, 0);  // replacing gives a new file too
+  EXPECT_EQ(s.mode("t.scr"), 0664u);
+}
+
+TEST(OstrelTest, KeepsTheFolderAsTypedAndReportsThePathWritten) {
+  Scratch s;
+  s.makeFolder("Tracks");
+  s.makeFolder("x.sc_d");
+  s.write("Tracks/Track7.SC_", kOneEntry);
+  s.write("x.sc_d/t.sc_", kOneEntry);
+  RunResult r = s.run(kOstrel, {"Tracks/Track7.SC_"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + report("Tracks/track7.scr", "track7"));
+  EXPECT_EQ(s.read("Tracks/track7.scr"), kOneEntryScr);
+  EXPECT_EQ(s.run(kOstrel, {"x.sc_d/t.sc_"}).status, 0);
+  EXPECT_EQ(s.read("x.sc_d/t.scr"), kOneEntryScr);
+}
+
+TEST(OstrelTest, MatchesFileNamesWithoutRegardToLetterCase) {
+  Scratch s;
+  s.write("track7.sc_", kOneEntry);
+  s.write("TRACK7.SCR", "old");
+  RunResult r = s.run(kOstrel, {"TRACK7.SC_"});  // the info file in other case, too
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kBanner + report("TRACK7.SCR", "track7"));
+  EXPECT_EQ(s.read("TRACK7.SCR"), kOneEntryScr);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"TRACK7.SCR", "track7.sc_"}));
+}
+
+TEST(OstrelTest, SeveralFilesInOtherLetterCaseChangeNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows file system holds one name in one letter case";
+#endif
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  s.write("T.SCR", "one");
+  s.write("T.scr", "two");
+  RunResult r = s.run(kOstrel, {"t.sc_"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "ostrel:t.scr: several files match this name in other letter case ('T.SCR', "
+            "'T.scr'); keep only one\n");
+  EXPECT_EQ(s.read("T.SCR"), "one");
+  EXPECT_EQ(s.read("T.scr"), "two");
+  EXPECT_EQ(s.entries().size(), 3u);
+}
+
+TEST(OstrelTest, RefusesNamesItCannotConvert) {
+  Scratch s;
+  s.makeFolder("dir.sc_");
+  s.write("track7.txt", kOneEntry);
+  RunResult dir = s.run(kOstrel, {"dir.sc_"});
+  EXPECT_EQ(dir.status, 1);
+  EXPECT_EQ(dir.err, "ostrel:dir.sc_: is a folder, not a file\n");
+  RunResult txt = s.run(kOstrel, {"track7.txt"});
+  EXPECT_EQ(txt.status, 1);
+  EXPECT_EQ(txt.err, "ostrel:track7.txt: the info file name must end in .sc_\n");
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"dir.sc_", "track7.txt"}));
+}
+
+TEST(OstrelTest, WarnsAboutOddInputAndStillSucceeds) {
+  Scratch s;
+  s.write("t.sc_", "no header here\r\n");
+  RunResult r = s.run(kOstrel, {"t.sc_"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "ostrel:t.sc_: warning: no \"NUMBER OF CAMERA VIEWS\" line; the file holds no "
+                   "views\n");
+  EXPECT_EQ(s.read("t.scr"), std::string(8, '\0'));
+}
+
+TEST(OstrelTest, HelpAndVersionTouchNoFile) {
+  Scratch s;
+  RunResult help = s.run(kOstrel, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: ostrel", 0), 0u);
+  RunResult version = s.run(kOstrel, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "Ostrel v1.2 (98-07-02)\n");
+  EXPECT_TRUE(s.entries().empty());
+}
+
+TEST(OstrelTest, WritesTheExampleTrack) {
+  Scratch s;
+  s.write("track7.sc_", Scratch::readSource("examples/track7.sc_"));
+  ASSERT_EQ(s.run(kOstrel, {"track7.sc_"}).status, 0);
+  EXPECT_EQ(s.read("track7.scr"), le32({2, 2, 1, 120, 0, 4500, 16, 360, 2, 9800, 20, 75, 1, 2300,
+                                        -12}));
+}
+
+}  // namespace

@@ -6,37 +6,13 @@
 #include <vector>
 
 #include "tests/by_name.h"
+#include "tests/info_text.h"
 
 #include "frame/little_endian.h"
 #include "ostrel/scr_file.h"
 
 namespace ostrel {
 namespace {
-
-// A line with `label` padded so that `value` starts at `column`.
-std::string at(const std::string& label, std::size_t column, const std::string& value) {
-  std::string line = label;
-  line.resize(column, ' ');
-  return line + value + "\r\n";
-}
-
-std::string header(const std::string& views, const std::vector<std::string>& counts) {
-  std::string text = "; camera views\r\n" + at("NUMBER OF CAMERA VIEWS", 24, views);
-  for (const std::string& c : counts) text += at("entries", 24, c);
-  return text + "-----\r\n";
-}
-
-std::string entry(int a, int b, int c, int d) {
-  std::string text = "entry\r\n\r\n";
-  for (int v : {a, b, c, d}) text += at("  field", 33, std::to_string(v));
-  return text + "-----\r\n";
-}
-
-std::string entries(int count, int first = 1) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += entry(first + i, 0, 0, -(first + i));
-  return text;
-}
 
 ScrInfo parse(const std::string& text, frame::Warnings* warnings = nullptr) {
   frame::Warnings local;
@@ -56,7 +32,7 @@ std::vector<std::int32_t> scrFields(const std::string& text) {
 }
 
 TEST(ScrFileTest, OneEntryIsTheTwentyFourBytesOfTheLayout) {
-  std::string bytes = encodeScr(parse(header("1", {"1"}) + entry(1, 2, 3, 4)));
+  std::string bytes = encodeScr(parse(scrHeader("1", {"1"}) + scrEntry(1, 2, 3, 4)));
   EXPECT_EQ(bytes, std::string("\x01\0\0\0\x01\0\0\0"
                                "\x01\0\0\0\x02\0\0\0\x03\0\0\0\x04\0\0\0",
                                24));
@@ -84,26 +60,26 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"no_keyword", "just text\r\nnumber of camera views 2\r\n", {0, 0}, 1},
         LayoutCase{"empty_file", "", {0, 0}, 1},
         LayoutCase{"two_views_in_file_order",
-                   header("2", {"2", "3"}) + entries(5),
+                   scrHeader("2", {"2", "3"}) + scrEntries(5),
                    {2, 2, 3, 1, 0, 0, -1, 2, 0, 0, -2, 3, 0, 0, -3, 4, 0, 0, -4, 5, 0, 0, -5},
                    0},
         // One view: the line behind the first count is the skipped one.
         LayoutCase{"one_view_skips_line_after_count",
-                   header("1", {"1", "7"}) + entries(1).substr(7), {1, 1, 1, 0, 0, -1}, 0},
-        LayoutCase{"view_count_0_still_reads_entries", header("0", {"3"}) + entries(3),
+                   scrHeader("1", {"1", "7"}) + scrEntries(1).substr(7), {1, 1, 1, 0, 0, -1}, 0},
+        LayoutCase{"view_count_0_still_reads_entries", scrHeader("0", {"3"}) + scrEntries(3),
                    {0, 3, 1, 0, 0, -1, 2, 0, 0, -2, 3, 0, 0, -3}, 0},
-        LayoutCase{"view_count_3_writes_two_views", header("3", {"1", "1"}) + entries(2),
+        LayoutCase{"view_count_3_writes_two_views", scrHeader("3", {"1", "1"}) + scrEntries(2),
                    {3, 1, 1, 1, 0, 0, -1, 2, 0, 0, -2}, 1},
-        LayoutCase{"negative_view_count_is_two_views", header("-1", {"0", "1"}) + entries(1),
+        LayoutCase{"negative_view_count_is_two_views", scrHeader("-1", {"0", "1"}) + scrEntries(1),
                    {-1, 0, 1, 1, 0, 0, -1}, 1},
         LayoutCase{"lines_behind_the_last_entry_unread",
-                   header("1", {"1"}) + entries(1) + "garbage\r\n", {1, 1, 1, 0, 0, -1}, 0},
+                   scrHeader("1", {"1"}) + scrEntries(1) + "garbage\r\n", {1, 1, 1, 0, 0, -1}, 0},
         // The number stands at column 24 of the line, whatever is before the keyword.
         LayoutCase{"text_before_keyword",
                    "*NUMBER OF CAMERA VIEWS 2" + std::string(22, ' ') + "9\r\n" +
                        at("entries", 24, "0") + at("entries", 24, "0") + "-\r\n",
                    {2, 0, 0}, 0},
-        LayoutCase{"fifty_entries_fit", header("2", {"25", "25"}) + entries(50),
+        LayoutCase{"fifty_entries_fit", scrHeader("2", {"25", "25"}) + scrEntries(50),
                    [] {
                      std::vector<std::int32_t> f{2, 25, 25};
                      for (int i = 1; i <= 50; ++i) f.insert(f.end(), {i, 0, 0, -i});
@@ -111,26 +87,26 @@ INSTANTIATE_TEST_SUITE_P(
                    }(),
                    0},
         LayoutCase{"missing_closing_line_at_the_end",
-                   header("1", {"1"}) + entry(5, 6, 7, 8).substr(0, 9 + 4 * 36), {1, 1, 5, 6, 7, 8},
+                   scrHeader("1", {"1"}) + scrEntry(5, 6, 7, 8).substr(0, 9 + 4 * 36), {1, 1, 5, 6, 7, 8},
                    0},
         LayoutCase{"no_number_reads_0_with_a_warning",
-                   header("1", {"1"}) + "e\r\n\r\n" + at("  field", 33, "x") +
+                   scrHeader("1", {"1"}) + "e\r\n\r\n" + at("  field", 33, "x") +
                        at("  field", 33, "2") + "short\r\n" + at("  field", 33, "4") + "-\r\n",
                    {1, 1, 0, 2, 0, 4}, 2},
-        LayoutCase{"wrapping_number_warns", header("1", {"1"}) + entry(0, 0, 0, 0).substr(0, 9) +
+        LayoutCase{"wrapping_number_warns", scrHeader("1", {"1"}) + scrEntry(0, 0, 0, 0).substr(0, 9) +
                                                 at("f", 33, "4294967297") + at("f", 33, "-1") +
                                                 at("f", 33, "0") + at("f", 33, "0"),
                    {1, 1, 1, -1, 0, 0}, 1},
         // A 100-character line is two lines for the layout.
         LayoutCase{"long_skipped_line_counts_twice",
-                   header("1", {"1"}) + std::string(100, '#') + "\r\n" + at("f", 33, "1") +
+                   scrHeader("1", {"1"}) + std::string(100, '#') + "\r\n" + at("f", 33, "1") +
                        at("f", 33, "2") + at("f", 33, "3") + at("f", 33, "4"),
                    {1, 1, 1, 2, 3, 4}, 0}),
     ByName());
 
 TEST(ScrInfoTest, WarningsSayWhatIsOdd) {
   frame::Warnings warnings;
-  parse(header("3", {"0", "0"}), &warnings);
+  parse(scrHeader("3", {"0", "0"}), &warnings);
   parse("nothing here\r\n", &warnings);
   ASSERT_EQ(warnings.list().size(), 2u);
   EXPECT_EQ(warnings.list()[0].line, 2);
@@ -163,25 +139,25 @@ TEST_P(ScrErrorTest, NamesTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, ScrErrorTest,
     testing::Values(
-        ErrorCase{"fifty_one_in_view_1", header("1", {"51"}) + entries(51), 3,
+        ErrorCase{"fifty_one_in_view_1", scrHeader("1", {"51"}) + scrEntries(51), 3,
                   "view 1 has 51, more than the 50 view entries the table holds"},
-        ErrorCase{"negative_count_is_far_too_many", header("1", {"-1"}), 3,
+        ErrorCase{"negative_count_is_far_too_many", scrHeader("1", {"-1"}), 3,
                   "view 1 has -1 (4294967295 as a count), more than the 50 view entries the "
                   "table holds"},
-        ErrorCase{"fifty_one_in_both", header("2", {"30", "21"}) + entries(51), 4,
+        ErrorCase{"fifty_one_in_both", scrHeader("2", {"30", "21"}) + scrEntries(51), 4,
                   "views 1 and 2 have 51 entries in all, more than the 50 view entries the table "
                   "holds"},
-        ErrorCase{"negative_second_count", header("2", {"1", "-1"}), 4,
+        ErrorCase{"negative_second_count", scrHeader("2", {"1", "-1"}), 4,
                   "views 1 and 2 have 4294967296 entries in all, more than the 50 view entries "
                   "the table holds"},
         ErrorCase{"ends_before_first_count", "NUMBER OF CAMERA VIEWS: 1\r\n", 2,
                   "the file ends before the entry count of view 1"},
-        ErrorCase{"ends_before_second_count", header("2", {"1"}).substr(0, 56), 4,
+        ErrorCase{"ends_before_second_count", scrHeader("2", {"1"}).substr(0, 56), 4,
                   "the file ends before the entry count of view 2"},
         ErrorCase{"ends_inside_an_entry",
-                  header("2", {"1", "2"}) + entries(2) + entry(9, 9, 9, 9).substr(0, 9 + 36 * 2),
+                  scrHeader("2", {"1", "2"}) + scrEntries(2) + scrEntry(9, 9, 9, 9).substr(0, 9 + 36 * 2),
                   24, "the file ends before field 3 of entry 2 of view 2"},
-        ErrorCase{"ends_before_an_entry", header("1", {"2"}) + entries(1), 12,
+        ErrorCase{"ends_before_an_entry", scrHeader("1", {"2"}) + scrEntries(1), 12,
                   "the file ends before field 1 of entry 2 of view 1"}),
     ByName());
 

@@ -1,0 +1,49 @@
+// Support for end-to-end tests: a scratch folder per test, files in it, and
+// a run of a built program in it with given arguments and standard input,
+// capturing its exit status, standard output and standard error.
+#ifndef TESTS_E2E_SUPPORT_H_
+#define TESTS_E2E_SUPPORT_H_
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class Scratch {
+ public:
+  Scratch();  // a new, empty folder
+  ~Scratch();  // removes it with all it holds
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  // The full path of `name` inside the folder.
+  std::string path(const std::string& name) const;
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  void makeFolder(const std::string& name) const;
+  // The sorted names in `folder` (the scratch folder itself by default).
+  std::vector<std::string> entries(const std::string& folder = "") const;
+  // The permission bits of `name` (POSIX).
+  unsigned mode(const std::string& name) const;
+
+  // A file of the source tree, by its path from the top.
+  static std::string readSource(const std::string& name);
+
+  // Runs `exe` with the scratch folder as its working folder. `umask` is
+  // applied on POSIX only.
+  RunResult run(const std::string& exe, const std::vector<std::string>& args,
+                const std::string& input = "", unsigned umask = 022) const;
+
+ private:
+  std::string dir_;
+};
+
+// The bytes of the 32-bit little-endian fields `fields`.
+std::string le32(const std::vector<long long>& fields);
+
+#endif  // TESTS_E2E_SUPPORT_H_

@@ -1,0 +1,39 @@
+// Info file texts for tests, in DOS text (CR LF), with every value at its
+// column.
+#ifndef TESTS_INFO_TEXT_H_
+#define TESTS_INFO_TEXT_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// A line with `label` padded so that `value` starts at `column`.
+inline std::string at(const std::string& label, std::size_t column, const std::string& value) {
+  std::string line = label;
+  line.resize(column, ' ');
+  return line + value + "\r\n";
+}
+
+// SCR info: a comment line, the header line with the view count, the count
+// lines and the skipped line behind them.
+inline std::string scrHeader(const std::string& views, const std::vector<std::string>& counts) {
+  std::string text = "; camera views\r\n" + at("NUMBER OF CAMERA VIEWS", 24, views);
+  for (const std::string& c : counts) text += at("entries", 24, c);
+  return text + "-----\r\n";
+}
+
+// One SCR view entry: two skipped lines, four fields, one skipped line.
+inline std::string scrEntry(long long a, long long b, long long c, long long d) {
+  std::string text = "entry\r\n\r\n";
+  for (long long v : {a, b, c, d}) text += at("  field", 33, std::to_string(v));
+  return text + "-----\r\n";
+}
+
+// `count` entries with the fields i, 0, 0, -i for i from `first` on.
+inline std::string scrEntries(int count, int first = 1) {
+  std::string text;
+  for (int i = first; i < first + count; ++i) text += scrEntry(i, 0, 0, -i);
+  return text;
+}
+
+#endif  // TESTS_INFO_TEXT_H_
