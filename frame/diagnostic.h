@@ -41,7 +41,8 @@ class Failure : public std::exception {
 
   Failure(std::string file, long line, std::string message)
       : kind_(Kind::kError), where_{std::move(file), line, std::move(message)} {}
-  Failure(std::string file, std::string message) : Failure(std::move(file), 0, std::move(message)) {}
+  Failure(std::string file, std::string message)
+      : Failure(std::move(file), 0, std::move(message)) {}
 
   static Failure notFound(std::string name) {
     Failure f(std::move(name), "no such file");

@@ -27,4 +27,10 @@ Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::str
   return {r.value, line.number};
 }
 
+std::string countText(std::int32_t count) {
+  std::string s = std::to_string(count);
+  if (count < 0) s += " (" + std::to_string(static_cast<std::uint32_t>(count)) + " as a count)";
+  return s;
+}
+
 }  // namespace frame

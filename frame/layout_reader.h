@@ -49,6 +49,10 @@ class LayoutReader {
   Line line_;
 };
 
+// A count as read, and as the unsigned number it counts as when that differs:
+// "51", "-1 (4294967295 as a count)".
+std::string countText(std::int32_t count);
+
 }  // namespace frame
 
 #endif  // FRAME_LAYOUT_READER_H_

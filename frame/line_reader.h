@@ -90,7 +90,7 @@ class LineReader {
   std::vector<char> block_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  bool ended_ = false;  // the source is exhausted, or a 0x1A was read
+  bool ended_ = false;   // the source is exhausted, or a 0x1A was read
   std::string piece_;    // the piece last handed out
   std::string scratch_;  // the piece being read
   long lineNumber_ = 1;

@@ -137,6 +137,16 @@ std::size_t File::read(char* buffer, std::size_t n) {
   }
 }
 
+std::size_t File::readFully(char* buffer, std::size_t n) {
+  std::size_t total = 0;
+  while (total < n) {
+    std::size_t got = read(buffer + total, n - total);
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
 void File::write(const char* data, std::size_t n) {
   while (n > 0) {
 #ifdef _WIN32

@@ -45,6 +45,8 @@ class File {
 
   // Reads up to `n` bytes; returns 0 only at end of file.
   std::size_t read(char* buffer, std::size_t n);
+  // Reads until `n` bytes are in or the file ends; returns the count read.
+  std::size_t readFully(char* buffer, std::size_t n);
   // Writes all `n` bytes.
   void write(const char* data, std::size_t n);
   // Moves the file's contents to the disk (fsync).

@@ -96,4 +96,9 @@ int runTool(const ToolProfile& profile, const std::vector<std::string>& args, Co
   return 1;
 }
 
+int runMain(const ToolProfile& profile, int argc, char** argv, const Writer& writer) {
+  Console console = systemConsole();
+  return runTool(profile, commandLine(argc, argv), console, writer);
+}
+
 }  // namespace frame

@@ -73,6 +73,10 @@ using Writer = std::function<void(RunNames& names, Warnings& warnings)>;
 int runTool(const ToolProfile& profile, const std::vector<std::string>& args, Console& console,
             const Writer& writer);
 
+// runTool() over the process's own console and command line: all a main()
+// has to call.
+int runMain(const ToolProfile& profile, int argc, char** argv, const Writer& writer);
+
 // Prints the warnings of a run on stderr, one per line.
 void printWarnings(const ToolProfile& profile, const Warnings& warnings, Console& console);
 

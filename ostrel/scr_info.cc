@@ -7,16 +7,10 @@
 namespace ostrel {
 namespace {
 
-std::string countText(std::uint64_t count, std::int32_t asRead) {
-  std::string s = std::to_string(asRead);
-  if (asRead < 0) s += " (" + std::to_string(count) + " as a count)";
-  return s;
-}
-
 [[noreturn]] void tooMany(const frame::LayoutReader& layout, long line, const std::string& what) {
-  throw frame::Failure(layout.file(), line,
-                       what + ", more than the " + std::to_string(kViewTableSize) +
-                           " view entries the table holds");
+  throw frame::Failure(
+      layout.file(), line,
+      what + ", more than the " + std::to_string(kViewTableSize) + " view entries the table holds");
 }
 
 }  // namespace
@@ -37,14 +31,13 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   info.viewCount = layout.valueOf(header, kCountColumn, "the view count").value;
   if (static_cast<std::uint32_t>(info.viewCount) > 2) {
     warnings.add(reader.name(), header.number,
-                 "view count " + countText(static_cast<std::uint32_t>(info.viewCount),
-                                           info.viewCount) +
+                 "view count " + frame::countText(info.viewCount) +
                      " is more than 2; only two views are written");
   }
 
   frame::Field n1 = layout.value(kCountColumn, "the entry count of view 1");
   std::uint64_t first = static_cast<std::uint32_t>(n1.value);
-  if (first > kViewTableSize) tooMany(layout, n1.line, "view 1 has " + countText(first, n1.value));
+  if (first > kViewTableSize) tooMany(layout, n1.line, "view 1 has " + frame::countText(n1.value));
   info.entryCount[0] = n1.value;
 
   int views = 1;
@@ -65,7 +58,8 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
     std::uint32_t count = static_cast<std::uint32_t>(info.entryCount[view]);
     for (std::uint32_t i = 0; i < count; ++i, ++place) {
       layout.skip(2);
-      std::string entry = " of entry " + std::to_string(i + 1) + " of view " + std::to_string(view + 1);
+      std::string entry =
+          " of entry " + std::to_string(i + 1) + " of view " + std::to_string(view + 1);
       for (std::size_t f = 0; f < 4; ++f) {
         info.table[place].field[f] =
             layout.value(kFieldColumn, "field " + std::to_string(f + 1) + entry).value;

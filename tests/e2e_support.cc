@@ -79,7 +79,9 @@ Scratch::~Scratch() {
   fs::remove_all(u8(dir_), ec);
 }
 
-std::string Scratch::path(const std::string& name) const { return (u8(dir_) / u8(name)).u8string(); }
+std::string Scratch::path(const std::string& name) const {
+  return (u8(dir_) / u8(name)).u8string();
+}
 
 void Scratch::write(const std::string& name, const std::string& bytes) const {
   std::ofstream(u8(path(name)), std::ios::binary) << bytes;

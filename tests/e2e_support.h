@@ -15,7 +15,7 @@ struct RunResult {
 
 class Scratch {
  public:
-  Scratch();  // a new, empty folder
+  Scratch();   // a new, empty folder
   ~Scratch();  // removes it with all it holds
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;

@@ -36,4 +36,30 @@ inline std::string scrEntries(int count, int first = 1) {
   return text;
 }
 
+// CAM info: the count line.
+inline std::string camCount(const std::string& count) { return at("NUMBER OF CAMERAS", 19, count); }
+
+// One CAM camera block: the camera line, a skipped line, nine fields.
+inline std::string camBlock(const std::string& number, const std::vector<long long>& fields) {
+  std::string text = at("Camera", 7, number) + "--------\r\n";
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    text += at("  field " + std::to_string(i + 1), 40, std::to_string(fields[i]));
+  }
+  return text;
+}
+
+// A block for camera `n` with the fields n*10+1 to n*10+9.
+inline std::string camBlock(int n) {
+  std::vector<long long> fields;
+  for (int f = 1; f <= 9; ++f) fields.push_back(n * 10 + f);
+  return camBlock(std::to_string(n), fields);
+}
+
+// The 36 bytes' fields of camBlock(n).
+inline std::vector<long long> camFields(int n) {
+  std::vector<long long> fields;
+  for (int f = 1; f <= 9; ++f) fields.push_back(n == 0 ? 0 : n * 10 + f);
+  return fields;
+}
+
 #endif  // TESTS_INFO_TEXT_H_

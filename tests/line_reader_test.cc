@@ -39,19 +39,27 @@ INSTANTIATE_TEST_SUITE_P(
         PiecesCase{"crlf_and_lf_alike", "a\r\nb\nc\r\n", {"a\n", "b\n", "c\n"}},
         PiecesCase{"cr_dropped_anywhere", "\ra\rb\r\r\n\r", {"ab\n"}},
         PiecesCase{"only_crs", "\r\r\r\r", {}},
-        PiecesCase{"ctrl_z_ends_file", "a\n\x1A" "b\n", {"a\n"}},
-        PiecesCase{"ctrl_z_mid_line", "ab\x1A" "cd\n", {"ab"}},
+        PiecesCase{"ctrl_z_ends_file",
+                   "a\n\x1A"
+                   "b\n",
+                   {"a\n"}},
+        PiecesCase{"ctrl_z_mid_line",
+                   "ab\x1A"
+                   "cd\n",
+                   {"ab"}},
         PiecesCase{"ctrl_z_first", std::string("\x1A") + "NUMBER\n", {}},
         PiecesCase{"last_line_without_newline", "a\nb", {"a\n", "b"}},
         PiecesCase{"empty_lines", "\n\n", {"\n", "\n"}},
         PiecesCase{"line_of_78", std::string(78, 'x') + "\n", {std::string(78, 'x') + "\n"}},
         PiecesCase{"line_of_79_leaves_newline_alone", k79 + "\n", {k79, "\n"}},
         PiecesCase{"line_of_80", k79 + "y\n", {k79, "y\n"}},
-        PiecesCase{"line_of_100", k79 + std::string(21, 'y') + "\n",
-                   {k79, std::string(21, 'y') + "\n"}},
-        PiecesCase{"line_of_200", std::string(200, 'z'),
+        PiecesCase{
+            "line_of_100", k79 + std::string(21, 'y') + "\n", {k79, std::string(21, 'y') + "\n"}},
+        PiecesCase{"line_of_200",
+                   std::string(200, 'z'),
                    {std::string(79, 'z'), std::string(79, 'z'), std::string(42, 'z')}},
-        PiecesCase{"cr_not_counted_in_79", std::string(78, 'x') + "\r\r\n",
+        PiecesCase{"cr_not_counted_in_79",
+                   std::string(78, 'x') + "\r\r\n",
                    {std::string(78, 'x') + "\n"}}),
     ByName());
 
@@ -113,25 +121,23 @@ TEST_P(ColumnTest, ReadsTheNumberAtTheColumn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Columns, ColumnTest,
-    testing::Values(
-        ColumnCase{"field 1: ?  +305 word\n", 10, 305, true, false},
-        ColumnCase{"field 1: ?  -305 word\n", 10, -305, true, false},
-        ColumnCase{"0123456789  \n", 10, 0, false, false},  // spaces and newline only
-        ColumnCase{"\t\v\f\r 12\n", 0, 12, true, false},
-        ColumnCase{"99 7\n", 3, 7, true, false},  // what stands before the column is not read
-        ColumnCase{"xx42abc\n", 2, 42, true, false},
-        ColumnCase{"007\n", 0, 7, true, false},
-        ColumnCase{"+-5\n", 0, 0, false, false},
-        ColumnCase{"- 5\n", 0, 0, false, false},
-        ColumnCase{"-\n", 0, 0, false, false},
-        ColumnCase{"4294967296\n", 0, 0, true, true},              // 2^32
-        ColumnCase{"2147483648\n", 0, INT32_MIN, true, false},     // 2^31
-        ColumnCase{"4294967295\n", 0, -1, true, false},            // 2^32 - 1
-        ColumnCase{"-2147483648\n", 0, INT32_MIN, true, false},
-        ColumnCase{"-4294967295\n", 0, 1, true, false},
-        ColumnCase{"99999999999\n", 0, 1215752191, true, true},   // mod 2^32
-        ColumnCase{"short\n", 24, 0, false, false},                // ends before the column
-        ColumnCase{"", 0, 0, false, false}));
+    testing::Values(ColumnCase{"field 1: ?  +305 word\n", 10, 305, true, false},
+                    ColumnCase{"field 1: ?  -305 word\n", 10, -305, true, false},
+                    ColumnCase{"0123456789  \n", 10, 0, false, false},  // spaces and newline only
+                    ColumnCase{"\t\v\f\r 12\n", 0, 12, true, false},
+                    ColumnCase{"99 7\n", 3, 7, true,
+                               false},  // what stands before the column is not read
+                    ColumnCase{"xx42abc\n", 2, 42, true, false},
+                    ColumnCase{"007\n", 0, 7, true, false}, ColumnCase{"+-5\n", 0, 0, false, false},
+                    ColumnCase{"- 5\n", 0, 0, false, false}, ColumnCase{"-\n", 0, 0, false, false},
+                    ColumnCase{"4294967296\n", 0, 0, true, true},           // 2^32
+                    ColumnCase{"2147483648\n", 0, INT32_MIN, true, false},  // 2^31
+                    ColumnCase{"4294967295\n", 0, -1, true, false},         // 2^32 - 1
+                    ColumnCase{"-2147483648\n", 0, INT32_MIN, true, false},
+                    ColumnCase{"-4294967295\n", 0, 1, true, false},
+                    ColumnCase{"99999999999\n", 0, 1215752191, true, true},  // mod 2^32
+                    ColumnCase{"short\n", 24, 0, false, false},  // ends before the column
+                    ColumnCase{"", 0, 0, false, false}));
 
 }  // namespace
 }  // namespace frame

@@ -49,8 +49,8 @@ TEST(OstrelTest, AsksForTheNameWithoutAnArgument) {
 
 TEST(OstrelTest, MissingInfoFileCreatesNothing) {
   Scratch s;
-  for (auto& [args, input, shown] : std::vector<std::tuple<std::vector<std::string>, std::string,
-                                                           std::string>>{
+  for (auto& [args, input, shown] :
+       std::vector<std::tuple<std::vector<std::string>, std::string, std::string>>{
            {{"nosuch.sc_"}, "", "nosuch.sc_"}, {{}, "", ""}, {{}, "\n", ""}}) {
     RunResult r = s.run(kOstrel, args, input);
     EXPECT_EQ(r.status, 1);
@@ -77,7 +77,8 @@ TEST(OstrelTest, FailedRunLeavesTheOldFileByteIdentical) {
   RunResult r = s.run(kOstrel, {"t.sc_"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kBanner);  // no closing report
-  EXPECT_EQ(r.err, "ostrel:t.sc_:3: view 1 has 51, more than the 50 view entries the table holds\n");
+  EXPECT_EQ(r.err,
+            "ostrel:t.sc_:3: view 1 has 51, more than the 50 view entries the table holds\n");
   EXPECT_EQ(s.read("t.scr"), old);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_", "t.scr"}));
 }
@@ -176,8 +177,9 @@ TEST(OstrelTest, WarnsAboutOddInputAndStillSucceeds) {
   s.write("t.sc_", "no header here\r\n");
   RunResult r = s.run(kOstrel, {"t.sc_"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "ostrel:t.sc_: warning: no \"NUMBER OF CAMERA VIEWS\" line; the file holds no "
-                   "views\n");
+  EXPECT_EQ(r.err,
+            "ostrel:t.sc_: warning: no \"NUMBER OF CAMERA VIEWS\" line; the file holds no "
+            "views\n");
   EXPECT_EQ(s.read("t.scr"), std::string(8, '\0'));
 }
 
@@ -196,8 +198,8 @@ TEST(OstrelTest, WritesTheExampleTrack) {
   Scratch s;
   s.write("track7.sc_", Scratch::readSource("examples/track7.sc_"));
   ASSERT_EQ(s.run(kOstrel, {"track7.sc_"}).status, 0);
-  EXPECT_EQ(s.read("track7.scr"), le32({2, 2, 1, 120, 0, 4500, 16, 360, 2, 9800, 20, 75, 1, 2300,
-                                        -12}));
+  EXPECT_EQ(s.read("track7.scr"),
+            le32({2, 2, 1, 120, 0, 4500, 16, 360, 2, 9800, 20, 75, 1, 2300, -12}));
 }
 
 }  // namespace

@@ -27,16 +27,15 @@ TEST_P(DeriveNamesTest, LowerCasesTheNamePartAndCutsAtTheExtension) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, DeriveNamesTest,
-    testing::Values(NamesCase{"Track7.SC_", "track7", "track7.scr"},
-                    NamesCase{"track7.sc_", "track7", "track7.scr"},
-                    NamesCase{"a.sc_.sc_", "a", "a.scr"},
-                    NamesCase{"t.sc_x", "t", "t.scr"},
-                    NamesCase{"Tracks/Track7.SC_", "track7", "Tracks/track7.scr"},
-                    NamesCase{"x.sc_d/t.sc_", "t", "x.sc_d/t.scr"},
-                    NamesCase{"My Long Track Name.Sc_", "my long track name",
-                              "my long track name.scr"},
-                    // Only A to Z are folded: the bytes of other letters stay.
-                    NamesCase{"\xC3\x89T\xC3\x89.SC_", "\xC3\x89t\xC3\x89", "\xC3\x89t\xC3\x89.scr"}));
+    testing::Values(
+        NamesCase{"Track7.SC_", "track7", "track7.scr"},
+        NamesCase{"track7.sc_", "track7", "track7.scr"}, NamesCase{"a.sc_.sc_", "a", "a.scr"},
+        NamesCase{"t.sc_x", "t", "t.scr"},
+        NamesCase{"Tracks/Track7.SC_", "track7", "Tracks/track7.scr"},
+        NamesCase{"x.sc_d/t.sc_", "t", "x.sc_d/t.scr"},
+        NamesCase{"My Long Track Name.Sc_", "my long track name", "my long track name.scr"},
+        // Only A to Z are folded: the bytes of other letters stay.
+        NamesCase{"\xC3\x89T\xC3\x89.SC_", "\xC3\x89t\xC3\x89", "\xC3\x89t\xC3\x89.scr"}));
 
 TEST(DeriveNamesTest, RefusesANameWithoutTheExtension) {
   for (const char* typed : {"track7.txt", "track7", "dir.sc_/track7", "track7.sc"}) {
@@ -53,8 +52,7 @@ TEST(DeriveNamesTest, RefusesANameWithoutTheExtension) {
 TEST(DiagnosticTest, FormatsProgramFileLineMessage) {
   EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 12, "bad"}, false), "ostrel:t.sc_:12: bad");
   EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 0, "bad"}, true), "ostrel:t.sc_: warning: bad");
-  EXPECT_EQ(formatDiagnostic("quarvel", {"", 0, "out of memory"}, false),
-            "quarvel: out of memory");
+  EXPECT_EQ(formatDiagnostic("quarvel", {"", 0, "out of memory"}, false), "quarvel: out of memory");
 }
 
 // Runs the frame over string streams, with a writer that records its call.

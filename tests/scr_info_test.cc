@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/by_name.h"
-#include "tests/info_text.h"
-
 #include "frame/little_endian.h"
 #include "ostrel/scr_file.h"
+#include "tests/by_name.h"
+#include "tests/info_text.h"
 
 namespace ostrel {
 namespace {
@@ -65,20 +64,31 @@ INSTANTIATE_TEST_SUITE_P(
                    0},
         // One view: the line behind the first count is the skipped one.
         LayoutCase{"one_view_skips_line_after_count",
-                   scrHeader("1", {"1", "7"}) + scrEntries(1).substr(7), {1, 1, 1, 0, 0, -1}, 0},
-        LayoutCase{"view_count_0_still_reads_entries", scrHeader("0", {"3"}) + scrEntries(3),
-                   {0, 3, 1, 0, 0, -1, 2, 0, 0, -2, 3, 0, 0, -3}, 0},
-        LayoutCase{"view_count_3_writes_two_views", scrHeader("3", {"1", "1"}) + scrEntries(2),
-                   {3, 1, 1, 1, 0, 0, -1, 2, 0, 0, -2}, 1},
-        LayoutCase{"negative_view_count_is_two_views", scrHeader("-1", {"0", "1"}) + scrEntries(1),
-                   {-1, 0, 1, 1, 0, 0, -1}, 1},
+                   scrHeader("1", {"1", "7"}) + scrEntries(1).substr(7),
+                   {1, 1, 1, 0, 0, -1},
+                   0},
+        LayoutCase{"view_count_0_still_reads_entries",
+                   scrHeader("0", {"3"}) + scrEntries(3),
+                   {0, 3, 1, 0, 0, -1, 2, 0, 0, -2, 3, 0, 0, -3},
+                   0},
+        LayoutCase{"view_count_3_writes_two_views",
+                   scrHeader("3", {"1", "1"}) + scrEntries(2),
+                   {3, 1, 1, 1, 0, 0, -1, 2, 0, 0, -2},
+                   1},
+        LayoutCase{"negative_view_count_is_two_views",
+                   scrHeader("-1", {"0", "1"}) + scrEntries(1),
+                   {-1, 0, 1, 1, 0, 0, -1},
+                   1},
         LayoutCase{"lines_behind_the_last_entry_unread",
-                   scrHeader("1", {"1"}) + scrEntries(1) + "garbage\r\n", {1, 1, 1, 0, 0, -1}, 0},
+                   scrHeader("1", {"1"}) + scrEntries(1) + "garbage\r\n",
+                   {1, 1, 1, 0, 0, -1},
+                   0},
         // The number stands at column 24 of the line, whatever is before the keyword.
         LayoutCase{"text_before_keyword",
                    "*NUMBER OF CAMERA VIEWS 2" + std::string(22, ' ') + "9\r\n" +
                        at("entries", 24, "0") + at("entries", 24, "0") + "-\r\n",
-                   {2, 0, 0}, 0},
+                   {2, 0, 0},
+                   0},
         LayoutCase{"fifty_entries_fit", scrHeader("2", {"25", "25"}) + scrEntries(50),
                    [] {
                      std::vector<std::int32_t> f{2, 25, 25};
@@ -87,21 +97,26 @@ INSTANTIATE_TEST_SUITE_P(
                    }(),
                    0},
         LayoutCase{"missing_closing_line_at_the_end",
-                   scrHeader("1", {"1"}) + scrEntry(5, 6, 7, 8).substr(0, 9 + 4 * 36), {1, 1, 5, 6, 7, 8},
+                   scrHeader("1", {"1"}) + scrEntry(5, 6, 7, 8).substr(0, 9 + 4 * 36),
+                   {1, 1, 5, 6, 7, 8},
                    0},
         LayoutCase{"no_number_reads_0_with_a_warning",
                    scrHeader("1", {"1"}) + "e\r\n\r\n" + at("  field", 33, "x") +
                        at("  field", 33, "2") + "short\r\n" + at("  field", 33, "4") + "-\r\n",
-                   {1, 1, 0, 2, 0, 4}, 2},
-        LayoutCase{"wrapping_number_warns", scrHeader("1", {"1"}) + scrEntry(0, 0, 0, 0).substr(0, 9) +
-                                                at("f", 33, "4294967297") + at("f", 33, "-1") +
-                                                at("f", 33, "0") + at("f", 33, "0"),
-                   {1, 1, 1, -1, 0, 0}, 1},
+                   {1, 1, 0, 2, 0, 4},
+                   2},
+        LayoutCase{"wrapping_number_warns",
+                   scrHeader("1", {"1"}) + scrEntry(0, 0, 0, 0).substr(0, 9) +
+                       at("f", 33, "4294967297") + at("f", 33, "-1") + at("f", 33, "0") +
+                       at("f", 33, "0"),
+                   {1, 1, 1, -1, 0, 0},
+                   1},
         // A 100-character line is two lines for the layout.
         LayoutCase{"long_skipped_line_counts_twice",
                    scrHeader("1", {"1"}) + std::string(100, '#') + "\r\n" + at("f", 33, "1") +
                        at("f", 33, "2") + at("f", 33, "3") + at("f", 33, "4"),
-                   {1, 1, 1, 2, 3, 4}, 0}),
+                   {1, 1, 1, 2, 3, 4},
+                   0}),
     ByName());
 
 TEST(ScrInfoTest, WarningsSayWhatIsOdd) {
@@ -154,9 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "the file ends before the entry count of view 1"},
         ErrorCase{"ends_before_second_count", scrHeader("2", {"1"}).substr(0, 56), 4,
                   "the file ends before the entry count of view 2"},
-        ErrorCase{"ends_inside_an_entry",
-                  scrHeader("2", {"1", "2"}) + scrEntries(2) + scrEntry(9, 9, 9, 9).substr(0, 9 + 36 * 2),
-                  24, "the file ends before field 3 of entry 2 of view 2"},
+        ErrorCase{
+            "ends_inside_an_entry",
+            scrHeader("2", {"1", "2"}) + scrEntries(2) + scrEntry(9, 9, 9, 9).substr(0, 9 + 36 * 2),
+            24, "the file ends before field 3 of entry 2 of view 2"},
         ErrorCase{"ends_before_an_entry", scrHeader("1", {"2"}) + scrEntries(1), 12,
                   "the file ends before field 1 of entry 2 of view 1"}),
     ByName());

@@ -1,0 +1,6 @@
+#include "frame/run_frame.h"
+#include "quarvel/quarvel_tool.h"
+
+int main(int argc, char** argv) {
+  return frame::runMain(quarvel::profile(), argc, argv, quarvel::writeCam);
+}

@@ -1,0 +1,77 @@
+#include "quarvel/quarvel_tool.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "frame/file_names.h"
+#include "frame/line_reader.h"
+#include "frame/os_file.h"
+#include "frame/safe_output.h"
+#include "quarvel/cam_file.h"
+#include "quarvel/cam_info.h"
+
+namespace quarvel {
+namespace {
+
+constexpr std::size_t kCopyBlock = 64 * 1024;
+
+void copyTail(frame::File& old, std::uint64_t offset, std::uint64_t length,
+              frame::SafeOutputFile& out) {
+  old.seek(offset);
+  std::vector<char> block(static_cast<std::size_t>(std::min<std::uint64_t>(length, kCopyBlock)));
+  while (length > 0) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, block.size()));
+    if (old.readFully(block.data(), want) != want) {
+      throw frame::Failure(old.path(), "became shorter while it was read");
+    }
+    out.write(std::string_view(block.data(), want));
+    length -= want;
+  }
+}
+
+}  // namespace
+
+const frame::ToolProfile& profile() {
+  static const frame::ToolProfile kProfile = {
+      "quarvel",
+      "Quarvel v1.1 (98-07-01)",
+      "by the Ostrel and Quarvel developers, for track modders",
+      "input CAM info filename: ",
+      ".ca_",
+      ".cam",
+      "usage: quarvel [--] [TRACK.ca_]\n"
+      "       quarvel --help | --version\n"
+      "\n"
+      "Rewrites the CAM file TRACK.cam, beside the info file, with the cameras\n"
+      "of the CAM info file TRACK.ca_, keeping everything behind the old camera\n"
+      "block. Without a name, asks for one. The new file replaces the old one\n"
+      "only once it is complete.\n"
+      "\n"
+      "Exit status: 0 when the CAM file was rewritten, 1 otherwise.\n",
+  };
+  return kProfile;
+}
+
+void writeCam(frame::RunNames& names, frame::Warnings& warnings) {
+  frame::FoundName cam = frame::findNoCase(names.outputName);
+  if (cam.kind == frame::FoundName::Kind::kMissing) throw frame::Failure::notFound(cam.path);
+  names.outputName = cam.path;
+
+  frame::File old = frame::File::openForReading(cam.path);
+  std::uint64_t size = old.size();
+  char front[4];
+  std::size_t got = old.readFully(front, sizeof front);
+  OldCamBlock block = checkOldCam(cam.path, std::string_view(front, got), size);
+
+  frame::LineReader reader = frame::LineReader::open(names.infoPath);
+  CamInfo info = readCamInfo(reader, warnings);
+  reader.close();
+
+  frame::SafeOutputFile out(cam.path);
+  out.write(encodeCameraBlock(info));
+  copyTail(old, block.tailOffset, size - block.tailOffset, out);
+  old.close();  // before the replace: Windows cannot replace an open file
+  out.commit();
+}
+
+}  // namespace quarvel

@@ -1,0 +1,22 @@
+// Quarvel: rewrites a track's CAM file (track.cam) with the cameras of its
+// CAM info file (track.ca_), keeping the old file's tail. The layouts are
+// described in cam_info.h and cam_file.h.
+#ifndef QUARVEL_QUARVEL_TOOL_H_
+#define QUARVEL_QUARVEL_TOOL_H_
+
+#include "frame/diagnostic.h"
+#include "frame/run_frame.h"
+
+namespace quarvel {
+
+const frame::ToolProfile& profile();
+
+// The conversion. The CAM file must exist (found as DOS finds it, so
+// TRACK7.CAM serves for track7.cam and keeps its name). The new file is
+// written beside it in full, the tail copied from the old file in blocks,
+// and replaces it in one step; on any failure the old file stays as it was.
+void writeCam(frame::RunNames& names, frame::Warnings& warnings);
+
+}  // namespace quarvel
+
+#endif  // QUARVEL_QUARVEL_TOOL_H_

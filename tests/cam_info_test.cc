@@ -1,0 +1,170 @@
+#include "quarvel/cam_info.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/little_endian.h"
+#include "quarvel/cam_file.h"
+#include "tests/by_name.h"
+#include "tests/info_text.h"
+
+namespace quarvel {
+namespace {
+
+using Fields = std::vector<long long>;
+
+Fields join(std::initializer_list<Fields> parts) {
+  Fields all;
+  for (const Fields& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+CamInfo parse(const std::string& text, frame::Warnings& warnings) {
+  frame::LineReader reader = frame::LineReader::fromText(text, "t.ca_");
+  return readCamInfo(reader, warnings);
+}
+
+Fields blockFields(const CamInfo& info) {
+  std::string bytes = encodeCameraBlock(info);
+  Fields fields;
+  for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+    fields.push_back(static_cast<std::int32_t>(frame::getFixed32(bytes.data() + i)));
+  }
+  return fields;
+}
+
+struct ScanCase {
+  const char* name;
+  std::string text;
+  Fields block;  // count and records, as written
+  std::vector<std::string> warnings;
+};
+
+class CamScanTest : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(CamScanTest, ReadsCountAndCameras) {
+  frame::Warnings warnings;
+  CamInfo info = parse(GetParam().text, warnings);
+  EXPECT_EQ(blockFields(info), GetParam().block);
+  std::vector<std::string> messages;
+  for (const frame::Diagnostic& d : warnings.list()) {
+    messages.push_back(std::to_string(d.line) + ": " + d.message);
+  }
+  EXPECT_EQ(messages, GetParam().warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, CamScanTest,
+    testing::Values(
+        ScanCase{"cameras_in_any_order",
+                 camCount("3") + camBlock(3) + camBlock(1) + camBlock(2),
+                 join({{3}, camFields(1), camFields(2), camFields(3)}),
+                 {}},
+        ScanCase{"undescribed_place_is_zero",
+                 camCount("4") + camBlock(1) + camBlock(2) + camBlock(3),
+                 join({{4}, camFields(1), camFields(2), camFields(3), camFields(0)}),
+                 {"1: camera 4 is not described; written as 36 zero bytes each"}},
+        ScanCase{"camera_above_count_not_written",
+                 camCount("3") + camBlock(1) + camBlock(2) + camBlock(3) + camBlock(5),
+                 join({{3}, camFields(1), camFields(2), camFields(3)}),
+                 {"35: camera 5 is above the camera count 3; it is not written"}},
+        ScanCase{"later_count_line_counts",
+                 camCount("5") + camBlock(1) + camCount("1"),
+                 join({{1}, camFields(1)}),
+                 {}},
+        ScanCase{"later_block_replaces_record",
+                 camCount("1") + camBlock(1) + camBlock("1", {9, 8, 7, 6, 5, 4, 3, 2, 1}),
+                 {1, 9, 8, 7, 6, 5, 4, 3, 2, 1},
+                 {"13: camera 1 is described twice (first at line 2); this block counts"}},
+        // The skipped line and the value lines belong to the block.
+        ScanCase{"keyword_inside_a_block_is_consumed",
+                 camCount("1") + "Camera 1\r\nCamera 7 (skipped)\r\n" +
+                     at("Camera 9: NUMBER OF CAMERAS", 40, "5") + camBlock(1).substr(10 + 10 + 44),
+                 {1, 5, 12, 13, 14, 15, 16, 17, 18, 19},
+                 {}},
+        ScanCase{"camera_as_part_of_a_word_opens_a_block",
+                 camCount("2") + "Cameras 2\r\n" + camBlock(2).substr(10) + camBlock(1),
+                 join({{2}, camFields(1), camFields(2)}),
+                 {}},
+        ScanCase{"count_keyword_wins_over_camera",
+                 "NUMBER OF CAMERAS: 1 (Camera)\r\n" + camBlock(1),
+                 join({{1}, camFields(1)}),
+                 {}},
+        ScanCase{"keywords_are_case_sensitive",
+                 "number of cameras: 3\r\ncamera 1\r\n" + camCount("0"),
+                 {0},
+                 {}},
+        ScanCase{"no_keyword_at_all",
+                 "; nothing\r\n\r\n",
+                 {0},
+                 {"0: no \"NUMBER OF CAMERAS\" line; the camera count is 0"}},
+        ScanCase{"several_places_undescribed",
+                 camCount("3") + camBlock(2),
+                 join({{3}, camFields(0), camFields(2), camFields(0)}),
+                 {"1: cameras 1 and 3 are not described; written as 36 zero bytes each"}},
+        ScanCase{"hundred_cameras_fit",
+                 [] {
+                   std::string text = camCount("100");
+                   for (int n = 100; n >= 1; --n) text += camBlock(n);
+                   return text;
+                 }(),
+                 [] {
+                   Fields f{100};
+                   for (int n = 1; n <= 100; ++n) f = join({f, camFields(n)});
+                   return f;
+                 }(),
+                 {}}),
+    ByName());
+
+struct ErrorCase {
+  const char* name;
+  std::string text;
+  long line;
+  std::string message;
+};
+
+class CamErrorTest : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CamErrorTest, NamesTheLine) {
+  frame::Warnings warnings;
+  try {
+    parse(GetParam().text, warnings);
+    ADD_FAILURE() << "no error";
+  } catch (const frame::Failure& f) {
+    EXPECT_EQ(f.where().file, "t.ca_");
+    EXPECT_EQ(f.where().line, GetParam().line);
+    EXPECT_EQ(f.where().message, GetParam().message);
+  }
+}
+
+const std::string kOutside =
+    " is outside 1 to 100 (a line containing \"Camera\" opens a camera block)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, CamErrorTest,
+    testing::Values(
+        ErrorCase{"camera_101", camCount("1") + camBlock(1) + camBlock(101), 13,
+                  "camera number 101" + kOutside},
+        ErrorCase{"camera_0", camCount("1") + camBlock(0), 2, "camera number 0" + kOutside},
+        ErrorCase{"negative_camera", camBlock("-3", Fields(9, 0)), 1,
+                  "camera number -3" + kOutside},
+        // 65537 keeps 1 in its low 16 bits; it is still no camera of the table.
+        ErrorCase{"no_16_bit_truncation", camBlock("65537", Fields(9, 0)), 1,
+                  "camera number 65537" + kOutside},
+        ErrorCase{"comment_with_camera", "; Camera views of track 7\r\n", 1,
+                  "camera number 0" + kOutside},
+        ErrorCase{"count_101", "\r\n" + camCount("101"), 2,
+                  "camera count 101 is more than the 100 cameras the table holds"},
+        ErrorCase{"negative_count", camCount("-1"), 1,
+                  "camera count -1 (4294967295 as a count) is more than the 100 cameras the "
+                  "table holds"},
+        ErrorCase{"ends_inside_a_block", camCount("1") + camBlock(1).substr(0, 10 + 10 + 44 * 4), 8,
+                  "the file ends before field 5 of camera 1"},
+        ErrorCase{"ends_behind_the_camera_line", camCount("1") + "Camera 1", 3,
+                  "the file ends before field 1 of camera 1"}),
+    ByName());
+
+}  // namespace
+}  // namespace quarvel

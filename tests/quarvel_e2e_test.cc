@@ -1,0 +1,225 @@
+// Runs the built quarvel in a scratch folder and checks the CAM file it
+// rewrites, its exit status and its console output.
+#include <gtest/gtest.h>
+
+#include "tests/e2e_support.h"
+#include "tests/info_text.h"
+
+namespace {
+
+const std::string kQuarvel = QUARVEL_EXE;
+const std::string kBanner =
+    "Quarvel v1.1 (98-07-01)\nby the Ostrel and Quarvel developers, for track modders\n\n";
+
+std::string report(const std::string& output, const std::string& track) {
+  return "\nThe '" + output + "' file for '" + track + "' track was generated !\nSee ya !\n";
+}
+
+std::vector<long long> join(std::initializer_list<std::vector<long long>> parts) {
+  std::vector<long long> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+// An old CAM file: `count` records of 9 fields 900 + place, then `tail`.
+std::string oldCam(int count, const std::string& tail) {
+  std::vector<long long> fields{count};
+  for (int i = 0; i < count * 9; ++i) fields.push_back(900 + i / 9);
+  return le32(fields) + tail;
+}
+
+// Every byte value, the line-end and end-of-file bytes among them.
+std::string binaryTail(std::size_t size) {
+  std::string tail(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) tail[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+  return tail;
+}
+
+const std::string kTwoCameras = camCount("2") + camBlock(2) + camBlock(1);
+
+TEST(QuarvelTest, GrowsAFortyTwoByteFileToSeventyEight) {
+  Scratch s;
+  s.write("Track7.CA_", kTwoCameras);
+  s.write("track7.cam", oldCam(1, "\x0D\x0A"));
+  ASSERT_EQ(s.read("track7.cam").size(), 42u);
+  RunResult r = s.run(kQuarvel, {"Track7.CA_"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + report("track7.cam", "track7"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(s.read("track7.cam"), le32(join({{2}, camFields(1), camFields(2)})) + "\x0D\x0A");
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"Track7.CA_", "track7.cam"}));
+}
+
+TEST(QuarvelTest, ShrinksFiveCamerasToTwoKeepingTheTail) {
+  Scratch s;
+  const std::string tail = binaryTail(1000);
+  s.write("t.ca_", kTwoCameras);
+  s.write("t.cam", oldCam(5, tail));
+  ASSERT_EQ(s.run(kQuarvel, {"t.ca_"}).status, 0);
+  std::string cam = s.read("t.cam");
+  EXPECT_EQ(cam.size(), oldCam(5, tail).size() - 108);
+  EXPECT_EQ(cam, le32(join({{2}, camFields(1), camFields(2)})) + tail);
+}
+
+TEST(QuarvelTest, AnOldBlockFillingTheWholeFileLeavesNoTail) {
+  Scratch s;
+  s.write("t.ca_", camCount("1") + camBlock(1));
+  s.write("t.cam", oldCam(2, ""));
+  ASSERT_EQ(s.run(kQuarvel, {"t.ca_"}).status, 0);
+  EXPECT_EQ(s.read("t.cam"), le32(join({{1}, camFields(1)})));
+}
+
+TEST(QuarvelTest, CarriesALargeTailOverByteForByte) {
+  Scratch s;
+  const std::string tail = binaryTail(300000);  // well above 64 KB
+  s.write("t.ca_", kTwoCameras);
+  s.write("t.cam", oldCam(2, tail));
+  ASSERT_EQ(s.run(kQuarvel, {"t.ca_"}).status, 0);
+  std::string cam = s.read("t.cam");
+  EXPECT_EQ(cam.size(), oldCam(2, tail).size());  // same count: same length, tail in place
+  EXPECT_TRUE(cam == le32(join({{2}, camFields(1), camFields(2)})) + tail);
+}
+
+TEST(QuarvelTest, WritesZerosForUndescribedCamerasAndWarns) {
+  Scratch s;
+  s.write("t.ca_", camCount("3") + camBlock(3) + camBlock(1));
+  s.write("t.cam", oldCam(3, "TAIL"));
+  RunResult r = s.run(kQuarvel, {"t.ca_"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "quarvel:t.ca_:1: warning: camera 2 is not described; written as 36 zero "
+            "bytes each\n");
+  EXPECT_EQ(s.read("t.cam"), le32(join({{3}, camFields(1), camFields(0), camFields(3)})) + "TAIL");
+}
+
+TEST(QuarvelTest, NoCountLineWritesCountZeroAndTheTail) {
+  Scratch s;
+  s.write("t.ca_", "; nothing to see\r\n");
+  s.write("t.cam", oldCam(2, "TAIL"));
+  RunResult r = s.run(kQuarvel, {"t.ca_"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "quarvel:t.ca_: warning: no \"NUMBER OF CAMERAS\" line; the camera count is 0\n");
+  EXPECT_EQ(s.read("t.cam"), le32({0}) + "TAIL");
+}
+
+TEST(QuarvelTest, MissingCamFileIsNotFoundAndCreatesNothing) {
+  Scratch s;
+  s.makeFolder("Tracks");
+  s.write("Tracks/Track7.ca_", kTwoCameras);
+  RunResult r = s.run(kQuarvel, {"Tracks/Track7.ca_"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kBanner + "I can't find 'Tracks/track7.cam' file !!!\n");
+  EXPECT_EQ(s.entries("Tracks"), (std::vector<std::string>{"Track7.ca_"}));
+}
+
+TEST(QuarvelTest, RefusesBrokenCamFilesAndLeavesThemAlone) {
+  struct Case {
+    std::string cam;
+    std::string err;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", "quarvel:t.cam: is empty; a CAM file starts with a 4-byte camera count\n"},
+           {"\x01",
+            "quarvel:t.cam: is 1 byte long; a CAM file starts with a 4-byte camera count\n"},
+           {std::string("\x01\0\0", 3),
+            "quarvel:t.cam: is 3 bytes long; a CAM file starts with a 4-byte camera "
+            "count\n"},
+           {oldCam(2, "").substr(0, 75),
+            "quarvel:t.cam: its camera count 2 needs 76 bytes, but "
+            "the file is 75 bytes long; is it a CAM file?\n"},
+           {std::string("\xFF\xFF\xFF\xFF") + "tail",
+            "quarvel:t.cam: its camera count 4294967295 needs 154618822624 bytes, but the file "
+            "is 8 bytes long; is it a CAM file?\n"}}) {
+    Scratch s;
+    s.write("t.ca_", kTwoCameras);
+    s.write("t.cam", c.cam);
+    RunResult r = s.run(kQuarvel, {"t.ca_"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kBanner);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(s.read("t.cam"), c.cam);
+    EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
+  }
+}
+
+TEST(QuarvelTest, FailedRunLeavesTheCamFileByteIdentical) {
+  struct Case {
+    std::string info;
+    std::string err;
+  };
+  for (const Case& c : std::vector<Case>{
+           {kTwoCameras + camBlock(101),
+            "quarvel:t.ca_:24: camera number 101 is outside 1 to 100 (a line containing "
+            "\"Camera\" opens a camera block)\n"},
+           {camCount("101"),
+            "quarvel:t.ca_:1: camera count 101 is more than the 100 cameras the table holds\n"},
+           {camCount("1") + camBlock(1).substr(0, 64),
+            "quarvel:t.ca_:5: the file ends before field 2 of camera 1\n"}}) {
+    Scratch s;
+    const std::string old = oldCam(3, binaryTail(70000));
+    s.write("t.ca_", c.info);
+    s.write("t.cam", old);
+    RunResult r = s.run(kQuarvel, {"t.ca_"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kBanner);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(s.read("t.cam") == old);
+    EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
+  }
+}
+
+TEST(QuarvelTest, RewrittenFileIsANewOrdinaryFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX permission bits";
+#endif
+  Scratch s;
+  s.write("t.ca_", kTwoCameras);
+  s.write("t.cam", oldCam(0, "x"));
+  ASSERT_EQ(s.run(kQuarvel, {"t.ca_"}, "", 027).status, 0);
+  EXPECT_EQ(s.mode("t.cam"), 0640u);
+}
+
+TEST(QuarvelTest, RewritesACamFileInOtherLetterCaseUnderItsOwnName) {
+  Scratch s;
+  s.write("track7.ca_", kTwoCameras);
+  s.write("TRACK7.CAM", oldCam(0, "tail"));
+  RunResult r = s.run(kQuarvel, {}, "track7.ca_\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kBanner + "input CAM info filename: " + report("TRACK7.CAM", "track7"));
+  EXPECT_EQ(s.read("TRACK7.CAM"), le32(join({{2}, camFields(1), camFields(2)})) + "tail");
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"TRACK7.CAM", "track7.ca_"}));
+}
+
+TEST(QuarvelTest, SeveralCamFilesInOtherLetterCaseChangeNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows file system holds one name in one letter case";
+#endif
+  Scratch s;
+  s.write("t.ca_", kTwoCameras);
+  s.write("T.CAM", "one!");
+  s.write("T.Cam", "two!");
+  RunResult r = s.run(kQuarvel, {"t.ca_"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "quarvel:t.cam: several files match this name in other letter case ('T.CAM', "
+            "'T.Cam'); keep only one\n");
+  EXPECT_EQ(s.read("T.CAM"), "one!");
+  EXPECT_EQ(s.read("T.Cam"), "two!");
+}
+
+TEST(QuarvelTest, RewritesTheExampleTrack) {
+  Scratch s;
+  s.write("track7.ca_", Scratch::readSource("examples/track7.ca_"));
+  const std::string old = Scratch::readSource("examples/track7.cam");
+  s.write("track7.cam", old);
+  RunResult r = s.run(kQuarvel, {"track7.ca_"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(s.read("track7.cam"),
+            le32({3,    1,   0,  250, -40, 1200, 0, 90,   5,   0,    2,   1,  980, 35,
+                  2600, 180, 60, 5,   1,   3,    0, 1750, -10, 4100, 270, 75, 8,   0}) +
+                old.substr(4 + 2 * 36));
+}
+
+}  // namespace
