@@ -15,12 +15,6 @@ namespace {
 
 using Fields = std::vector<long long>;
 
-Fields join(std::initializer_list<Fields> parts) {
-  Fields all;
-  for (const Fields& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 CamInfo parse(const std::string& text, frame::Warnings& warnings) {
   frame::LineReader reader = frame::LineReader::fromText(text, "t.ca_");
   return readCamInfo(reader, warnings);

@@ -178,6 +178,46 @@ RunResult Scratch::run(const std::string& exe, const std::vector<std::string>& a
   return result;
 }
 
+RunResult Scratch::runOnTerminal(const std::string& exe,
+                                 const std::vector<std::string>& args) const {
+  RunResult result;
+#ifdef _WIN32
+  (void)exe;
+  (void)args;
+#else
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return result;
+  std::string slave = ptsname(master);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    int tty = open(slave.c_str(), O_RDWR);
+    int null = open("/dev/null", O_RDWR);
+    if (tty < 0 || chdir(dir_.c_str()) != 0) _exit(126);
+    dup2(null, 0);
+    dup2(tty, 1);
+    dup2(null, 2);
+    close(master);
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  char buffer[4096];
+  for (;;) {  // until the program has ended and closed its side (EIO)
+    ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    result.out.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#endif
+  return result;
+}
+
 std::string le32(const std::vector<long long>& fields) {
   std::string bytes;
   for (long long f : fields) frame::putFixed32(bytes, static_cast<std::uint32_t>(f));

@@ -39,9 +39,19 @@ class Scratch {
   RunResult run(const std::string& exe, const std::vector<std::string>& args,
                 const std::string& input = "", unsigned umask = 022) const;
 
+  // Runs `exe` with its standard output on a new pseudo-terminal, as from a
+  // console window (POSIX; status -1 where no pseudo-terminal can be had).
+  // The terminal turns each "\n" into "\r\n".
+  RunResult runOnTerminal(const std::string& exe, const std::vector<std::string>& args) const;
+
  private:
   std::string dir_;
 };
+
+// The closing report of a successful run.
+inline std::string closingReport(const std::string& output, const std::string& track) {
+  return "\nThe '" + output + "' file for '" + track + "' track was generated !\nSee ya !\n";
+}
 
 // The bytes of the 32-bit little-endian fields `fields`.
 std::string le32(const std::vector<long long>& fields);

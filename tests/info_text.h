@@ -36,6 +36,13 @@ inline std::string scrEntries(int count, int first = 1) {
   return text;
 }
 
+// The fields of `parts`, one behind the other.
+inline std::vector<long long> join(std::initializer_list<std::vector<long long>> parts) {
+  std::vector<long long> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
 // CAM info: the count line.
 inline std::string camCount(const std::string& count) { return at("NUMBER OF CAMERAS", 19, count); }
 

@@ -11,10 +11,6 @@ const std::string kOstrel = OSTREL_EXE;
 const std::string kBanner =
     "Ostrel v1.2 (98-07-02)\nby the Ostrel and Quarvel developers, for track modders\n\n";
 
-std::string report(const std::string& output, const std::string& track) {
-  return "\nThe '" + output + "' file for '" + track + "' track was generated !\nSee ya !\n";
-}
-
 const std::string kOneEntry = scrHeader("1", {"1"}) + scrEntry(1, 2, 3, 4);
 const std::string kOneEntryScr = le32({1, 1, 1, 2, 3, 4});
 
@@ -23,7 +19,7 @@ TEST(OstrelTest, WritesTheTwentyFourByteFile) {
   s.write("Track7.SC_", kOneEntry);
   RunResult r = s.run(kOstrel, {"Track7.SC_"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kBanner + report("track7.scr", "track7"));  // no escape codes when redirected
+  EXPECT_EQ(r.out, kBanner + closingReport("track7.scr", "track7"));  // no escape codes when redirected
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(s.read("track7.scr"), kOneEntryScr);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"Track7.SC_", "track7.scr"}));
@@ -43,7 +39,7 @@ TEST(OstrelTest, AsksForTheNameWithoutAnArgument) {
   s.write("track7.sc_", kOneEntry);
   RunResult r = s.run(kOstrel, {}, "track7.sc_\r\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kBanner + "input SCR info filename: " + report("track7.scr", "track7"));
+  EXPECT_EQ(r.out, kBanner + "input SCR info filename: " + closingReport("track7.scr", "track7"));
   EXPECT_EQ(s.read("track7.scr"), kOneEntryScr);
 }
 
@@ -124,7 +120,7 @@ TEST(OstrelTest, KeepsTheFolderAsTypedAndReportsThePathWritten) {
   s.write("x.sc_d/t.sc_", kOneEntry);
   RunResult r = s.run(kOstrel, {"Tracks/Track7.SC_"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kBanner + report("Tracks/track7.scr", "track7"));
+  EXPECT_EQ(r.out, kBanner + closingReport("Tracks/track7.scr", "track7"));
   EXPECT_EQ(s.read("Tracks/track7.scr"), kOneEntryScr);
   EXPECT_EQ(s.run(kOstrel, {"x.sc_d/t.sc_"}).status, 0);
   EXPECT_EQ(s.read("x.sc_d/t.scr"), kOneEntryScr);
@@ -136,7 +132,7 @@ TEST(OstrelTest, MatchesFileNamesWithoutRegardToLetterCase) {
   s.write("TRACK7.SCR", "old");
   RunResult r = s.run(kOstrel, {"TRACK7.SC_"});  // the info file in other case, too
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, kBanner + report("TRACK7.SCR", "track7"));
+  EXPECT_EQ(r.out, kBanner + closingReport("TRACK7.SCR", "track7"));
   EXPECT_EQ(s.read("TRACK7.SCR"), kOneEntryScr);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"TRACK7.SCR", "track7.sc_"}));
 }
@@ -181,6 +177,17 @@ TEST(OstrelTest, WarnsAboutOddInputAndStillSucceeds) {
             "ostrel:t.sc_: warning: no \"NUMBER OF CAMERA VIEWS\" line; the file holds no "
             "views\n");
   EXPECT_EQ(s.read("t.scr"), std::string(8, '\0'));
+}
+
+TEST(OstrelTest, ClearsTheScreenOnlyOnATerminal) {
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  RunResult r = s.runOnTerminal(kOstrel, {"t.sc_"});
+  if (r.status == -1) GTEST_SKIP() << "no pseudo-terminal on this machine";
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("\x1b[2J\x1b[HOstrel v1.2 (98-07-02)\r\n", 0), 0u) << r.out;
+  // Redirected output holds no escape codes (the other tests compare it whole).
+  EXPECT_EQ(s.run(kOstrel, {"t.sc_"}).out.find('\x1b'), std::string::npos);
 }
 
 TEST(OstrelTest, HelpAndVersionTouchNoFile) {

@@ -11,16 +11,6 @@ const std::string kQuarvel = QUARVEL_EXE;
 const std::string kBanner =
     "Quarvel v1.1 (98-07-01)\nby the Ostrel and Quarvel developers, for track modders\n\n";
 
-std::string report(const std::string& output, const std::string& track) {
-  return "\nThe '" + output + "' file for '" + track + "' track was generated !\nSee ya !\n";
-}
-
-std::vector<long long> join(std::initializer_list<std::vector<long long>> parts) {
-  std::vector<long long> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 // An old CAM file: `count` records of 9 fields 900 + place, then `tail`.
 std::string oldCam(int count, const std::string& tail) {
   std::vector<long long> fields{count};
@@ -44,7 +34,7 @@ TEST(QuarvelTest, GrowsAFortyTwoByteFileToSeventyEight) {
   ASSERT_EQ(s.read("track7.cam").size(), 42u);
   RunResult r = s.run(kQuarvel, {"Track7.CA_"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kBanner + report("track7.cam", "track7"));
+  EXPECT_EQ(r.out, kBanner + closingReport("track7.cam", "track7"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(s.read("track7.cam"), le32(join({{2}, camFields(1), camFields(2)})) + "\x0D\x0A");
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"Track7.CA_", "track7.cam"}));
@@ -186,7 +176,7 @@ TEST(QuarvelTest, RewritesACamFileInOtherLetterCaseUnderItsOwnName) {
   s.write("TRACK7.CAM", oldCam(0, "tail"));
   RunResult r = s.run(kQuarvel, {}, "track7.ca_\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, kBanner + "input CAM info filename: " + report("TRACK7.CAM", "track7"));
+  EXPECT_EQ(r.out, kBanner + "input CAM info filename: " + closingReport("TRACK7.CAM", "track7"));
   EXPECT_EQ(s.read("TRACK7.CAM"), le32(join({{2}, camFields(1), camFields(2)})) + "tail");
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"TRACK7.CAM", "track7.ca_"}));
 }
