@@ -32,24 +32,29 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 }
 
 FoundName findNoCase(const std::string& path) {
-  if (pathKind(path) != PathKind::kMissing) return {FoundName::Kind::kExact, path};
+  // The folder's own listing decides, so that the name found is the one on
+  // disk also where the file system itself ignores letter case (Windows).
   std::string folder = folderOf(path);
   std::string name = nameOf(path);
   std::vector<std::string> matches;
   if (!name.empty()) {
     for (const std::string& entry : listFolder(folder)) {
+      if (entry == name) return {FoundName::Kind::kExact, path};
       if (equalNoCase(entry, name)) matches.push_back(entry);
     }
   }
-  if (matches.empty()) return {FoundName::Kind::kMissing, path};
+  if (matches.size() == 1) return {FoundName::Kind::kOtherCase, folder + matches[0]};
   if (matches.size() > 1) {
     std::sort(matches.begin(), matches.end());
     std::string list;
     for (const std::string& m : matches) list += (list.empty() ? "'" : ", '") + folder + m + "'";
-    throw Failure(
-        path, "several files match this name in other letter case (" + list + "); keep only one");
+    throw Failure(path, "several files match this name in other letter case (" + list +
+                            "); keep only one");
   }
-  return {FoundName::Kind::kOtherCase, folder + matches[0]};
+  // Not listed (an unreadable folder, a name the listing spells otherwise):
+  // the file system has the last word.
+  if (pathKind(path) != PathKind::kMissing) return {FoundName::Kind::kExact, path};
+  return {FoundName::Kind::kMissing, path};
 }
 
 }  // namespace frame

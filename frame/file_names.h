@@ -28,9 +28,10 @@ std::string lowerAscii(std::string_view s);
 bool equalNoCase(std::string_view a, std::string_view b);
 
 // Finds an existing entry (file or folder) for `path`:
-// - `path` itself when it exists;
+// - `path` itself when its folder lists that very name;
 // - otherwise the one entry of its folder whose name equals the name part of
 //   `path` without regard to letter case, with the folder part as given;
+// - otherwise `path` if the file system finds it all the same;
 // - otherwise nothing (kind kMissing, `path` unchanged).
 // When several entries of the folder match and none exactly, it cannot tell
 // which is meant: it throws Failure naming them.

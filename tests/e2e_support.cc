@@ -173,6 +173,16 @@ RunResult Scratch::run(const std::string& exe, const std::vector<std::string>& a
 #endif
   result.out = readAll(io / "out");
   result.err = readAll(io / "err");
+#ifdef _WIN32
+  // Console text is written in text mode there, with CR LF line ends.
+  for (std::string* text : {&result.out, &result.err}) {
+    std::string lf;
+    for (std::size_t i = 0; i < text->size(); ++i) {
+      if (!((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n')) lf += (*text)[i];
+    }
+    *text = lf;
+  }
+#endif
   std::error_code ec;
   fs::remove_all(io, ec);
   return result;
