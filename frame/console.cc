@@ -1,5 +1,6 @@
 #include "frame/console.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #ifdef _WIN32
@@ -13,10 +14,31 @@
 
 namespace frame {
 
+#ifdef _WIN32
+namespace {
+
+UINT savedOutputCodePage = 0;
+
+void restoreOutputCodePage() { SetConsoleOutputCP(savedOutputCodePage); }
+
+bool isConsole(DWORD stdHandle) {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(stdHandle), &mode) != 0;
+}
+
+}  // namespace
+#endif
+
 Console systemConsole() {
 #ifdef _WIN32
-  DWORD mode;
-  bool terminal = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+  bool terminal = isConsole(STD_OUTPUT_HANDLE);
+  if (terminal && savedOutputCodePage == 0) {
+    // Names are UTF-8 inside the programs; let the console show them so,
+    // and give it back its own code page when the program ends.
+    savedOutputCodePage = GetConsoleOutputCP();
+    SetConsoleOutputCP(CP_UTF8);
+    std::atexit(restoreOutputCodePage);
+  }
 #else
   bool terminal = ::isatty(STDOUT_FILENO) == 1;
 #endif
@@ -43,6 +65,22 @@ void clearScreen(Console& console) {
 
 std::string readInputLine(Console& console) {
   std::string line;
+#ifdef _WIN32
+  // Typed at a console, the name is read as UTF-16, which holds every
+  // letter; the console's narrow code page would lose those outside it.
+  if (&console.in == &std::cin && isConsole(STD_INPUT_HANDLE)) {
+    std::wstring wide;
+    wchar_t c;
+    DWORD got;
+    while (ReadConsoleW(GetStdHandle(STD_INPUT_HANDLE), &c, 1, &got, nullptr) && got == 1 &&
+           c != L'\n') {
+      wide += c;
+    }
+    line = fromWide(wide);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+  }
+#endif
   std::getline(console.in, line);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;

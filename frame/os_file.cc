@@ -41,6 +41,25 @@ bool isRegular(const StatBuf& st) { return S_ISREG(st.st_mode); }
 bool isDirectory(const StatBuf& st) { return S_ISDIR(st.st_mode); }
 #endif
 
+#ifdef _WIN32
+std::string windowsReason(DWORD error) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                           reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string reason = n > 0 ? fromWide(std::wstring(text, n)) : "";
+  LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == '.' || reason.back() == ' ')) {
+    reason.pop_back();
+  }
+  if (reason.empty()) return "windows error " + std::to_string(error);
+  if (reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+  return reason;
+}
+#endif
+
 }  // namespace
 
 std::string systemReason(int error) {
@@ -213,7 +232,7 @@ void replaceFile(const std::string& from, const std::string& to) {
     if (!busy || attempt >= 40) {
       if (pathKind(to) == PathKind::kDirectory) throw Failure(to, "cannot replace: is a folder");
       if (busy) throw Failure(to, "cannot replace: the file is in use by another program");
-      throw Failure(to, "cannot replace: windows error " + std::to_string(error));
+      throw Failure(to, "cannot replace: " + windowsReason(error));
     }
     Sleep(50);
   }

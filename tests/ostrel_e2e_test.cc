@@ -34,6 +34,26 @@ TEST(OstrelTest, WritesTwoViewsInFileOrder) {
   EXPECT_EQ(scr, le32({2, 2, 3, 1, 0, 0, -1, 2, 0, 0, -2, 3, 0, 0, -3, 4, 0, 0, -4, 5, 0, 0, -5}));
 }
 
+TEST(OstrelTest, WritesRawBytesWithoutNewlineTranslation) {
+  Scratch s;
+  // 10, 3338 and 26 hold the bytes LF, CR LF and Ctrl-Z.
+  s.write("t.sc_", scrHeader("1", {"2"}) + scrEntry(10, 3338, 26, 13) + scrEntry(-10, 0x0A0D, 0, 0));
+  ASSERT_EQ(s.run(kOstrel, {"t.sc_"}).status, 0);
+  EXPECT_EQ(s.read("t.scr"), le32({1, 2, 10, 3338, 26, 13, -10, 0x0A0D, 0, 0}));
+}
+
+TEST(OstrelTest, TakesNamesWithLettersBeyondAscii) {
+  Scratch s;
+  s.makeFolder("Pistes \xC3\xA9t\xC3\xA9");
+  s.write("Pistes \xC3\xA9t\xC3\xA9/\xC3\x89T\xC3\x89.SC_", kOneEntry);
+  RunResult r = s.run(kOstrel, {"Pistes \xC3\xA9t\xC3\xA9/\xC3\x89T\xC3\x89.SC_"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // Only A to Z are lower-cased: the track is "\xC3\x89t\xC3\x89".
+  EXPECT_EQ(r.out, kBanner + closingReport("Pistes \xC3\xA9t\xC3\xA9/\xC3\x89t\xC3\x89.scr",
+                                           "\xC3\x89t\xC3\x89"));
+  EXPECT_EQ(s.read("Pistes \xC3\xA9t\xC3\xA9/\xC3\x89t\xC3\x89.scr"), kOneEntryScr);
+}
+
 TEST(OstrelTest, AsksForTheNameWithoutAnArgument) {
   Scratch s;
   s.write("track7.sc_", kOneEntry);
@@ -183,7 +203,7 @@ TEST(OstrelTest, ClearsTheScreenOnlyOnATerminal) {
   Scratch s;
   s.write("t.sc_", kOneEntry);
   RunResult r = s.runOnTerminal(kOstrel, {"t.sc_"});
-  if (r.status == -1) GTEST_SKIP() << "no pseudo-terminal on this machine";
+  if (r.status == -1) GTEST_SKIP() << "no pseudo-terminal here (the Windows console is not scripted)";
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("\x1b[2J\x1b[HOstrel v1.2 (98-07-02)\r\n", 0), 0u) << r.out;
   // Redirected output holds no escape codes (the other tests compare it whole).

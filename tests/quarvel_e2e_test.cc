@@ -51,6 +51,15 @@ TEST(QuarvelTest, ShrinksFiveCamerasToTwoKeepingTheTail) {
   EXPECT_EQ(cam, le32(join({{2}, camFields(1), camFields(2)})) + tail);
 }
 
+TEST(QuarvelTest, WritesRawBytesWithoutNewlineTranslation) {
+  Scratch s;
+  const std::string tail = "\n\r\n\x1A\r\r\n\n";
+  s.write("t.ca_", camCount("1") + camBlock("1", {10, 3338, 26, 13, 0x0A0D0A0D, -1, 0, 0, 10}));
+  s.write("t.cam", oldCam(1, tail));
+  ASSERT_EQ(s.run(kQuarvel, {"t.ca_"}).status, 0);
+  EXPECT_EQ(s.read("t.cam"), le32({1, 10, 3338, 26, 13, 0x0A0D0A0D, -1, 0, 0, 10}) + tail);
+}
+
 TEST(QuarvelTest, AnOldBlockFillingTheWholeFileLeavesNoTail) {
   Scratch s;
   s.write("t.ca_", camCount("1") + camBlock(1));
