@@ -66,22 +66,15 @@ void printFailure(const ToolProfile& profile, const Failure& failure, Console& c
   console.err << formatDiagnostic(profile.program, failure.where(), false) << "\n" << std::flush;
 }
 
-int runTool(const ToolProfile& profile, const std::vector<std::string>& args, Console& console,
-            const Writer& writer) {
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    console.out << profile.usage << std::flush;
-    return 0;
-  }
-  if (!args.empty() && args[0] == "--version") {
-    console.out << profile.title << "\n" << std::flush;
-    return 0;
-  }
+namespace {
+
+// Runs `body`, printing the warnings it collected and any failure; returns
+// the exit status.
+template <class Body>
+int guarded(const ToolProfile& profile, Console& console, Body body) {
   Warnings warnings;
   try {
-    RunNames names = startRun(profile, args, console);
-    writer(names, warnings);
-    printWarnings(profile, warnings, console);
-    finishRun(names, console);
+    body(warnings);
     return 0;
   } catch (const Failure& failure) {
     printWarnings(profile, warnings, console);
@@ -96,9 +89,37 @@ int runTool(const ToolProfile& profile, const std::vector<std::string>& args, Co
   return 1;
 }
 
-int runMain(const ToolProfile& profile, int argc, char** argv, const Writer& writer) {
+}  // namespace
+
+int runTool(const Tool& tool, const std::vector<std::string>& args, Console& console) {
+  const ToolProfile& profile = tool.profile;
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    console.out << profile.usage << std::flush;
+    return 0;
+  }
+  if (!args.empty() && args[0] == "--version") {
+    console.out << profile.title << "\n" << std::flush;
+    return 0;
+  }
+  if (!args.empty() && args[0] == "--decode") {
+    return guarded(profile, console, [&](Warnings& warnings) {
+      if (args.size() < 2) throw Failure("", "--decode needs the name of a file to decode");
+      std::string text = tool.decoder(args[1], warnings);
+      printWarnings(profile, warnings, console);
+      console.out << text << std::flush;
+    });
+  }
+  return guarded(profile, console, [&](Warnings& warnings) {
+    RunNames names = startRun(profile, args, console);
+    tool.writer(names, warnings);
+    printWarnings(profile, warnings, console);
+    finishRun(names, console);
+  });
+}
+
+int runMain(const Tool& tool, int argc, char** argv) {
   Console console = systemConsole();
-  return runTool(profile, commandLine(argc, argv), console, writer);
+  return runTool(tool, commandLine(argc, argv), console);
 }
 
 }  // namespace frame

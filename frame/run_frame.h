@@ -4,7 +4,8 @@
 //
 // A run, as runTool() performs it:
 //  1. `--help`/`-h` prints the usage, `--version` the title line; either ends
-//     the run with status 0 before anything else happens.
+//     the run with status 0 before anything else happens. `--decode FILE`
+//     prints the info text of a binary file instead of converting (below).
 //  2. startRun(): clear the screen (on a terminal only), print the banner
 //     (title, credits, an empty line), take the info file name from the first
 //     argument (`--` first lets a name start with '-'), or print the prompt and
@@ -69,13 +70,25 @@ void finishRun(const RunNames& names, Console& console);
 // `names.outputName` to the name of the file it actually wrote.
 using Writer = std::function<void(RunNames& names, Warnings& warnings)>;
 
-// The whole run; returns the exit status.
-int runTool(const ToolProfile& profile, const std::vector<std::string>& args, Console& console,
-            const Writer& writer);
+// The way back: the info text of the binary file at `path`. Throws Failure
+// when the file cannot be decoded.
+using Decoder = std::function<std::string(const std::string& path, Warnings& warnings)>;
+
+// What a program does: convert an info file, and decode a binary file.
+struct Tool {
+  const ToolProfile& profile;
+  Writer writer;
+  Decoder decoder;
+};
+
+// The whole run; returns the exit status. With `--decode FILE`, there is no
+// screen, banner, prompt or closing report: stdout carries the decoded text
+// alone, diagnostics go to stderr, and the status is 0 or 1.
+int runTool(const Tool& tool, const std::vector<std::string>& args, Console& console);
 
 // runTool() over the process's own console and command line: all a main()
 // has to call.
-int runMain(const ToolProfile& profile, int argc, char** argv, const Writer& writer);
+int runMain(const Tool& tool, int argc, char** argv);
 
 // Prints the warnings of a run on stderr, one per line.
 void printWarnings(const ToolProfile& profile, const Warnings& warnings, Console& console);

@@ -1,6 +1,4 @@
 #include "frame/run_frame.h"
 #include "ostrel/ostrel_tool.h"
 
-int main(int argc, char** argv) {
-  return frame::runMain(ostrel::profile(), argc, argv, ostrel::writeScr);
-}
+int main(int argc, char** argv) { return frame::runMain(ostrel::tool(), argc, argv); }

@@ -3,6 +3,7 @@
 #include "frame/file_names.h"
 #include "frame/line_reader.h"
 #include "frame/safe_output.h"
+#include "ostrel/scr_decode.h"
 #include "ostrel/scr_file.h"
 #include "ostrel/scr_info.h"
 
@@ -17,11 +18,15 @@ const frame::ToolProfile& profile() {
       ".sc_",
       ".scr",
       "usage: ostrel [--] [TRACK.sc_]\n"
+      "       ostrel --decode TRACK.scr > TRACK.sc_\n"
       "       ostrel --help | --version\n"
       "\n"
       "Builds the SCR file TRACK.scr, beside the info file, from the SCR info\n"
       "file TRACK.sc_. Without a name, asks for one. The new file replaces an\n"
       "existing TRACK.scr only once it is complete.\n"
+      "\n"
+      "--decode writes the SCR info text of an SCR file to stdout, from which\n"
+      "ostrel builds the same file again: redirect it to TRACK.sc_ to edit it.\n"
       "\n"
       "Exit status: 0 when the SCR file was written, 1 otherwise.\n",
   };
@@ -39,6 +44,11 @@ void writeScr(frame::RunNames& names, frame::Warnings& warnings) {
   frame::SafeOutputFile file(names.outputName);
   file.write(encodeScr(info));
   file.commit();
+}
+
+const frame::Tool& tool() {
+  static const frame::Tool kTool = {profile(), writeScr, decodeScrFile};
+  return kTool;
 }
 
 }  // namespace ostrel

@@ -10,6 +10,9 @@ namespace ostrel {
 
 const frame::ToolProfile& profile();
 
+// The program: profile(), the conversion below, and the decoder.
+const frame::Tool& tool();
+
 // The conversion: reads names.infoPath whole, then replaces the SCR file in
 // one step (an existing one in other letter case keeps its own name).
 // Nothing is written when the info file has an error.

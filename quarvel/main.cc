@@ -1,6 +1,4 @@
 #include "frame/run_frame.h"
 #include "quarvel/quarvel_tool.h"
 
-int main(int argc, char** argv) {
-  return frame::runMain(quarvel::profile(), argc, argv, quarvel::writeCam);
-}
+int main(int argc, char** argv) { return frame::runMain(quarvel::tool(), argc, argv); }

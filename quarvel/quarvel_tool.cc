@@ -7,6 +7,7 @@
 #include "frame/line_reader.h"
 #include "frame/os_file.h"
 #include "frame/safe_output.h"
+#include "quarvel/cam_decode.h"
 #include "quarvel/cam_file.h"
 #include "quarvel/cam_info.h"
 
@@ -40,12 +41,17 @@ const frame::ToolProfile& profile() {
       ".ca_",
       ".cam",
       "usage: quarvel [--] [TRACK.ca_]\n"
+      "       quarvel --decode TRACK.cam > TRACK.ca_\n"
       "       quarvel --help | --version\n"
       "\n"
       "Rewrites the CAM file TRACK.cam, beside the info file, with the cameras\n"
       "of the CAM info file TRACK.ca_, keeping everything behind the old camera\n"
       "block. Without a name, asks for one. The new file replaces the old one\n"
       "only once it is complete.\n"
+      "\n"
+      "--decode writes the CAM info text of a CAM file's cameras to stdout; run\n"
+      "on that text beside the same CAM file, quarvel rewrites the same bytes.\n"
+      "Redirect it to TRACK.ca_ to edit the cameras.\n"
       "\n"
       "Exit status: 0 when the CAM file was rewritten, 1 otherwise.\n",
   };
@@ -72,6 +78,11 @@ void writeCam(frame::RunNames& names, frame::Warnings& warnings) {
   copyTail(old, block.tailOffset, size - block.tailOffset, out);
   old.close();  // before the replace: Windows cannot replace an open file
   out.commit();
+}
+
+const frame::Tool& tool() {
+  static const frame::Tool kTool = {profile(), writeCam, decodeCamFile};
+  return kTool;
 }
 
 }  // namespace quarvel

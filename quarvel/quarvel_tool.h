@@ -11,6 +11,9 @@ namespace quarvel {
 
 const frame::ToolProfile& profile();
 
+// The program: profile(), the conversion below, and the decoder.
+const frame::Tool& tool();
+
 // The conversion. The CAM file must exist (found as DOS finds it, so
 // TRACK7.CAM serves for track7.cam and keeps its name). The new file is
 // written beside it in full, the tail copied from the old file in blocks,

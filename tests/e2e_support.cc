@@ -8,7 +8,6 @@
 #include <random>
 #include <sstream>
 
-#include "frame/little_endian.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -226,10 +225,4 @@ RunResult Scratch::runOnTerminal(const std::string& exe,
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 #endif
   return result;
-}
-
-std::string le32(const std::vector<long long>& fields) {
-  std::string bytes;
-  for (long long f : fields) frame::putFixed32(bytes, static_cast<std::uint32_t>(f));
-  return bytes;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/info_text.h"
+
 struct RunResult {
   int status = -1;
   std::string out;
@@ -53,7 +55,5 @@ inline std::string closingReport(const std::string& output, const std::string& t
   return "\nThe '" + output + "' file for '" + track + "' track was generated !\nSee ya !\n";
 }
 
-// The bytes of the 32-bit little-endian fields `fields`.
-std::string le32(const std::vector<long long>& fields);
 
 #endif  // TESTS_E2E_SUPPORT_H_

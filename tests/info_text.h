@@ -4,8 +4,19 @@
 #define TESTS_INFO_TEXT_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "frame/little_endian.h"
+
+// The bytes of the 32-bit little-endian fields `fields`.
+inline std::string le32(const std::vector<long long>& fields) {
+  std::string bytes;
+  for (long long f : fields) frame::putFixed32(bytes, static_cast<std::uint32_t>(f));
+  return bytes;
+}
 
 // A line with `label` padded so that `value` starts at `column`.
 inline std::string at(const std::string& label, std::size_t column, const std::string& value) {

@@ -221,6 +221,56 @@ TEST(OstrelTest, HelpAndVersionTouchNoFile) {
   EXPECT_TRUE(s.entries().empty());
 }
 
+TEST(OstrelDecodeTest, PrintsTextThatBuildsTheSameFile) {
+  Scratch s;
+  const std::string scr = le32({2, 1, 2, 10, -1, 26, 3338, 1, 2, 3, 4, 5, 6, 7, 8});
+  s.write("Track7.scr", scr);
+  RunResult decoded = s.run(kOstrel, {"--decode", "Track7.scr"});
+  EXPECT_EQ(decoded.status, 0);
+  EXPECT_EQ(decoded.err, "");
+  EXPECT_EQ(decoded.out.rfind("; SCR info decoded from Track7.scr.\n", 0), 0u);  // no banner
+  s.write("rebuilt.sc_", decoded.out);
+  RunResult built = s.run(kOstrel, {"rebuilt.sc_"});
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.err, "");
+  EXPECT_EQ(s.read("rebuilt.scr"), scr);
+}
+
+TEST(OstrelDecodeTest, ExplainsWhatItCannotDecode) {
+  Scratch s;
+  s.write("bad.scr", le32({1, 1}));
+  std::vector<long long> many{1, 51};
+  many.resize(2 + 51 * 4, 0);
+  s.write("many.scr", le32(many));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    bool printsText;
+    std::string err;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--decode", "bad.scr"},
+            1,
+            false,
+            "ostrel:bad.scr: is 8 bytes long, but its counts make 8 + 16 * 1 = 24; is it an SCR "
+            "file?\n"},
+           {{"--decode", "none.scr"},
+            1,
+            false,
+            "ostrel:none.scr: cannot open: no such file or directory\n"},
+           {{"--decode"}, 1, false, "ostrel: --decode needs the name of a file to decode\n"},
+           {{"--decode", "many.scr"},
+            0,
+            true,
+            "ostrel:many.scr: warning: holds 51 view entries; ostrel builds at most 50, so this "
+            "text cannot be built again\n"}}) {
+    RunResult r = s.run(kOstrel, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(!r.out.empty(), c.printsText) << r.out;
+  }
+}
+
 TEST(OstrelTest, WritesTheExampleTrack) {
   Scratch s;
   s.write("track7.sc_", Scratch::readSource("examples/track7.sc_"));

@@ -207,6 +207,41 @@ TEST(QuarvelTest, SeveralCamFilesInOtherLetterCaseChangeNothing) {
   EXPECT_EQ(s.read("T.Cam"), "two!");
 }
 
+TEST(QuarvelDecodeTest, PrintsTextThatRewritesTheSameFile) {
+  Scratch s;
+  const std::string cam = oldCam(3, binaryTail(5000));
+  s.write("t.cam", cam);
+  RunResult decoded = s.run(kQuarvel, {"--decode", "t.cam"});
+  EXPECT_EQ(decoded.status, 0);
+  EXPECT_EQ(decoded.err, "");
+  EXPECT_EQ(decoded.out.rfind("; CAM info decoded from t.cam.", 0), 0u);  // no banner
+  s.write("t.ca_", decoded.out);
+  RunResult rewritten = s.run(kQuarvel, {"t.ca_"});
+  EXPECT_EQ(rewritten.status, 0) << rewritten.err;
+  EXPECT_EQ(rewritten.err, "");
+  EXPECT_TRUE(s.read("t.cam") == cam);
+}
+
+TEST(QuarvelDecodeTest, ExplainsWhatItCannotDecode) {
+  Scratch s;
+  s.write("short.cam", "ab");
+  s.write("cut.cam", oldCam(2, "").substr(0, 60));
+  s.write("many.cam", oldCam(101, ""));
+  RunResult shortFile = s.run(kQuarvel, {"--decode", "short.cam"});
+  EXPECT_EQ(shortFile.status, 1);
+  EXPECT_EQ(shortFile.out, "");
+  EXPECT_EQ(shortFile.err,
+            "quarvel:short.cam: is 2 bytes long; a CAM file starts with a 4-byte camera count\n");
+  RunResult cut = s.run(kQuarvel, {"--decode", "cut.cam"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.out, "");
+  RunResult many = s.run(kQuarvel, {"--decode", "many.cam"});
+  EXPECT_EQ(many.status, 0);
+  EXPECT_NE(many.out.find("Camera 101\n"), std::string::npos);
+  EXPECT_EQ(many.err, "quarvel:many.cam: warning: holds 101 cameras; quarvel rewrites at most 100, "
+                      "so this text cannot be built again\n");
+}
+
 TEST(QuarvelTest, RewritesTheExampleTrack) {
   Scratch s;
   s.write("track7.ca_", Scratch::readSource("examples/track7.ca_"));

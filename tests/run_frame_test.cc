@@ -65,10 +65,13 @@ struct FrameRun {
   FrameRun(std::vector<std::string> args, std::string input, const Writer& writer = nullptr)
       : in(std::move(input)) {
     Console console{in, out, err, false};
-    status = runTool(ostrel::profile(), args, console, [&](RunNames& names, Warnings& w) {
-      wrote = true;
-      if (writer) writer(names, w);
-    });
+    Tool tool{ostrel::profile(),
+              [&](RunNames& names, Warnings& w) {
+                wrote = true;
+                if (writer) writer(names, w);
+              },
+              nullptr};
+    status = runTool(tool, args, console);
   }
 };
 

@@ -1,0 +1,28 @@
+// Writes info text in the fixed-column layouts that LayoutReader reads: a
+// label, padded so that the value starts at its column.
+#ifndef FRAME_LAYOUT_WRITER_H_
+#define FRAME_LAYOUT_WRITER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace frame {
+
+// A value line: `label`, then `value` in decimal from `column` on, then a
+// newline. Where there is room, a colon and a space stand in front of the
+// value ("Entries in view 1     : 2"); otherwise spaces ("Camera 1"). A label
+// too long for its column is cut.
+std::string valueLine(std::string_view label, std::size_t column, std::int32_t value);
+
+// `text` for use in a comment or label line: `fallback` instead when it is
+// longer than `maxLength` or holds any of `keywords` (a reader would take the
+// line for a keyword line).
+std::string safeText(std::string_view text, std::size_t maxLength,
+                     std::initializer_list<std::string_view> keywords, std::string_view fallback);
+
+}  // namespace frame
+
+#endif  // FRAME_LAYOUT_WRITER_H_

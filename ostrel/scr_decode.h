@@ -1,0 +1,30 @@
+// The way back: an SCR file turned into SCR info text from which ostrel
+// builds the same bytes again.
+//
+// The text follows the layout of scr_info.h, with labels in the lines that
+// the layout skips (view and entry numbers) and in front of every value
+// column (field numbers: the fields have no known meaning). Every line is
+// shorter than 79 characters, and only the header holds the keyword.
+#ifndef OSTREL_SCR_DECODE_H_
+#define OSTREL_SCR_DECODE_H_
+
+#include <string>
+#include <string_view>
+
+#include "frame/diagnostic.h"
+
+namespace ostrel {
+
+// Decodes the whole SCR file `bytes`, named `name` in diagnostics. Throws
+// frame::Failure when the length is not that of its counts (8 + 16 * N1 with
+// one view, 12 + 16 * (N1 + N2) with two). A file with more entries than
+// ostrel builds decodes with a warning.
+std::string decodeScr(std::string_view bytes, const std::string& name, frame::Warnings& warnings);
+
+// Reads the SCR file `path` and decodes it; its length is checked against
+// its counts before the entries are read.
+std::string decodeScrFile(const std::string& path, frame::Warnings& warnings);
+
+}  // namespace ostrel
+
+#endif  // OSTREL_SCR_DECODE_H_

@@ -1,0 +1,58 @@
+#include "quarvel/cam_decode.h"
+
+#include <cstdint>
+
+#include "frame/file_names.h"
+#include "frame/layout_writer.h"
+#include "frame/little_endian.h"
+#include "frame/os_file.h"
+#include "quarvel/cam_file.h"
+#include "quarvel/cam_info.h"
+
+namespace quarvel {
+
+std::string decodeCam(std::string_view bytes, const std::string& name, frame::Warnings& warnings) {
+  OldCamBlock block = checkOldCam(name, bytes.substr(0, 4), bytes.size());
+  if (block.cameraCount > kCameraTableSize) {
+    warnings.add(name, 0,
+                 "holds " + std::to_string(block.cameraCount) +
+                     " cameras; quarvel rewrites at most 100, so this text cannot be built again");
+  }
+  std::string source =
+      frame::safeText(frame::nameOf(name), 30, {kCameraKeyword, kCountKeyword}, "a CAM file");
+  std::string text =
+      "; CAM info decoded from " + source + ". The rest of that file\n"
+      "; stays in it, and quarvel keeps it when it rewrites the cameras.\n"
+      "; The count stands at column 19, camera numbers at column 7, fields at\n"
+      "; column 40; the first character of a line is column 0. Outside the\n"
+      "; blocks, no line may hold the word with a capital C.\n";
+  text += frame::valueLine(kCountKeyword, kCountColumn, static_cast<std::int32_t>(block.cameraCount));
+  std::uint64_t offset = 4;
+  for (std::uint64_t camera = 1; camera <= block.cameraCount; ++camera) {
+    text += "\n";
+    text += frame::valueLine(kCameraKeyword, kNumberColumn, static_cast<std::int32_t>(camera));
+    text += "  (fields of camera " + std::to_string(camera) + ")\n";
+    for (int field = 1; field <= 9; ++field, offset += 4) {
+      text += frame::valueLine(
+          "  field " + std::to_string(field), kFieldColumn,
+          static_cast<std::int32_t>(frame::getFixed32(bytes.data() + offset)));
+    }
+  }
+  return text;
+}
+
+std::string decodeCamFile(const std::string& path, frame::Warnings& warnings) {
+  frame::File file = frame::File::openForReading(path);
+  std::uint64_t size = file.size();
+  std::string bytes(4, '\0');
+  bytes.resize(file.readFully(bytes.data(), 4));
+  OldCamBlock block = checkOldCam(path, bytes, size);  // before reading the block
+  bytes.resize(static_cast<std::size_t>(block.tailOffset));
+  std::size_t rest = bytes.size() - 4;
+  if (file.readFully(bytes.data() + 4, rest) != rest) {
+    throw frame::Failure(path, "became shorter while it was read");
+  }
+  return decodeCam(bytes, path, warnings);
+}
+
+}  // namespace quarvel

@@ -1,0 +1,31 @@
+// The way back: the camera block of a CAM file turned into CAM info text.
+// quarvel, run on that text beside the same CAM file, rewrites it into the
+// same bytes (the tail stays where it is, in the CAM file).
+//
+// The text follows the layout of cam_info.h: the count line, then one block
+// per camera in camera order, with labels in the skipped lines and in front
+// of every value column (field numbers: the fields have no known meaning).
+// Every line is shorter than 79 characters, and no line outside a block
+// holds a keyword it should not.
+#ifndef QUARVEL_CAM_DECODE_H_
+#define QUARVEL_CAM_DECODE_H_
+
+#include <string>
+#include <string_view>
+
+#include "frame/diagnostic.h"
+
+namespace quarvel {
+
+// Decodes the camera block at the front of `bytes`, which hold the CAM file
+// named `name` from its start: all of it, or at least its camera block.
+// Throws frame::Failure when `bytes` are shorter than 4 or than the block. A
+// file with more cameras than quarvel rewrites decodes with a warning.
+std::string decodeCam(std::string_view bytes, const std::string& name, frame::Warnings& warnings);
+
+// Reads the camera block of the CAM file `path` (not its tail) and decodes it.
+std::string decodeCamFile(const std::string& path, frame::Warnings& warnings);
+
+}  // namespace quarvel
+
+#endif  // QUARVEL_CAM_DECODE_H_

@@ -1,0 +1,178 @@
+// The way back from SCR and CAM files to info text, checked as a round trip
+// over many generated files, and for the files it must refuse.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "frame/line_reader.h"
+#include "frame/little_endian.h"
+#include "ostrel/scr_decode.h"
+#include "ostrel/scr_file.h"
+#include "ostrel/scr_info.h"
+#include "quarvel/cam_decode.h"
+#include "quarvel/cam_file.h"
+#include "quarvel/cam_info.h"
+#include "tests/by_name.h"
+#include "tests/info_text.h"
+
+namespace {
+
+std::string scrOf(const std::string& text, frame::Warnings& warnings) {
+  frame::LineReader reader = frame::LineReader::fromText(text, "t.sc_");
+  return ostrel::encodeScr(ostrel::readScrInfo(reader, warnings));
+}
+
+std::string camBlockOf(const std::string& text, frame::Warnings& warnings) {
+  frame::LineReader reader = frame::LineReader::fromText(text, "t.ca_");
+  return quarvel::encodeCameraBlock(quarvel::readCamInfo(reader, warnings));
+}
+
+void expectShortLines(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) ASSERT_LT(line.size(), 79u) << line;
+}
+
+std::uint32_t anyValue(std::mt19937& rng) {
+  // Mostly any 32 bits, sometimes the edges.
+  static const std::uint32_t kEdges[] = {0, 1, 10, 26, 3338, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+  return rng() % 8 == 0 ? kEdges[rng() % 8] : static_cast<std::uint32_t>(rng());
+}
+
+TEST(DecodeTest, ScrFilesComeBackByteForByte) {
+  for (unsigned seed = 1; seed <= 500; ++seed) {
+    std::mt19937 rng(seed);
+    bool twoViews = seed % 2 == 0;
+    std::uint32_t n1 = rng() % 51;
+    std::uint32_t n2 = twoViews ? rng() % (51 - n1) : 0;
+    std::uint32_t views = twoViews ? (seed % 6 == 0 ? 2 : std::max<std::uint32_t>(2, anyValue(rng)))
+                                   : rng() % 2;
+    std::string bytes;
+    frame::putFixed32(bytes, views);
+    frame::putFixed32(bytes, n1);
+    if (twoViews) frame::putFixed32(bytes, n2);
+    for (std::uint32_t i = 0; i < 4 * (n1 + n2); ++i) frame::putFixed32(bytes, anyValue(rng));
+
+    frame::Warnings warnings;
+    std::string text = ostrel::decodeScr(bytes, "t.scr", warnings);
+    EXPECT_TRUE(warnings.list().empty()) << seed;
+    expectShortLines(text);
+    ASSERT_EQ(scrOf(text, warnings), bytes) << "seed " << seed << "\n" << text;
+  }
+}
+
+TEST(DecodeTest, CamFilesComeBackByteForByte) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    std::mt19937 rng(seed);
+    std::uint32_t count = seed <= 3 ? (seed - 1) * 50 : rng() % 101;  // 0, 50, 100, then any
+    std::string block;
+    frame::putFixed32(block, count);
+    for (std::uint32_t i = 0; i < 9 * count; ++i) frame::putFixed32(block, anyValue(rng));
+    std::string tail(rng() % 3000, '\0');
+    for (char& c : tail) c = static_cast<char>(rng());
+
+    frame::Warnings warnings;
+    std::string text = quarvel::decodeCam(block + tail, "t.cam", warnings);
+    EXPECT_TRUE(warnings.list().empty()) << seed;
+    expectShortLines(text);
+    // quarvel writes the new block, then the old tail behind it.
+    ASSERT_EQ(camBlockOf(text, warnings) + tail, block + tail) << "seed " << seed;
+    EXPECT_TRUE(warnings.list().empty()) << seed;
+  }
+}
+
+TEST(DecodeTest, InfoTextToBinaryToTextIsStable) {
+  frame::Warnings warnings;
+  for (const std::string& info :
+       {scrHeader("2", {"2", "1"}) + scrEntries(3), scrHeader("0", {"1"}) + scrEntries(1),
+        scrHeader("7", {"0", "0"}), std::string("no header\r\n")}) {
+    std::string bytes = scrOf(info, warnings);
+    std::string text = ostrel::decodeScr(bytes, "t.scr", warnings);
+    EXPECT_EQ(scrOf(text, warnings), bytes);
+    EXPECT_EQ(ostrel::decodeScr(scrOf(text, warnings), "t.scr", warnings), text);
+  }
+  for (const std::string& info : {camCount("3") + camBlock(3) + camBlock(1), camCount("0"),
+                                  camCount("2") + camBlock(2) + camBlock(5)}) {
+    std::string bytes = camBlockOf(info, warnings) + "tail";
+    std::string text = quarvel::decodeCam(bytes, "t.cam", warnings);
+    EXPECT_EQ(camBlockOf(text, warnings) + "tail", bytes);
+    EXPECT_EQ(quarvel::decodeCam(camBlockOf(text, warnings), "t.cam", warnings), text);
+  }
+}
+
+TEST(DecodeTest, KeepsKeywordsOutOfItsCommentLines) {
+  frame::Warnings warnings;
+  std::string cam = le32({1, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  std::string text = quarvel::decodeCam(cam, "dir/Camera NUMBER OF CAMERAS.cam", warnings);
+  EXPECT_EQ(text.rfind("; CAM info decoded from a CAM file.", 0), 0u);
+  EXPECT_EQ(camBlockOf(text, warnings), cam);
+  EXPECT_TRUE(warnings.list().empty());
+  std::string scr = le32({1, 0});
+  EXPECT_EQ(ostrel::decodeScr(scr, "NUMBER OF CAMERA VIEWS.scr", warnings)
+                .rfind("; SCR info decoded from an SCR file.", 0),
+            0u);
+}
+
+struct BadFile {
+  const char* name;
+  std::string bytes;
+  std::string message;
+};
+
+class BadScrTest : public testing::TestWithParam<BadFile> {};
+
+TEST_P(BadScrTest, IsRefusedWithTheReason) {
+  frame::Warnings warnings;
+  try {
+    ostrel::decodeScr(GetParam().bytes, "t.scr", warnings);
+    ADD_FAILURE() << "no error";
+  } catch (const frame::Failure& f) {
+    EXPECT_EQ(f.where().file, "t.scr");
+    EXPECT_EQ(f.where().message, GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scr, BadScrTest,
+    testing::Values(
+        BadFile{"empty", "", "is 0 bytes long; an SCR file starts with 8 bytes of counts"},
+        BadFile{"seven_bytes", le32({1}) + "abc",
+                "is 7 bytes long; an SCR file starts with 8 bytes of counts"},
+        BadFile{"entry_missing", le32({1, 1}),
+                "is 8 bytes long, but its counts make 8 + 16 * 1 = 24; is it an SCR file?"},
+        BadFile{"byte_too_many", le32({1, 0}) + "x",
+                "is 9 bytes long, but its counts make 8 + 16 * 0 = 8; is it an SCR file?"},
+        BadFile{"two_views_short_header", le32({2, 0}) + "xy",
+                "is 10 bytes long; with two views an SCR file starts with 12 bytes of counts"},
+        BadFile{"two_views", le32({2, 1, 1, 0, 0, 0, 0}),
+                "is 28 bytes long, but its counts make 12 + 16 * (1 + 1) = 44; is it an SCR "
+                "file?"},
+        BadFile{"huge_counts", le32({-1, -1, -1}),
+                "is 12 bytes long, but its counts make 12 + 16 * (4294967295 + 4294967295) = "
+                "137438953452; is it an SCR file?"}),
+    ByName());
+
+TEST(DecodeTest, RefusesCamFilesWithoutTheirBlock) {
+  frame::Warnings warnings;
+  EXPECT_THROW(quarvel::decodeCam("abc", "t.cam", warnings), frame::Failure);
+  EXPECT_THROW(quarvel::decodeCam(le32({1, 1, 2, 3}), "t.cam", warnings), frame::Failure);
+}
+
+TEST(DecodeTest, WarnsAboutFilesTheProgramsCannotBuild) {
+  frame::Warnings warnings;
+  std::vector<long long> scr{1, 51};
+  scr.resize(2 + 51 * 4, 7);
+  ostrel::decodeScr(le32(scr), "t.scr", warnings);
+  std::vector<long long> cam{101};
+  cam.resize(1 + 101 * 9, 7);
+  quarvel::decodeCam(le32(cam), "t.cam", warnings);
+  ASSERT_EQ(warnings.list().size(), 2u);
+  EXPECT_EQ(warnings.list()[0].message,
+            "holds 51 view entries; ostrel builds at most 50, so this text cannot be built again");
+  EXPECT_EQ(warnings.list()[1].message,
+            "holds 101 cameras; quarvel rewrites at most 100, so this text cannot be built again");
+}
+
+}  // namespace
