@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "frame/diagnostic.h"
+#include "frame/fault_injection.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -25,6 +26,11 @@ namespace {
 
 [[noreturn]] void fail(const std::string& path, const char* action, int error) {
   throw Failure(path, std::string(action) + ": " + systemReason(error));
+}
+
+// Fails `operation` now if a test asks for it (see fault_injection.h).
+void checkFault(FileOperation operation, const std::string& path, const char* action) {
+  if (int error = injectedFault(operation, path)) fail(path, action, error);
 }
 
 #ifdef _WIN32
@@ -107,6 +113,7 @@ File::~File() {
 }
 
 File File::openForReading(const std::string& path) {
+  checkFault(FileOperation::kOpen, path, "cannot open");
 #ifdef _WIN32
   int fd = _wopen(toWide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 #else
@@ -130,6 +137,7 @@ File File::openForReading(const std::string& path) {
 }
 
 std::optional<File> File::createNew(const std::string& path) {
+  checkFault(FileOperation::kCreate, path, "cannot create");
 #ifdef _WIN32
   int fd = _wopen(toWide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                   _S_IREAD | _S_IWRITE);
@@ -144,6 +152,7 @@ std::optional<File> File::createNew(const std::string& path) {
 }
 
 std::size_t File::read(char* buffer, std::size_t n) {
+  checkFault(FileOperation::kRead, path_, "cannot read");
   for (;;) {
 #ifdef _WIN32
     unsigned chunk = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
@@ -167,6 +176,7 @@ std::size_t File::readFully(char* buffer, std::size_t n) {
 }
 
 void File::write(const char* data, std::size_t n) {
+  checkFault(FileOperation::kWrite, path_, "cannot write");
   while (n > 0) {
 #ifdef _WIN32
     unsigned chunk = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
@@ -185,6 +195,7 @@ void File::write(const char* data, std::size_t n) {
 }
 
 void File::sync() {
+  checkFault(FileOperation::kSync, path_, "cannot flush to disk");
 #ifdef _WIN32
   if (_commit(fd_) != 0) fail(path_, "cannot flush to disk", errno);
 #else
@@ -195,6 +206,14 @@ void File::sync() {
 void File::close() {
   int fd = fd_;
   fd_ = -1;
+  if (int error = injectedFault(FileOperation::kClose, path_)) {
+#ifdef _WIN32
+    _close(fd);
+#else
+    ::close(fd);
+#endif
+    fail(path_, "cannot close", error);
+  }
 #ifdef _WIN32
   if (_close(fd) != 0) fail(path_, "cannot close", errno);
 #else
@@ -217,6 +236,7 @@ void File::seek(std::uint64_t offset) {
 }
 
 void replaceFile(const std::string& from, const std::string& to) {
+  checkFault(FileOperation::kReplace, to, "cannot replace");
 #ifdef _WIN32
   std::wstring wfrom = toWide(from), wto = toWide(to);
   // Another program (an editor, a virus scanner, the game) may hold the old

@@ -1,0 +1,137 @@
+// Fails each file operation of a run in turn (the first, the second, ... up
+// to the last the run reaches) and checks after every one that the run
+// failed with a message, the user's files are byte-identical, and no
+// temporary file is left behind.
+#include "frame/fault_injection.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <sstream>
+
+#include "frame/run_frame.h"
+#include "ostrel/ostrel_tool.h"
+#include "quarvel/quarvel_tool.h"
+#include "tests/by_name.h"
+#include "tests/e2e_support.h"
+
+namespace {
+
+struct FaultCase {
+  const char* name;
+  const frame::Tool& (*tool)();
+  std::map<std::string, std::string> files;  // what the folder holds before the run
+  std::vector<std::string> args;             // file names, relative to the folder
+  bool decode;                               // stdout must stay empty on failure
+};
+
+RunResult runInProcess(const FaultCase& c, const Scratch& s) {
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) args.push_back(a.rfind("--", 0) == 0 ? a : s.path(a));
+  std::istringstream in;
+  std::ostringstream out, err;
+  frame::Console console{in, out, err, false};
+  RunResult r;
+  r.status = frame::runTool(c.tool(), args, console);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+void lay(const Scratch& s, const FaultCase& c) {
+  for (const auto& [name, bytes] : c.files) s.write(name, bytes);
+}
+
+class FaultTest : public testing::TestWithParam<FaultCase> {
+ protected:
+  void TearDown() override { frame::setFaultHook(nullptr); }
+};
+
+TEST_P(FaultTest, EveryFailedOperationLeavesTheFilesAsTheyWere) {
+  const FaultCase& c = GetParam();
+  int operations = 0;
+  {
+    Scratch s;
+    lay(s, c);
+    frame::setFaultHook([&](frame::FileOperation, const std::string&) { return ++operations, 0; });
+    RunResult clean = runInProcess(c, s);
+    frame::setFaultHook(nullptr);
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    ASSERT_GT(operations, 0);
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : c.files) names.push_back(entry.first);
+
+  for (int k = 1; k <= operations; ++k) {
+    Scratch s;
+    lay(s, c);
+    int seen = 0;
+    frame::FileOperation failed{};
+    frame::setFaultHook([&](frame::FileOperation op, const std::string&) {
+      if (++seen != k) return 0;
+      failed = op;
+      return k % 2 ? EIO : ENOSPC;
+    });
+    RunResult r = runInProcess(c, s);
+    frame::setFaultHook(nullptr);
+    SCOPED_TRACE("operation " + std::to_string(k) + " of " + std::to_string(operations) +
+                 ", kind " + std::to_string(static_cast<int>(failed)));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(": cannot "), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("generated"), std::string::npos);
+    if (c.decode) {
+      EXPECT_EQ(r.out, "");
+    }
+    for (const auto& [name, bytes] : c.files) EXPECT_TRUE(s.read(name) == bytes) << name;
+    EXPECT_EQ(s.entries(), names);
+  }
+  std::cout << "[ faults   ] " << operations << " injected\n";
+}
+
+const std::string kScrInfo = scrHeader("2", {"2", "1"}) + scrEntries(3);
+const std::string kCamInfo = camCount("2") + camBlock(1) + camBlock(2);
+
+std::string cam(int count, std::size_t tail) {
+  std::string bytes = le32({count});
+  bytes.resize(4 + 36 * static_cast<std::size_t>(count) + tail, '\x1A');
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FaultTest,
+    testing::Values(
+        FaultCase{"ostrel_new_file", ostrel::tool, {{"t.sc_", kScrInfo}}, {"t.sc_"}, false},
+        FaultCase{"ostrel_replacing",
+                  ostrel::tool,
+                  {{"t.sc_", kScrInfo}, {"t.scr", le32({1, 0})}},
+                  {"t.sc_"},
+                  false},
+        FaultCase{"ostrel_large_info",
+                  ostrel::tool,
+                  {{"t.sc_", std::string(200000, '\n') + kScrInfo}},
+                  {"t.sc_"},
+                  false},
+        FaultCase{"quarvel_small_tail",
+                  quarvel::tool,
+                  {{"t.ca_", kCamInfo}, {"t.cam", cam(1, 2)}},
+                  {"t.ca_"},
+                  false},
+        FaultCase{"quarvel_large_tail",
+                  quarvel::tool,
+                  {{"t.ca_", kCamInfo}, {"t.cam", cam(5, 200000)}},
+                  {"t.ca_"},
+                  false},
+        FaultCase{"ostrel_decode",
+                  ostrel::tool,
+                  {{"t.scr", le32({1, 1, 1, 2, 3, 4})}},
+                  {"--decode", "t.scr"},
+                  true},
+        FaultCase{"quarvel_decode",
+                  quarvel::tool,
+                  {{"t.cam", cam(2, 10)}},
+                  {"--decode", "t.cam"},
+                  true}),
+    ByName());
+
+}  // namespace
