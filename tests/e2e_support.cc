@@ -15,6 +15,7 @@
 #include "frame/windows_text.h"
 #else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,7 +111,7 @@ unsigned Scratch::mode(const std::string& name) const {
 }
 
 RunResult Scratch::run(const std::string& exe, const std::vector<std::string>& args,
-                       const std::string& input, unsigned umask) const {
+                       const std::string& input, unsigned umask, long long fileSizeLimit) const {
   // The streams go through files outside the scratch folder, so that the
   // folder holds only what the program wrote.
   fs::path io = u8(dir_ + ".io");
@@ -119,6 +120,7 @@ RunResult Scratch::run(const std::string& exe, const std::vector<std::string>& a
   RunResult result;
 #ifdef _WIN32
   (void)umask;
+  (void)fileSizeLimit;
   std::wstring cmd = quote(frame::toWide(exe));
   for (const std::string& a : args) cmd += L" " + quote(frame::toWide(a));
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
@@ -154,6 +156,10 @@ RunResult Scratch::run(const std::string& exe, const std::vector<std::string>& a
   if (pid == 0) {
     if (chdir(dir_.c_str()) != 0) _exit(126);
     ::umask(static_cast<mode_t>(umask));
+    if (fileSizeLimit >= 0) {
+      rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     int in = open((io / "in").c_str(), O_RDONLY);
     int out = open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

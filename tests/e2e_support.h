@@ -36,10 +36,12 @@ class Scratch {
   // A file of the source tree, by its path from the top.
   static std::string readSource(const std::string& name);
 
-  // Runs `exe` with the scratch folder as its working folder. `umask` is
-  // applied on POSIX only.
+  // Runs `exe` with the scratch folder as its working folder. On POSIX,
+  // `umask` is applied, and a `fileSizeLimit` of 0 or more sets
+  // RLIMIT_FSIZE, so that a write past it kills the program (SIGXFSZ).
   RunResult run(const std::string& exe, const std::vector<std::string>& args,
-                const std::string& input = "", unsigned umask = 022) const;
+                const std::string& input = "", unsigned umask = 022,
+                long long fileSizeLimit = -1) const;
 
   // Runs `exe` with its standard output on a new pseudo-terminal, as from a
   // console window (POSIX; status -1 where no pseudo-terminal can be had).
