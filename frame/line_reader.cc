@@ -8,7 +8,7 @@
 namespace frame {
 namespace {
 
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kBlockSize = 256 * 1024;
 
 class FileSource : public ByteSource {
  public:
@@ -46,15 +46,47 @@ LineReader LineReader::fromText(std::string text, std::string name) {
 
 bool LineReader::fill() {
   if (ended_ || !source_) return false;
+  // The last piece may stand in the block that is about to be overwritten;
+  // keep it, so that a read that finds the end leaves it as it was.
+  if (!last_.empty() && last_.data() != piece_.data()) {
+    piece_.assign(last_);
+    last_ = piece_;
+  }
   pos_ = 0;
   end_ = source_->read(block_.data(), block_.size());
   if (end_ == 0) ended_ = true;
   return end_ > 0;
 }
 
+void LineReader::handOut(std::string_view piece, Line& line) {
+  last_ = piece;
+  line.text = piece;
+  line.number = lineNumber_;
+  atLineStart_ = piece.back() == '\n';
+  if (atLineStart_) ++lineNumber_;
+}
+
+bool LineReader::takeInPlace(Line& line) {
+  std::size_t avail = end_ - pos_;
+  if (avail == 0) return false;
+  char* start = block_.data() + pos_;
+  auto* newline = static_cast<char*>(std::memchr(start, '\n', std::min(avail, kMaxPiece)));
+  if (newline == nullptr) return false;
+  std::size_t length = static_cast<std::size_t>(newline - start);
+  std::size_t body = length > 0 && start[length - 1] == '\r' ? length - 1 : length;
+  if (std::memchr(start, '\r', body) != nullptr || std::memchr(start, '\x1A', length) != nullptr) {
+    return false;
+  }
+  start[body] = '\n';  // over the CR of a CR LF end, so that the piece is contiguous
+  pos_ += length + 1;
+  handOut(std::string_view(start, body + 1), line);
+  return true;
+}
+
 bool LineReader::readLine(Line& line) {
-  // Collect into a scratch buffer, so that `line` still shows the previous
-  // piece when this read finds the end of the file.
+  // Most lines lie whole in the block and hold no CR but their last: they
+  // are handed out in place. The rest are collected byte by byte.
+  if (takeInPlace(line)) return true;
   scratch_.clear();
   while (scratch_.size() < kMaxPiece) {
     if (pos_ == end_ && !fill()) break;
@@ -73,13 +105,11 @@ bool LineReader::readLine(Line& line) {
       ++lineNumber_;
       atLineStart_ = true;
     }
+    line.text = last_;
     return false;
   }
   piece_.swap(scratch_);
-  line.text = piece_;
-  line.number = lineNumber_;
-  atLineStart_ = piece_.back() == '\n';
-  if (atLineStart_) ++lineNumber_;
+  handOut(piece_, line);
   return true;
 }
 

@@ -84,6 +84,8 @@ class LineReader {
 
  private:
   bool fill();
+  bool takeInPlace(Line& line);
+  void handOut(std::string_view piece, Line& line);
 
   std::unique_ptr<ByteSource> source_;
   std::string name_;
@@ -91,8 +93,9 @@ class LineReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;   // the source is exhausted, or a 0x1A was read
-  std::string piece_;    // the piece last handed out
-  std::string scratch_;  // the piece being read
+  std::string piece_;      // the last piece collected byte by byte
+  std::string scratch_;    // the piece being collected
+  std::string_view last_;  // the piece last handed out: in block_ or in piece_
   long lineNumber_ = 1;
   bool atLineStart_ = true;
 };

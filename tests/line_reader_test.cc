@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,25 @@
 namespace frame {
 namespace {
 
-std::vector<std::string> piecesOf(const std::string& text) {
-  LineReader reader = LineReader::fromText(text, "t.sc_");
+// A source that hands out at most `chunk` bytes a read, as a pipe may.
+class ChunkedSource : public ByteSource {
+ public:
+  ChunkedSource(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
+  std::size_t read(char* buffer, std::size_t n) override {
+    std::size_t got = std::min({n, chunk_, bytes_.size() - pos_});
+    bytes_.copy(buffer, got, pos_);
+    pos_ += got;
+    return got;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t chunk_;
+  std::size_t pos_ = 0;
+};
+
+std::vector<std::string> piecesOf(const std::string& text, std::size_t chunk = 1 << 20) {
+  LineReader reader(std::make_unique<ChunkedSource>(text, chunk), "t.sc_");
   std::vector<std::string> pieces;
   Line line;
   while (reader.readLine(line)) pieces.emplace_back(line.text);
@@ -28,6 +46,10 @@ class PiecesTest : public testing::TestWithParam<PiecesCase> {};
 
 TEST_P(PiecesTest, HandsOutDosTextInPieces) {
   EXPECT_EQ(piecesOf(GetParam().text), GetParam().pieces);
+  // However the bytes arrive, the pieces are the same.
+  for (std::size_t chunk : {1, 2, 3, 7, 79, 80}) {
+    EXPECT_EQ(piecesOf(GetParam().text, chunk), GetParam().pieces) << "chunk " << chunk;
+  }
 }
 
 const std::string k79(79, 'x');
@@ -82,13 +104,15 @@ TEST(LineReaderTest, NumbersLinesAsAnEditorShowsThem) {
 }
 
 TEST(LineReaderTest, EndOfFileLeavesTheLastPiece) {
-  LineReader reader = LineReader::fromText("last\n", "t.sc_");
-  Line line;
-  ASSERT_TRUE(reader.readLine(line));
-  EXPECT_FALSE(reader.readLine(line));
-  EXPECT_FALSE(reader.readLine(line));
-  EXPECT_EQ(line.text, "last\n");
-  EXPECT_EQ(reader.nextLineNumber(), 2);
+  for (std::size_t chunk : {1, 5, 1 << 20}) {
+    LineReader reader(std::make_unique<ChunkedSource>("last\r\n\r\r\r", chunk), "t.sc_");
+    Line line;
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_FALSE(reader.readLine(line));
+    EXPECT_FALSE(reader.readLine(line));
+    EXPECT_EQ(line.text, "last\n");
+    EXPECT_EQ(reader.nextLineNumber(), 2);
+  }
 }
 
 TEST(KeywordTest, IsAnExactCaseSensitiveSubstring) {
