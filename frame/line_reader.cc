@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "frame/os_file.h"
 
 namespace frame {
@@ -20,6 +24,68 @@ class FileSource : public ByteSource {
 };
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Where `needle` first occurs in [p, p + n), or nullptr.
+const char* findBytes(const char* p, std::size_t n, std::string_view needle) {
+#ifdef __GLIBC__
+  return static_cast<const char*>(memmem(p, n, needle.data(), needle.size()));
+#else
+  std::size_t at = std::string_view(p, n).find(needle);
+  return at == std::string_view::npos ? nullptr : p + at;
+#endif
+}
+
+// The last newline in [p, p + n), or nullptr.
+const char* findLastNewline(const char* p, std::size_t n) {
+#ifdef __GLIBC__
+  return static_cast<const char*>(memrchr(p, '\n', n));
+#else
+  for (std::size_t i = n; i > 0; --i) {
+    if (p[i - 1] == '\n') return p + i - 1;
+  }
+  return nullptr;
+#endif
+}
+
+// The plain start of [p, p + n): the bytes up to the first 0x1A or carriage
+// return that is not followed by a newline (a CR as the last byte counts as
+// such), and the newlines among them. In plain text a line's pieces are
+// exactly its bytes, less the CR of its CR LF end.
+struct PlainScan {
+  std::size_t bytes = 0;
+  std::size_t newlines = 0;
+};
+
+PlainScan scanPlain(const char* p, std::size_t n) {
+  PlainScan scan;
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eof = _mm_set1_epi8(0x1A);
+  for (; i + 17 <= n; i += 16) {
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    unsigned newlines = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lf)));
+    unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, cr)));
+    unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, eof)));
+    unsigned crlf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lf)));
+    unsigned stop = ends | (crs & ~crlf);
+    if (stop != 0) {
+      unsigned before = (1u << __builtin_ctz(stop)) - 1;
+      scan.newlines += static_cast<std::size_t>(__builtin_popcount(newlines & before));
+      scan.bytes = i + static_cast<std::size_t>(__builtin_ctz(stop));
+      return scan;
+    }
+    scan.newlines += static_cast<std::size_t>(__builtin_popcount(newlines));
+  }
+#endif
+  for (; i < n; ++i) {
+    char c = p[i];
+    if (c == '\x1A' || (c == '\r' && (i + 1 == n || p[i + 1] != '\n'))) break;
+    if (c == '\n') ++scan.newlines;
+  }
+  scan.bytes = i;
+  return scan;
+}
 
 }  // namespace
 
@@ -111,6 +177,29 @@ bool LineReader::readLine(Line& line) {
   piece_.swap(scratch_);
   handOut(piece_, line);
   return true;
+}
+
+void LineReader::skipPlainLines(std::string_view keyword) {
+  if (!atLineStart_ || pos_ == end_ || keyword.empty()) return;
+  const char* start = block_.data() + pos_;
+  std::size_t avail = end_ - pos_;
+  // Whole lines before the first occurrence of the keyword in the block
+  // cannot hold it, as long as they are plain: no CR could be dropped to
+  // join its letters, and no piece boundary matters.
+  const char* hit = findBytes(start, avail, keyword);
+  PlainScan plain = scanPlain(start, hit != nullptr ? static_cast<std::size_t>(hit - start) : avail);
+  const char* lastNewline = findLastNewline(start, plain.bytes);
+  if (lastNewline == nullptr) return;
+  pos_ += static_cast<std::size_t>(lastNewline - start) + 1;
+  lineNumber_ += static_cast<long>(plain.newlines);
+}
+
+bool LineReader::findLine(std::string_view keyword, Line& line) {
+  for (;;) {
+    skipPlainLines(keyword);
+    if (!readLine(line)) return false;
+    if (hasKeyword(line.text, keyword)) return true;
+  }
 }
 
 bool hasKeyword(std::string_view line, std::string_view keyword) {

@@ -73,6 +73,13 @@ class LineReader {
   // the end of the file and leaves `line` as it was.
   bool readLine(Line& line);
 
+  // Reads pieces until one contains `keyword` (see hasKeyword()) and stores
+  // it in `line`; returns false if the file ends first. The same as calling
+  // readLine() and testing each piece, but lines that cannot hold the
+  // keyword are skipped where they stand in the block, without being cut
+  // into pieces.
+  bool findLine(std::string_view keyword, Line& line);
+
   // The line number the next piece would stand on; past the end, the line
   // behind the last one.
   long nextLineNumber() const { return lineNumber_; }
@@ -85,6 +92,7 @@ class LineReader {
  private:
   bool fill();
   bool takeInPlace(Line& line);
+  void skipPlainLines(std::string_view keyword);
   void handOut(std::string_view piece, Line& line);
 
   std::unique_ptr<ByteSource> source_;

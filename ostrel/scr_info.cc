@@ -20,9 +20,7 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   ScrInfo info;
 
   frame::Line header;
-  bool found = false;
-  while (!found && layout.next(header)) found = frame::hasKeyword(header.text, kHeaderKeyword);
-  if (!found) {
+  if (!reader.findLine(kHeaderKeyword, header)) {
     warnings.add(reader.name(), 0,
                  std::string("no \"") + kHeaderKeyword + "\" line; the file holds no views");
     return info;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,52 @@ TEST(LineReaderTest, EndOfFileLeavesTheLastPiece) {
     EXPECT_FALSE(reader.readLine(line));
     EXPECT_EQ(line.text, "last\n");
     EXPECT_EQ(reader.nextLineNumber(), 2);
+  }
+}
+
+// findLine() skips lines in place; it must find what reading every piece
+// and testing it finds, at the same line, with the reader in the same state.
+TEST(LineReaderTest, FindLineFindsWhatReadingEveryPieceFinds) {
+  const std::string kw = "NUMBER OF CAMERA VIEWS";
+  const std::vector<std::string> kinds = {
+      "plain text line",
+      "; " + kw + ": 2",                          // the keyword
+      "NUMBER OF\r CAMERA VIEWS",                 // joined once the CR is dropped
+      std::string(70, '.') + kw,                  // cut by the 79-character piece boundary
+      std::string(79, '.') + kw,                  // whole in the second piece
+      std::string(200, 'y'),
+      "number of camera views",
+      "stray\rcarriage return",
+      "",
+  };
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    std::mt19937 rng(seed);
+    std::string text;
+    std::size_t lines = seed % 3 == 0 ? 20000 : 40;  // some beyond one block
+    for (std::size_t i = 0; i < lines; ++i) {
+      std::size_t kind = rng() % 100 < 90 ? (rng() % 2 ? 0 : 5) : rng() % kinds.size();
+      text += kinds[kind];
+      text += rng() % 2 ? "\r\n" : "\n";
+      if (rng() % 5000 == 0) text += "\x1A";
+    }
+    if (rng() % 2) text.pop_back();  // sometimes no newline at the end
+    std::size_t chunk = seed % 4 == 0 ? 1 + rng() % 100 : 1 << 20;
+
+    LineReader fast(std::make_unique<ChunkedSource>(text, chunk), "t.sc_");
+    LineReader slow(std::make_unique<ChunkedSource>(text, chunk), "t.sc_");
+    for (int round = 0; round < 3; ++round) {  // find, then find again behind it
+      Line a, b;
+      bool foundFast = fast.findLine(kw, a);
+      bool foundSlow = false;
+      while (!foundSlow && slow.readLine(b)) foundSlow = hasKeyword(b.text, kw);
+      ASSERT_EQ(foundFast, foundSlow) << "seed " << seed;
+      ASSERT_EQ(fast.nextLineNumber(), slow.nextLineNumber()) << "seed " << seed;
+      if (!foundFast) break;
+      ASSERT_EQ(a.text, b.text) << "seed " << seed;
+      ASSERT_EQ(a.number, b.number) << "seed " << seed;
+      ASSERT_TRUE(fast.readLine(a) == slow.readLine(b));
+      ASSERT_EQ(a.text, b.text) << "seed " << seed;
+    }
   }
 }
 
