@@ -12,7 +12,7 @@
 namespace frame {
 namespace {
 
-constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kBlockSize = 32 * 1024;
 
 class FileSource : public ByteSource {
  public:
@@ -24,16 +24,6 @@ class FileSource : public ByteSource {
 };
 
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Where `needle` first occurs in [p, p + n), or nullptr.
-const char* findBytes(const char* p, std::size_t n, std::string_view needle) {
-#ifdef __GLIBC__
-  return static_cast<const char*>(memmem(p, n, needle.data(), needle.size()));
-#else
-  std::size_t at = std::string_view(p, n).find(needle);
-  return at == std::string_view::npos ? nullptr : p + at;
-#endif
-}
 
 // The last newline in [p, p + n), or nullptr.
 const char* findLastNewline(const char* p, std::size_t n) {
@@ -47,41 +37,68 @@ const char* findLastNewline(const char* p, std::size_t n) {
 #endif
 }
 
-// The plain start of [p, p + n): the bytes up to the first 0x1A or carriage
-// return that is not followed by a newline (a CR as the last byte counts as
-// such), and the newlines among them. In plain text a line's pieces are
-// exactly its bytes, less the CR of its CR LF end.
+// The plain start of [p, p + n) before `keyword`: the bytes up to the first
+// 0x1A, carriage return that is not followed by a newline (a CR as the last
+// byte counts as such), or occurrence of `keyword` (one that runs past the
+// end counts too), and the newlines among them. In plain text a line's
+// pieces are exactly its bytes, less the CR of its CR LF end; so a plain
+// line holds the keyword in a piece only if it holds it in its bytes.
 struct PlainScan {
   std::size_t bytes = 0;
   std::size_t newlines = 0;
 };
 
-PlainScan scanPlain(const char* p, std::size_t n) {
+// True when `keyword` starts at p[i], or may start there but runs past n.
+bool keywordAt(const char* p, std::size_t i, std::size_t n, std::string_view keyword) {
+  std::size_t room = std::min(n - i, keyword.size());
+  return std::memcmp(p + i, keyword.data(), room) == 0;
+}
+
+bool endsPlain(const char* p, std::size_t i, std::size_t n, std::string_view keyword) {
+  char c = p[i];
+  return c == '\x1A' || (c == '\r' && (i + 1 == n || p[i + 1] != '\n')) ||
+         (c == keyword[0] && keywordAt(p, i, n, keyword));
+}
+
+PlainScan scanPlain(const char* p, std::size_t n, std::string_view keyword) {
   PlainScan scan;
   std::size_t i = 0;
 #ifdef __SSE2__
+  // 16 bytes a step. Newlines are counted in byte lanes (each compare gives
+  // -1 where it matches), summed up before a lane can overflow. The first
+  // two letters of the keyword mark where it may stand.
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eof = _mm_set1_epi8(0x1A);
+  const __m128i first = _mm_set1_epi8(keyword[0]);
+  const __m128i second = _mm_set1_epi8(keyword.size() > 1 ? keyword[1] : 0);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lanes = zero;
+  int steps = 0;
+  auto addLanes = [&] {
+    __m128i sums = _mm_sad_epu8(lanes, zero);
+    scan.newlines += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                     static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+    lanes = zero;
+    steps = 0;
+  };
   for (; i + 17 <= n; i += 16) {
     __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-    unsigned newlines = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, lf)));
-    unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, cr)));
-    unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, eof)));
-    unsigned crlf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lf)));
-    unsigned stop = ends | (crs & ~crlf);
-    if (stop != 0) {
-      unsigned before = (1u << __builtin_ctz(stop)) - 1;
-      scan.newlines += static_cast<std::size_t>(__builtin_popcount(newlines & before));
-      scan.bytes = i + static_cast<std::size_t>(__builtin_ctz(stop));
-      return scan;
+    __m128i stray = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr));
+    __m128i start = _mm_cmpeq_epi8(here, first);
+    if (keyword.size() > 1) start = _mm_and_si128(start, _mm_cmpeq_epi8(next, second));
+    __m128i marks = _mm_or_si128(_mm_or_si128(stray, _mm_cmpeq_epi8(here, eof)), start);
+    if (_mm_movemask_epi8(marks) != 0) {
+      bool ends = false;
+      for (std::size_t k = i; k < i + 16 && !ends; ++k) ends = endsPlain(p, k, n, keyword);
+      if (ends) break;  // the byte loop below finds the place
     }
-    scan.newlines += static_cast<std::size_t>(__builtin_popcount(newlines));
+    lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(here, lf));
+    if (++steps == 255) addLanes();
   }
+  addLanes();
 #endif
-  for (; i < n; ++i) {
-    char c = p[i];
-    if (c == '\x1A' || (c == '\r' && (i + 1 == n || p[i + 1] != '\n'))) break;
-    if (c == '\n') ++scan.newlines;
+  for (; i < n && !endsPlain(p, i, n, keyword); ++i) {
+    if (p[i] == '\n') ++scan.newlines;
   }
   scan.bytes = i;
   return scan;
@@ -183,11 +200,9 @@ void LineReader::skipPlainLines(std::string_view keyword) {
   if (!atLineStart_ || pos_ == end_ || keyword.empty()) return;
   const char* start = block_.data() + pos_;
   std::size_t avail = end_ - pos_;
-  // Whole lines before the first occurrence of the keyword in the block
-  // cannot hold it, as long as they are plain: no CR could be dropped to
-  // join its letters, and no piece boundary matters.
-  const char* hit = findBytes(start, avail, keyword);
-  PlainScan plain = scanPlain(start, hit != nullptr ? static_cast<std::size_t>(hit - start) : avail);
+  // The whole plain lines before the keyword's first occurrence cannot hold
+  // it: they are skipped as they stand.
+  PlainScan plain = scanPlain(start, avail, keyword);
   const char* lastNewline = findLastNewline(start, plain.bytes);
   if (lastNewline == nullptr) return;
   pos_ += static_cast<std::size_t>(lastNewline - start) + 1;

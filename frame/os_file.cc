@@ -1,5 +1,6 @@
 #include "frame/os_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -191,6 +192,40 @@ void File::write(const char* data, std::size_t n) {
     if (put == 0) fail(path_, "cannot write", ENOSPC);
     data += put;
     n -= static_cast<std::size_t>(put);
+  }
+}
+
+void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
+  constexpr std::uint64_t kChunk = 8 << 20;
+#ifdef __linux__
+  loff_t from = static_cast<loff_t>(offset);
+  while (length > 0) {
+    checkFault(FileOperation::kRead, source.path_, "cannot read");
+    checkFault(FileOperation::kWrite, path_, "cannot write");
+    ssize_t copied = ::copy_file_range(source.fd_, &from, fd_, nullptr,
+                                       static_cast<std::size_t>(std::min(length, kChunk)), 0);
+    if (copied < 0) {
+      if (errno == EINTR) continue;
+      // Not between these two files (another file system, an old kernel):
+      // copy the rest through a buffer.
+      if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) break;
+      fail(path_, "cannot write", errno);
+    }
+    if (copied == 0) throw Failure(source.path_, "became shorter while it was read");
+    length -= static_cast<std::uint64_t>(copied);
+  }
+  offset = static_cast<std::uint64_t>(from);
+#endif
+  if (length == 0) return;
+  source.seek(offset);
+  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 20)));
+  while (length > 0) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
+    if (source.readFully(buffer.data(), want) != want) {
+      throw Failure(source.path_, "became shorter while it was read");
+    }
+    write(buffer.data(), want);
+    length -= want;
   }
 }
 

@@ -49,6 +49,10 @@ class File {
   std::size_t readFully(char* buffer, std::size_t n);
   // Writes all `n` bytes.
   void write(const char* data, std::size_t n);
+  // Appends `length` bytes of `source`, from `offset` on, to this file: in
+  // the kernel where it can (copy_file_range on Linux), else through a
+  // buffer. Throws Failure naming `source` if it ends before.
+  void copyFrom(File& source, std::uint64_t offset, std::uint64_t length);
   // Moves the file's contents to the disk (fsync).
   void sync();
   // Closes the file, reporting a failure of the close itself.

@@ -54,22 +54,32 @@ SafeOutputFile::~SafeOutputFile() {
   }
 }
 
-void SafeOutputFile::write(std::string_view bytes) {
+// Runs `step`; a failure of the temporary file is told as one of the target,
+// the file the user knows.
+template <class Step>
+void SafeOutputFile::asTarget(Step step) {
   try {
-    file_.write(bytes.data(), bytes.size());
+    step();
   } catch (const Failure& f) {
+    if (f.where().file != temp_) throw;
     throw Failure(target_, f.where().message);
   }
 }
 
+void SafeOutputFile::write(std::string_view bytes) {
+  asTarget([&] { file_.write(bytes.data(), bytes.size()); });
+}
+
+void SafeOutputFile::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
+  asTarget([&] { file_.copyFrom(source, offset, length); });
+}
+
 void SafeOutputFile::commit() {
-  try {
+  asTarget([&] {
     file_.sync();
     file_.close();
     replaceFile(temp_, target_);
-  } catch (const Failure& f) {
-    throw Failure(target_, f.where().message);
-  }
+  });
   committed_ = true;
   syncFolder(folderOf(target_));
 }

@@ -12,6 +12,7 @@
 #ifndef FRAME_SAFE_OUTPUT_H_
 #define FRAME_SAFE_OUTPUT_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,12 +29,17 @@ class SafeOutputFile {
   ~SafeOutputFile();
 
   void write(std::string_view bytes);
+  // Appends `length` bytes of `source` from `offset` on (see File::copyFrom).
+  void copyFrom(File& source, std::uint64_t offset, std::uint64_t length);
   // Flush, close, replace the target. Throws Failure (and cleans up) on error.
   void commit();
 
   const std::string& target() const { return target_; }
 
  private:
+  template <class Step>
+  void asTarget(Step step);
+
   std::string target_;
   std::string temp_;
   File file_;

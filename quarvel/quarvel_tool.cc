@@ -1,8 +1,5 @@
 #include "quarvel/quarvel_tool.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "frame/file_names.h"
 #include "frame/line_reader.h"
 #include "frame/os_file.h"
@@ -12,25 +9,6 @@
 #include "quarvel/cam_info.h"
 
 namespace quarvel {
-namespace {
-
-constexpr std::size_t kCopyBlock = 64 * 1024;
-
-void copyTail(frame::File& old, std::uint64_t offset, std::uint64_t length,
-              frame::SafeOutputFile& out) {
-  old.seek(offset);
-  std::vector<char> block(static_cast<std::size_t>(std::min<std::uint64_t>(length, kCopyBlock)));
-  while (length > 0) {
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, block.size()));
-    if (old.readFully(block.data(), want) != want) {
-      throw frame::Failure(old.path(), "became shorter while it was read");
-    }
-    out.write(std::string_view(block.data(), want));
-    length -= want;
-  }
-}
-
-}  // namespace
 
 const frame::ToolProfile& profile() {
   static const frame::ToolProfile kProfile = {
@@ -75,7 +53,7 @@ void writeCam(frame::RunNames& names, frame::Warnings& warnings) {
 
   frame::SafeOutputFile out(cam.path);
   out.write(encodeCameraBlock(info));
-  copyTail(old, block.tailOffset, size - block.tailOffset, out);
+  out.copyFrom(old, block.tailOffset, size - block.tailOffset);
   old.close();  // before the replace: Windows cannot replace an open file
   out.commit();
 }
