@@ -27,6 +27,17 @@ void readAll(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The header scan: millions of lines before the keyword.
+void BM_FindHeader(benchmark::State& state) {
+  const std::string text = lines(16 << 20, "\r\n") + "NUMBER OF CAMERA VIEWS: 1\r\n";
+  for (auto _ : state) {
+    frame::LineReader reader = frame::LineReader::fromText(text, "b.sc_");
+    frame::Line line;
+    benchmark::DoNotOptimize(reader.findLine("NUMBER OF CAMERA VIEWS", line));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 void BM_ScanCrLfLines(benchmark::State& state) { readAll(state, lines(16 << 20, "\r\n")); }
 void BM_ScanLfLines(benchmark::State& state) { readAll(state, lines(16 << 20, "\n")); }
 void BM_ScanLongLines(benchmark::State& state) {
@@ -40,6 +51,7 @@ void BM_ColumnValue(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_FindHeader);
 BENCHMARK(BM_ScanCrLfLines);
 BENCHMARK(BM_ScanLfLines);
 BENCHMARK(BM_ScanLongLines);
