@@ -29,6 +29,14 @@ namespace {
   throw Failure(path, std::string(action) + ": " + systemReason(error));
 }
 
+int closeFd(int fd) {
+#ifdef _WIN32
+  return _close(fd);
+#else
+  return ::close(fd);
+#endif
+}
+
 // Fails `operation` now if a test asks for it (see fault_injection.h).
 void checkFault(FileOperation operation, const std::string& path, const char* action) {
   if (int error = injectedFault(operation, path)) fail(path, action, error);
@@ -89,13 +97,7 @@ File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) {
-#ifdef _WIN32
-      _close(fd_);
-#else
-      ::close(fd_);
-#endif
-    }
+    if (fd_ >= 0) closeFd(fd_);
     fd_ = other.fd_;
     path_ = std::move(other.path_);
     other.fd_ = -1;
@@ -104,13 +106,7 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File::~File() {
-  if (fd_ >= 0) {
-#ifdef _WIN32
-    _close(fd_);
-#else
-    ::close(fd_);
-#endif
-  }
+  if (fd_ >= 0) closeFd(fd_);
 }
 
 File File::openForReading(const std::string& path) {
@@ -242,18 +238,11 @@ void File::close() {
   int fd = fd_;
   fd_ = -1;
   if (int error = injectedFault(FileOperation::kClose, path_)) {
-#ifdef _WIN32
-    _close(fd);
-#else
-    ::close(fd);
-#endif
+    closeFd(fd);
     fail(path_, "cannot close", error);
   }
-#ifdef _WIN32
-  if (_close(fd) != 0) fail(path_, "cannot close", errno);
-#else
-  if (::close(fd) != 0 && errno != EINTR) fail(path_, "cannot close", errno);
-#endif
+  // EINTR leaves the descriptor closed on Linux: nothing is lost then.
+  if (closeFd(fd) != 0 && errno != EINTR) fail(path_, "cannot close", errno);
 }
 
 std::uint64_t File::size() {
