@@ -192,8 +192,8 @@ void File::write(const char* data, std::size_t n) {
 }
 
 void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
-  constexpr std::uint64_t kChunk = 8 << 20;
 #ifdef __linux__
+  constexpr std::uint64_t kChunk = 8 << 20;
   loff_t from = static_cast<loff_t>(offset);
   while (length > 0) {
     checkFault(FileOperation::kRead, source.path_, "cannot read");
