@@ -37,12 +37,7 @@ const char* findLastNewline(const char* p, std::size_t n) {
 #endif
 }
 
-// The plain start of [p, p + n) before `keyword`: the bytes up to the first
-// 0x1A, carriage return that is not followed by a newline (a CR as the last
-// byte counts as such), or occurrence of `keyword` (one that runs past the
-// end counts too), and the newlines among them. In plain text a line's
-// pieces are exactly its bytes, less the CR of its CR LF end; so a plain
-// line holds the keyword in a piece only if it holds it in its bytes.
+// What scanPlain() found: the length of the plain start, and its newlines.
 struct PlainScan {
   std::size_t bytes = 0;
   std::size_t newlines = 0;
@@ -60,6 +55,12 @@ bool endsPlain(const char* p, std::size_t i, std::size_t n, std::string_view key
          (c == keyword[0] && keywordAt(p, i, n, keyword));
 }
 
+// The plain start of [p, p + n) before `keyword`: the bytes up to the first
+// 0x1A, carriage return that is not followed by a newline (a CR as the last
+// byte counts as such), or occurrence of `keyword` (one that runs past the
+// end counts too), and the newlines among them. In plain text a line's
+// pieces are exactly its bytes, less the CR of its CR LF end; so a plain
+// line holds the keyword in a piece only if it holds it in its bytes.
 PlainScan scanPlain(const char* p, std::size_t n, std::string_view keyword) {
   PlainScan scan;
   std::size_t i = 0;
