@@ -208,6 +208,10 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
       fail(path_, "cannot write", errno);
     }
     if (copied == 0) throw Failure(source.path_, "became shorter while it was read");
+    // Start writing the copied range to disk now, so that the flush before
+    // the replace has little left to wait for. Only a hint: sync() decides.
+    off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    if (end >= copied) ::sync_file_range(fd_, end - copied, copied, SYNC_FILE_RANGE_WRITE);
     length -= static_cast<std::uint64_t>(copied);
   }
   offset = static_cast<std::uint64_t>(from);
