@@ -104,7 +104,7 @@ int runTool(const Tool& tool, const std::vector<std::string>& args, Console& con
   if (!args.empty() && args[0] == "--decode") {
     return guarded(profile, console, [&](Warnings& warnings) {
       if (args.size() < 2) throw Failure("", "--decode needs the name of a file to decode");
-      std::string text = tool.decoder(args[1], warnings);
+      std::string text = tool.decoder(findNoCase(args[1]).path, warnings);
       printWarnings(profile, warnings, console);
       console.out << text << std::flush;
     });

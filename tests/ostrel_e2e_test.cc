@@ -225,7 +225,7 @@ TEST(OstrelDecodeTest, PrintsTextThatBuildsTheSameFile) {
   Scratch s;
   const std::string scr = le32({2, 1, 2, 10, -1, 26, 3338, 1, 2, 3, 4, 5, 6, 7, 8});
   s.write("Track7.scr", scr);
-  RunResult decoded = s.run(kOstrel, {"--decode", "Track7.scr"});
+  RunResult decoded = s.run(kOstrel, {"--decode", "TRACK7.SCR"});  // found as DOS finds it
   EXPECT_EQ(decoded.status, 0);
   EXPECT_EQ(decoded.err, "");
   EXPECT_EQ(decoded.out.rfind("; SCR info decoded from Track7.scr.\n", 0), 0u);  // no banner
