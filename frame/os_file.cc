@@ -279,6 +279,10 @@ void replaceFile(const std::string& from, const std::string& to) {
                 error == ERROR_ACCESS_DENIED;
     if (!busy || attempt >= 40) {
       if (pathKind(to) == PathKind::kDirectory) throw Failure(to, "cannot replace: is a folder");
+      if (error == ERROR_ACCESS_DENIED) {
+        throw Failure(to, "cannot replace: " + windowsReason(error) +
+                              " (is the file read-only, or open in another program?)");
+      }
       if (busy) throw Failure(to, "cannot replace: the file is in use by another program");
       throw Failure(to, "cannot replace: " + windowsReason(error));
     }
