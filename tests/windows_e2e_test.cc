@@ -75,7 +75,12 @@ TEST(WindowsTest, AFileThatStaysLockedIsLeftIntact) {
   RunResult r = s.run(kQuarvel, {"t.ca_"});
   CloseHandle(h);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "quarvel:t.cam: cannot replace: the file is in use by another program\n");
+  // Windows says "access denied" or "in use"; either way the message says why.
+  EXPECT_TRUE(r.err ==
+                  "quarvel:t.cam: cannot replace: access denied (is the file read-only, or open "
+                  "in another program?)\n" ||
+              r.err == "quarvel:t.cam: cannot replace: the file is in use by another program\n")
+      << r.err;
   EXPECT_EQ(s.read("t.cam"), old);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
 }
