@@ -41,7 +41,6 @@ class LayoutReader {
   Field valueOf(const Line& line, std::size_t column, const std::string& what);
 
   const std::string& file() const { return reader_.name(); }
-  Warnings& warnings() { return warnings_; }
 
  private:
   LineReader& reader_;

@@ -61,7 +61,6 @@ class File {
   std::uint64_t size();
   void seek(std::uint64_t offset);
 
-  bool isOpen() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
 
  private:

@@ -49,6 +49,9 @@ void finishRun(const RunNames& names, Console& console) {
               << std::flush;
 }
 
+namespace {
+
+// Prints the warnings of a run on stderr, one per line.
 void printWarnings(const ToolProfile& profile, const Warnings& warnings, Console& console) {
   console.out.flush();  // keep the order of stdout and stderr on a shared console
   for (const Diagnostic& d : warnings.list()) {
@@ -57,6 +60,7 @@ void printWarnings(const ToolProfile& profile, const Warnings& warnings, Console
   console.err.flush();
 }
 
+// Prints a failure: the not-found message on stdout, anything else on stderr.
 void printFailure(const ToolProfile& profile, const Failure& failure, Console& console) {
   if (failure.kind() == Failure::Kind::kNotFound) {
     console.out << "I can't find '" << failure.where().file << "' file !!!\n" << std::flush;
@@ -66,26 +70,24 @@ void printFailure(const ToolProfile& profile, const Failure& failure, Console& c
   console.err << formatDiagnostic(profile.program, failure.where(), false) << "\n" << std::flush;
 }
 
-namespace {
-
 // Runs `body`, printing the warnings it collected and any failure; returns
 // the exit status.
 template <class Body>
 int guarded(const ToolProfile& profile, Console& console, Body body) {
   Warnings warnings;
+  Failure failure("", "");
   try {
     body(warnings);
     return 0;
-  } catch (const Failure& failure) {
-    printWarnings(profile, warnings, console);
-    printFailure(profile, failure, console);
+  } catch (const Failure& f) {
+    failure = f;
   } catch (const std::bad_alloc&) {
-    printWarnings(profile, warnings, console);
-    printFailure(profile, Failure("", "out of memory"), console);
+    failure = Failure("", "out of memory");
   } catch (const std::exception& e) {
-    printWarnings(profile, warnings, console);
-    printFailure(profile, Failure("", std::string("internal error: ") + e.what()), console);
+    failure = Failure("", std::string("internal error: ") + e.what());
   }
+  printWarnings(profile, warnings, console);
+  printFailure(profile, failure, console);
   return 1;
 }
 

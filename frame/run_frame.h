@@ -90,12 +90,6 @@ int runTool(const Tool& tool, const std::vector<std::string>& args, Console& con
 // has to call.
 int runMain(const Tool& tool, int argc, char** argv);
 
-// Prints the warnings of a run on stderr, one per line.
-void printWarnings(const ToolProfile& profile, const Warnings& warnings, Console& console);
-
-// Prints a failure: the not-found message on stdout, anything else on stderr.
-void printFailure(const ToolProfile& profile, const Failure& failure, Console& console);
-
 }  // namespace frame
 
 #endif  // FRAME_RUN_FRAME_H_
