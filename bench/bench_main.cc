@@ -150,11 +150,16 @@ int main(int argc, char** argv) {
   int runs = 5;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string opt = argv[i], val = argv[i + 1];
-    if (opt == "--ostrel") ostrel = fs::absolute(val);
-    else if (opt == "--quarvel") quarvel = fs::absolute(val);
-    else if (opt == "--dir") dir = val;
-    else if (opt == "--mb") mb = std::stoul(val);
-    else if (opt == "--runs") runs = std::stoi(val);
+    if (opt == "--ostrel")
+      ostrel = fs::absolute(val);
+    else if (opt == "--quarvel")
+      quarvel = fs::absolute(val);
+    else if (opt == "--dir")
+      dir = val;
+    else if (opt == "--mb")
+      mb = std::stoul(val);
+    else if (opt == "--runs")
+      runs = std::stoi(val);
     else {
       std::fprintf(stderr, "oq_bench: unknown option %s\n", opt.c_str());
       return 2;

@@ -48,8 +48,8 @@ FoundName findNoCase(const std::string& path) {
     std::sort(matches.begin(), matches.end());
     std::string list;
     for (const std::string& m : matches) list += (list.empty() ? "'" : ", '") + folder + m + "'";
-    throw Failure(path, "several files match this name in other letter case (" + list +
-                            "); keep only one");
+    throw Failure(
+        path, "several files match this name in other letter case (" + list + "); keep only one");
   }
   // Not listed (an unreadable folder, a name the listing spells otherwise):
   // the file system has the last word.

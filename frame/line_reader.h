@@ -100,7 +100,7 @@ class LineReader {
   std::vector<char> block_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  bool ended_ = false;   // the source is exhausted, or a 0x1A was read
+  bool ended_ = false;     // the source is exhausted, or a 0x1A was read
   std::string piece_;      // the last piece collected byte by byte
   std::string scratch_;    // the piece being collected
   std::string_view last_;  // the piece last handed out: in block_ or in piece_

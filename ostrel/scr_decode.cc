@@ -62,20 +62,24 @@ std::string decodeScr(std::string_view bytes, const std::string& name, frame::Wa
   ScrShape shape = shapeOf(bytes.substr(0, 12), bytes.size(), name);
   if (shape.n1 + shape.n2 > kViewTableSize) {
     warnings.add(name, 0,
-                 "holds " + std::to_string(shape.n1 + shape.n2) + " view entries; ostrel builds "
-                 "at most " + std::to_string(kViewTableSize) + ", so this text cannot be built again");
+                 "holds " + std::to_string(shape.n1 + shape.n2) +
+                     " view entries; ostrel builds "
+                     "at most " +
+                     std::to_string(kViewTableSize) + ", so this text cannot be built again");
   }
 
-  std::string text =
-      "; SCR info decoded from " +
-      frame::safeText(frame::nameOf(name), 40, {kHeaderKeyword}, "an SCR file") + ".\n"
-      "; Counts stand at column 24, entry fields at column 33; the first\n"
-      "; character of a line is column 0. Lines without a value are skipped\n"
-      "; by position: keep the number of lines in every block.\n";
-  text += frame::valueLine(kHeaderKeyword, kCountColumn, static_cast<std::int32_t>(shape.viewCount));
+  std::string text = "; SCR info decoded from " +
+                     frame::safeText(frame::nameOf(name), 40, {kHeaderKeyword}, "an SCR file") +
+                     ".\n"
+                     "; Counts stand at column 24, entry fields at column 33; the first\n"
+                     "; character of a line is column 0. Lines without a value are skipped\n"
+                     "; by position: keep the number of lines in every block.\n";
+  text +=
+      frame::valueLine(kHeaderKeyword, kCountColumn, static_cast<std::int32_t>(shape.viewCount));
   text += frame::valueLine("Entries in view 1", kCountColumn, static_cast<std::int32_t>(shape.n1));
   if (shape.twoViews) {
-    text += frame::valueLine("Entries in view 2", kCountColumn, static_cast<std::int32_t>(shape.n2));
+    text +=
+        frame::valueLine("Entries in view 2", kCountColumn, static_cast<std::int32_t>(shape.n2));
   }
   text += kRule;
   std::uint64_t offset = shape.headerBytes;

@@ -53,7 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"scr_binary_garbage", false, garbage(4096, 1), "", 0, kNoViews},
         BadInput{"scr_nul_bytes", false, std::string(1000, '\0'), "", 0, kNoViews},
         BadInput{"scr_nul_in_values", false,
-                 scrHeader("1", {"1"}) + "e\r\n\r\n" + at("f", 33, std::string("\0" "5", 2)) +
+                 scrHeader("1", {"1"}) + "e\r\n\r\n" +
+                     at("f", 33,
+                        std::string("\0"
+                                    "5",
+                                    2)) +
                      at("f", 33, "6") + at("f", 33, "7") + at("f", 33, "8"),
                  "", 0, le32({1, 1, 0, 6, 7, 8})},
         BadInput{"scr_megabyte_line", false, std::string(1 << 20, 'x'), "", 0, kNoViews},
@@ -73,8 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         // it ends the file inside the block.
         BadInput{"cam_garbage_block", true, "Camera 5\n" + garbage(2000, 4), kCam, 1, ""},
         BadInput{"cam_nul_bytes", true, std::string(1000, '\0'), kCam, 0, le32({0}) + "tail"},
-        BadInput{"cam_megabyte_line", true, std::string(1 << 20, 'x'), kCam, 0,
-                 le32({0}) + "tail"},
+        BadInput{"cam_megabyte_line", true, std::string(1 << 20, 'x'), kCam, 0, le32({0}) + "tail"},
         BadInput{"cam_ctrl_z_first", true, "\x1A" + camCount("1") + camBlock(1), kCam, 0,
                  le32({0}) + "tail"},
         BadInput{"cam_all_crs", true, std::string(5000, '\r'), kCam, 0, le32({0}) + "tail"},

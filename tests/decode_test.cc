@@ -47,8 +47,8 @@ TEST(DecodeTest, ScrFilesComeBackByteForByte) {
     bool twoViews = seed % 2 == 0;
     std::uint32_t n1 = rng() % 51;
     std::uint32_t n2 = twoViews ? rng() % (51 - n1) : 0;
-    std::uint32_t views = twoViews ? (seed % 6 == 0 ? 2 : std::max<std::uint32_t>(2, anyValue(rng)))
-                                   : rng() % 2;
+    std::uint32_t views =
+        twoViews ? (seed % 6 == 0 ? 2 : std::max<std::uint32_t>(2, anyValue(rng))) : rng() % 2;
     std::string bytes;
     frame::putFixed32(bytes, views);
     frame::putFixed32(bytes, n1);

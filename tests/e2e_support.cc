@@ -8,7 +8,6 @@
 #include <random>
 #include <sstream>
 
-
 #ifdef _WIN32
 #include <windows.h>
 

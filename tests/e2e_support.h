@@ -57,5 +57,4 @@ inline std::string closingReport(const std::string& output, const std::string& t
   return "\nThe '" + output + "' file for '" + track + "' track was generated !\nSee ya !\n";
 }
 
-
 #endif  // TESTS_E2E_SUPPORT_H_

@@ -127,11 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"t.scr", le32({1, 1, 1, 2, 3, 4})}},
                   {"--decode", "t.scr"},
                   true},
-        FaultCase{"quarvel_decode",
-                  quarvel::tool,
-                  {{"t.cam", cam(2, 10)}},
-                  {"--decode", "t.cam"},
-                  true}),
+        FaultCase{
+            "quarvel_decode", quarvel::tool, {{"t.cam", cam(2, 10)}}, {"--decode", "t.cam"}, true}),
     ByName());
 
 }  // namespace

@@ -122,14 +122,11 @@ TEST(LineReaderTest, FindLineFindsWhatReadingEveryPieceFinds) {
   const std::string kw = "NUMBER OF CAMERA VIEWS";
   const std::vector<std::string> kinds = {
       "plain text line",
-      "; " + kw + ": 2",                          // the keyword
-      "NUMBER OF\r CAMERA VIEWS",                 // joined once the CR is dropped
-      std::string(70, '.') + kw,                  // cut by the 79-character piece boundary
-      std::string(79, '.') + kw,                  // whole in the second piece
-      std::string(200, 'y'),
-      "number of camera views",
-      "stray\rcarriage return",
-      "",
+      "; " + kw + ": 2",           // the keyword
+      "NUMBER OF\r CAMERA VIEWS",  // joined once the CR is dropped
+      std::string(70, '.') + kw,   // cut by the 79-character piece boundary
+      std::string(79, '.') + kw,   // whole in the second piece
+      std::string(200, 'y'),      "number of camera views", "stray\rcarriage return", "",
   };
   for (unsigned seed = 1; seed <= 300; ++seed) {
     std::mt19937 rng(seed);

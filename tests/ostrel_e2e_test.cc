@@ -19,7 +19,8 @@ TEST(OstrelTest, WritesTheTwentyFourByteFile) {
   s.write("Track7.SC_", kOneEntry);
   RunResult r = s.run(kOstrel, {"Track7.SC_"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kBanner + closingReport("track7.scr", "track7"));  // no escape codes when redirected
+  EXPECT_EQ(r.out,
+            kBanner + closingReport("track7.scr", "track7"));  // no escape codes when redirected
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(s.read("track7.scr"), kOneEntryScr);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"Track7.SC_", "track7.scr"}));
@@ -37,7 +38,8 @@ TEST(OstrelTest, WritesTwoViewsInFileOrder) {
 TEST(OstrelTest, WritesRawBytesWithoutNewlineTranslation) {
   Scratch s;
   // 10, 3338 and 26 hold the bytes LF, CR LF and Ctrl-Z.
-  s.write("t.sc_", scrHeader("1", {"2"}) + scrEntry(10, 3338, 26, 13) + scrEntry(-10, 0x0A0D, 0, 0));
+  s.write("t.sc_",
+          scrHeader("1", {"2"}) + scrEntry(10, 3338, 26, 13) + scrEntry(-10, 0x0A0D, 0, 0));
   ASSERT_EQ(s.run(kOstrel, {"t.sc_"}).status, 0);
   EXPECT_EQ(s.read("t.scr"), le32({1, 2, 10, 3338, 26, 13, -10, 0x0A0D, 0, 0}));
 }
@@ -203,7 +205,8 @@ TEST(OstrelTest, ClearsTheScreenOnlyOnATerminal) {
   Scratch s;
   s.write("t.sc_", kOneEntry);
   RunResult r = s.runOnTerminal(kOstrel, {"t.sc_"});
-  if (r.status == -1) GTEST_SKIP() << "no pseudo-terminal here (the Windows console is not scripted)";
+  if (r.status == -1)
+    GTEST_SKIP() << "no pseudo-terminal here (the Windows console is not scripted)";
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("\x1b[2J\x1b[HOstrel v1.2 (98-07-02)\r\n", 0), 0u) << r.out;
   // Redirected output holds no escape codes (the other tests compare it whole).

@@ -238,8 +238,9 @@ TEST(QuarvelDecodeTest, ExplainsWhatItCannotDecode) {
   RunResult many = s.run(kQuarvel, {"--decode", "many.cam"});
   EXPECT_EQ(many.status, 0);
   EXPECT_NE(many.out.find("Camera 101\n"), std::string::npos);
-  EXPECT_EQ(many.err, "quarvel:many.cam: warning: holds 101 cameras; quarvel rewrites at most 100, "
-                      "so this text cannot be built again\n");
+  EXPECT_EQ(many.err,
+            "quarvel:many.cam: warning: holds 101 cameras; quarvel rewrites at most 100, "
+            "so this text cannot be built again\n");
 }
 
 TEST(QuarvelTest, RewritesTheExampleTrack) {

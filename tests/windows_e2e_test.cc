@@ -27,8 +27,7 @@ std::string backslashed(std::string path) {
 // editor or the game might.
 HANDLE lock(const std::string& path) {
   return CreateFileW(frame::toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                     OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 TEST(WindowsTest, TakesBackslashesAndDriveLetters) {
