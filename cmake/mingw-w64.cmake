@@ -17,5 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # libwinpthread, which -static-libgcc -static-libstdc++ alone leave out.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-find_program(WINE_EXECUTABLE NAMES wine64 wine REQUIRED)
+# /usr/bin/wine comes with the package wine; the loader of wine64 alone
+# lives in /usr/lib/wine.
+find_program(WINE_EXECUTABLE NAMES wine wine64 PATHS /usr/lib/wine REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXECUTABLE})
