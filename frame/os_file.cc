@@ -172,6 +172,10 @@ std::size_t File::readFully(char* buffer, std::size_t n) {
   return total;
 }
 
+void File::readExactly(char* buffer, std::size_t n) {
+  if (readFully(buffer, n) != n) throw Failure(path_, "became shorter while it was read");
+}
+
 void File::write(const char* data, std::size_t n) {
   checkFault(FileOperation::kWrite, path_, "cannot write");
   while (n > 0) {
@@ -221,9 +225,7 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
   std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 20)));
   while (length > 0) {
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
-    if (source.readFully(buffer.data(), want) != want) {
-      throw Failure(source.path_, "became shorter while it was read");
-    }
+    source.readExactly(buffer.data(), want);
     write(buffer.data(), want);
     length -= want;
   }

@@ -47,6 +47,9 @@ class File {
   std::size_t read(char* buffer, std::size_t n);
   // Reads until `n` bytes are in or the file ends; returns the count read.
   std::size_t readFully(char* buffer, std::size_t n);
+  // Reads exactly `n` bytes; throws Failure if the file ends before (it was
+  // shortened while we read it).
+  void readExactly(char* buffer, std::size_t n);
   // Writes all `n` bytes.
   void write(const char* data, std::size_t n);
   // Appends `length` bytes of `source`, from `offset` on, to this file: in

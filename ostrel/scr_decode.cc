@@ -63,9 +63,8 @@ std::string decodeScr(std::string_view bytes, const std::string& name, frame::Wa
   if (shape.n1 + shape.n2 > kViewTableSize) {
     warnings.add(name, 0,
                  "holds " + std::to_string(shape.n1 + shape.n2) +
-                     " view entries; ostrel builds "
-                     "at most " +
-                     std::to_string(kViewTableSize) + ", so this text cannot be built again");
+                     " view entries; ostrel builds at most " + std::to_string(kViewTableSize) +
+                     ", so this text cannot be built again");
   }
 
   std::string text = "; SCR info decoded from " +
@@ -103,11 +102,9 @@ std::string decodeScrFile(const std::string& path, frame::Warnings& warnings) {
   std::string bytes(12, '\0');
   bytes.resize(file.readFully(bytes.data(), bytes.size()));
   shapeOf(bytes, size, path);  // refuse a bad length before reading it all
+  std::size_t front = bytes.size();
   bytes.resize(static_cast<std::size_t>(size));
-  std::size_t rest = bytes.size() > 12 ? bytes.size() - 12 : 0;
-  if (rest > 0 && file.readFully(bytes.data() + 12, rest) != rest) {
-    throw frame::Failure(path, "became shorter while it was read");
-  }
+  file.readExactly(bytes.data() + front, bytes.size() - front);
   return decodeScr(bytes, path, warnings);
 }
 

@@ -42,16 +42,11 @@ std::string decodeCam(std::string_view bytes, const std::string& name, frame::Wa
 }
 
 std::string decodeCamFile(const std::string& path, frame::Warnings& warnings) {
-  frame::File file = frame::File::openForReading(path);
-  std::uint64_t size = file.size();
-  std::string bytes(4, '\0');
-  bytes.resize(file.readFully(bytes.data(), 4));
-  OldCamBlock block = checkOldCam(path, bytes, size);  // before reading the block
-  bytes.resize(static_cast<std::size_t>(block.tailOffset));
-  std::size_t rest = bytes.size() - 4;
-  if (file.readFully(bytes.data() + 4, rest) != rest) {
-    throw frame::Failure(path, "became shorter while it was read");
-  }
+  OldCamFile old = openOldCam(path);  // checked before the block is read
+  std::string bytes;
+  frame::putFixed32(bytes, old.block.cameraCount);  // the 4 bytes already read
+  bytes.resize(static_cast<std::size_t>(old.block.tailOffset));
+  old.file.readExactly(bytes.data() + 4, bytes.size() - 4);
   return decodeCam(bytes, path, warnings);
 }
 

@@ -23,6 +23,15 @@ OldCamBlock checkOldCam(const std::string& path, std::string_view front, std::ui
   return block;
 }
 
+OldCamFile openOldCam(const std::string& path) {
+  OldCamFile old{frame::File::openForReading(path), 0, {}};
+  old.size = old.file.size();
+  char front[4];
+  std::size_t got = old.file.readFully(front, sizeof front);
+  old.block = checkOldCam(path, std::string_view(front, got), old.size);
+  return old;
+}
+
 std::string encodeCameraBlock(const CamInfo& info) {
   std::string out;
   out.reserve(4 + kRecordBytes * info.count());

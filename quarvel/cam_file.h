@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/os_file.h"
 #include "quarvel/cam_info.h"
 
 namespace quarvel {
@@ -35,6 +36,16 @@ struct OldCamBlock {
 // shorter). Throws frame::Failure naming `path` when the file is shorter than
 // 4 bytes or its camera block reaches past its end.
 OldCamBlock checkOldCam(const std::string& path, std::string_view front, std::uint64_t size);
+
+// An old CAM file, open, checked, and read up to its camera count.
+struct OldCamFile {
+  frame::File file;
+  std::uint64_t size = 0;
+  OldCamBlock block;
+};
+
+// Opens the CAM file `path` and checks its front with checkOldCam().
+OldCamFile openOldCam(const std::string& path);
 
 // The new camera count and records: 4 + 36 * count bytes.
 std::string encodeCameraBlock(const CamInfo& info);

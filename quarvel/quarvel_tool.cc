@@ -41,11 +41,7 @@ void writeCam(frame::RunNames& names, frame::Warnings& warnings) {
   if (cam.kind == frame::FoundName::Kind::kMissing) throw frame::Failure::notFound(cam.path);
   names.outputName = cam.path;
 
-  frame::File old = frame::File::openForReading(cam.path);
-  std::uint64_t size = old.size();
-  char front[4];
-  std::size_t got = old.readFully(front, sizeof front);
-  OldCamBlock block = checkOldCam(cam.path, std::string_view(front, got), size);
+  OldCamFile old = openOldCam(cam.path);
 
   frame::LineReader reader = frame::LineReader::open(names.infoPath);
   CamInfo info = readCamInfo(reader, warnings);
@@ -53,8 +49,8 @@ void writeCam(frame::RunNames& names, frame::Warnings& warnings) {
 
   frame::SafeOutputFile out(cam.path);
   out.write(encodeCameraBlock(info));
-  out.copyFrom(old, block.tailOffset, size - block.tailOffset);
-  old.close();  // before the replace: Windows cannot replace an open file
+  out.copyFrom(old.file, old.block.tailOffset, old.size - old.block.tailOffset);
+  old.file.close();  // before the replace: Windows cannot replace an open file
   out.commit();
 }
 

@@ -40,6 +40,11 @@ inline std::string scrEntry(long long a, long long b, long long c, long long d) 
   return text + "-----\r\n";
 }
 
+// The smallest SCR info file: one view, one entry with the fields 1 to 4,
+// and the 24 bytes of its SCR file.
+inline const std::string kOneEntry = scrHeader("1", {"1"}) + scrEntry(1, 2, 3, 4);
+inline const std::string kOneEntryScr = le32({1, 1, 1, 2, 3, 4});
+
 // `count` entries with the fields i, 0, 0, -i for i from `first` on.
 inline std::string scrEntries(int count, int first = 1) {
   std::string text;

@@ -11,8 +11,6 @@ const std::string kOstrel = OSTREL_EXE;
 const std::string kBanner =
     "Ostrel v1.2 (98-07-02)\nby the Ostrel and Quarvel developers, for track modders\n\n";
 
-const std::string kOneEntry = scrHeader("1", {"1"}) + scrEntry(1, 2, 3, 4);
-const std::string kOneEntryScr = le32({1, 1, 1, 2, 3, 4});
 
 TEST(OstrelTest, WritesTheTwentyFourByteFile) {
   Scratch s;

@@ -13,8 +13,6 @@ namespace {
 
 const std::string kOstrel = OSTREL_EXE;
 const std::string kQuarvel = QUARVEL_EXE;
-const std::string kOneEntry = scrHeader("1", {"1"}) + scrEntry(1, 2, 3, 4);
-const std::string kOneEntryScr = le32({1, 1, 1, 2, 3, 4});
 
 std::string backslashed(std::string path) {
   for (char& c : path) {
