@@ -138,8 +138,17 @@ RunResult Scratch::run(const std::string& exe, const std::vector<std::string>& a
   si.hStdError = err;
   PROCESS_INFORMATION pi{};
   std::wstring dirW = frame::toWide(dir_);
-  if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, dirW.c_str(), &si,
-                     &pi)) {
+  // Under a loaded Wine a process start can fail for a moment; that says
+  // nothing of the program, so try again before giving up with the reason.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, dirW.c_str(),
+                             &si, &pi);
+  }
+  if (!started) {
+    ADD_FAILURE() << "cannot start " << exe << ": windows error " << GetLastError();
+  } else {
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
