@@ -2,11 +2,27 @@
 
 namespace frame {
 
+std::string printable(std::string_view name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      s += "\\x";
+      s += kHex[byte >> 4];
+      s += kHex[byte & 15];
+    } else {
+      s += c;
+    }
+  }
+  return s;
+}
+
 std::string formatDiagnostic(std::string_view program, const Diagnostic& d, bool warning) {
   std::string s(program);
   s += ':';
   if (!d.file.empty()) {
-    s += d.file;
+    s += printable(d.file);
     s += ':';
   }
   if (d.line > 0) {

@@ -8,13 +8,16 @@
 //
 // The line is left out when it is 0 (the fault is the file as a whole), and
 // the file is left out when it is empty. Messages are lower case and end
-// without a period.
+// without a period. A control character in a file name is shown escaped
+// (printable()), so that a name can never move the cursor or end a line.
 //
 // The one exception is a missing file: it is reported with the programs'
 // traditional "I can't find '<name>' file !!!" on stdout (see run_frame.h).
 #ifndef FRAME_DIAGNOSTIC_H_
 #define FRAME_DIAGNOSTIC_H_
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -27,6 +30,9 @@ struct Diagnostic {
   long line = 0;     // 1-based; 0 when no single line is at fault
   std::string message;
 };
+
+// `name` with every control byte (below 0x20, and 0x7F) written as \xNN.
+std::string printable(std::string_view name);
 
 // "program:file:line: [warning: ]message" without a newline.
 std::string formatDiagnostic(std::string_view program, const Diagnostic& d, bool warning);
@@ -67,6 +73,14 @@ class Warnings {
   void add(std::string file, long line, std::string message) {
     list_.push_back({std::move(file), line, std::move(message)});
   }
+  // Puts a warning at place `index` of the list, in front of those added
+  // since: the cause of a mistake goes first, before what it caused.
+  void insert(std::size_t index, std::string file, long line, std::string message) {
+    list_.insert(list_.begin() + static_cast<std::ptrdiff_t>(std::min(index, list_.size())),
+                 {std::move(file), line, std::move(message)});
+  }
+  std::size_t size() const { return list_.size(); }
+  bool empty() const { return list_.empty(); }
   const std::vector<Diagnostic>& list() const { return list_; }
 
  private:

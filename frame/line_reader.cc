@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "frame/diagnostic.h"
 #include "frame/os_file.h"
 
 namespace frame {
@@ -51,12 +52,12 @@ bool keywordAt(const char* p, std::size_t i, std::size_t n, std::string_view key
 
 bool endsPlain(const char* p, std::size_t i, std::size_t n, std::string_view keyword) {
   char c = p[i];
-  return c == '\x1A' || (c == '\r' && (i + 1 == n || p[i + 1] != '\n')) ||
+  return c == '\x1A' || c == '\0' || (c == '\r' && (i + 1 == n || p[i + 1] != '\n')) ||
          (c == keyword[0] && keywordAt(p, i, n, keyword));
 }
 
 // The plain start of [p, p + n) before `keyword`: the bytes up to the first
-// 0x1A, carriage return that is not followed by a newline (a CR as the last
+// 0x1A, NUL, carriage return that is not followed by a newline (a CR as the last
 // byte counts as such), or occurrence of `keyword` (one that runs past the
 // end counts too), and the newlines among them. In plain text a line's
 // pieces are exactly its bytes, less the CR of its CR LF end; so a plain
@@ -88,6 +89,7 @@ PlainScan scanPlain(const char* p, std::size_t n, std::string_view keyword) {
     __m128i start = _mm_cmpeq_epi8(here, first);
     if (keyword.size() > 1) start = _mm_and_si128(start, _mm_cmpeq_epi8(next, second));
     __m128i marks = _mm_or_si128(_mm_or_si128(stray, _mm_cmpeq_epi8(here, eof)), start);
+    marks = _mm_or_si128(marks, _mm_cmpeq_epi8(here, zero));
     if (_mm_movemask_epi8(marks) != 0) {
       bool ends = false;
       for (std::size_t k = i; k < i + 16 && !ends; ++k) ends = endsPlain(p, k, n, keyword);
@@ -103,6 +105,20 @@ PlainScan scanPlain(const char* p, std::size_t n, std::string_view keyword) {
   }
   scan.bytes = i;
   return scan;
+}
+
+// True when the bytes around p[at], a NUL, look like UTF-16 text: in most
+// pairs of bytes (pairs start at even file offsets; `offset` is that of p[0])
+// one byte is NUL and the other is not.
+bool looksLikeUtf16(const char* p, std::size_t n, std::size_t at, std::uint64_t offset) {
+  std::size_t lo = at > 32 ? at - 32 : 0;
+  if ((offset + lo) % 2 != 0) ++lo;
+  std::size_t hi = std::min(n, lo + 64);
+  std::size_t pairs = 0, halfNul = 0;
+  for (std::size_t i = lo; i + 1 < hi; i += 2, ++pairs) {
+    if ((p[i] == '\0') != (p[i + 1] == '\0')) ++halfNul;
+  }
+  return pairs >= 2 && halfNul * 4 >= pairs * 3;
 }
 
 }  // namespace
@@ -136,10 +152,36 @@ bool LineReader::fill() {
     piece_.assign(last_);
     last_ = piece_;
   }
+  blockOffset_ += end_;
   pos_ = 0;
   end_ = source_->read(block_.data(), block_.size());
+  if (atFileStart_) startOfFile();
   if (end_ == 0) ended_ = true;
   return end_ > 0;
+}
+
+void LineReader::startOfFile() {
+  atFileStart_ = false;
+  // Enough bytes to tell a byte-order mark, however few a read delivers.
+  for (std::size_t got = end_; end_ < 3 && got > 0; end_ += got) {
+    got = source_->read(block_.data() + end_, block_.size() - end_);
+  }
+  auto starts = [&](std::string_view mark) {
+    return end_ >= mark.size() && std::memcmp(block_.data(), mark.data(), mark.size()) == 0;
+  };
+  if (starts("\xFF\xFE") || starts("\xFE\xFF")) refuseUtf16();
+  if (starts("\xEF\xBB\xBF")) pos_ = 3;
+}
+
+void LineReader::refuseUtf16() const {
+  throw Failure(name_,
+                "is UTF-16 text (Notepad calls it \"Unicode\"), which cannot be read here: "
+                "save it as ANSI or UTF-8 text and try again");
+}
+
+void LineReader::refuseNul(std::size_t at) const {
+  if (looksLikeUtf16(block_.data(), end_, at, blockOffset_)) refuseUtf16();
+  throw Failure(name_, lineNumber_, "holds NUL bytes: it is not a text file");
 }
 
 void LineReader::handOut(std::string_view piece, Line& line) {
@@ -158,7 +200,8 @@ bool LineReader::takeInPlace(Line& line) {
   if (newline == nullptr) return false;
   std::size_t length = static_cast<std::size_t>(newline - start);
   std::size_t body = length > 0 && start[length - 1] == '\r' ? length - 1 : length;
-  if (std::memchr(start, '\r', body) != nullptr || std::memchr(start, '\x1A', length) != nullptr) {
+  if (std::memchr(start, '\r', body) != nullptr || std::memchr(start, '\x1A', length) != nullptr ||
+      (refuseNul_ && std::memchr(start, '\0', length) != nullptr)) {
     return false;
   }
   start[body] = '\n';  // over the CR of a CR LF end, so that the piece is contiguous
@@ -176,6 +219,7 @@ bool LineReader::readLine(Line& line) {
     if (pos_ == end_ && !fill()) break;
     char c = block_[pos_++];
     if (c == '\r') continue;
+    if (c == '\0' && refuseNul_) refuseNul(pos_ - 1);
     if (c == '\x1A') {  // DOS end-of-file mark
       ended_ = true;
       pos_ = end_ = 0;
@@ -226,15 +270,19 @@ ColumnReading readColumn(std::string_view line, std::size_t column) {
   ColumnReading r;
   std::size_t i = column;
   while (i < line.size() && isSpace(line[i])) ++i;
+  r.start = r.end = i;
   bool negative = false;
   if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
   std::uint32_t value = 0;
+  std::uint64_t magnitude = 0;  // saturates far above 2^32
   for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-    std::uint64_t next = std::uint64_t{value} * 10 + static_cast<std::uint32_t>(line[i] - '0');
-    if (next > 0xFFFFFFFFu) r.wrapped = true;
-    value = static_cast<std::uint32_t>(next);
+    auto digit = static_cast<std::uint32_t>(line[i] - '0');
+    value = value * 10 + digit;
+    magnitude = std::min<std::uint64_t>(magnitude * 10 + digit, std::uint64_t{1} << 40);
     r.hasDigits = true;
+    r.end = i + 1;
   }
+  r.outOfRange = magnitude > (negative ? 0x80000000u : 0xFFFFFFFFu);
   if (negative) value = 0u - value;
   r.value = static_cast<std::int32_t>(value);
   return r;

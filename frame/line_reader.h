@@ -16,6 +16,13 @@
 //
 // Columns are 0-based character positions from the start of the piece.
 //
+// What is not an info file is refused: a file that starts with a UTF-16
+// byte-order mark (FF FE or FE FF), or holds NUL bytes in the part that is
+// read, throws Failure (UTF-16 text when the NULs fall into every other byte,
+// "not a text file" otherwise). A UTF-8 byte-order mark (EF BB BF) at the
+// very start is skipped, so line 1's columns count from the character after
+// it; everywhere else the bytes are read as they are.
+//
 // Line numbers in diagnostics are those of the file as an editor shows them
 // (a 100-character line is one line there, though two pieces here).
 #ifndef FRAME_LINE_READER_H_
@@ -80,6 +87,10 @@ class LineReader {
   // into pieces.
   bool findLine(std::string_view keyword, Line& line);
 
+  // From now on, NUL bytes are handed out like any other byte (for a look at
+  // the rest of a file whose layout has been read).
+  void acceptAnyBytes() { refuseNul_ = false; }
+
   // The line number the next piece would stand on; past the end, the line
   // behind the last one.
   long nextLineNumber() const { return lineNumber_; }
@@ -94,6 +105,9 @@ class LineReader {
   bool takeInPlace(Line& line);
   void skipPlainLines(std::string_view keyword);
   void handOut(std::string_view piece, Line& line);
+  void startOfFile();
+  [[noreturn]] void refuseUtf16() const;
+  [[noreturn]] void refuseNul(std::size_t at) const;
 
   std::unique_ptr<ByteSource> source_;
   std::string name_;
@@ -106,6 +120,9 @@ class LineReader {
   std::string_view last_;  // the piece last handed out: in block_ or in piece_
   long lineNumber_ = 1;
   bool atLineStart_ = true;
+  bool atFileStart_ = true;
+  bool refuseNul_ = true;
+  std::uint64_t blockOffset_ = 0;  // of block_[0] in the file
 };
 
 // True when `keyword` occurs in `line` as an exact, case-sensitive substring.
@@ -119,10 +136,14 @@ bool hasKeyword(std::string_view line, std::string_view keyword);
 // 4. the value is accumulated in 32 bits (value * 10 + digit), wrapping modulo
 //    2^32, and a '-' negates it in two's complement.
 // No digit at all, or a line that ends before `column`, gives 0.
+// A number from -2147483648 to 4294967295 fits (2147483648 and above are the
+// same 32 bits as their negative counterparts); any other is out of range.
 struct ColumnReading {
   std::int32_t value = 0;
-  bool hasDigits = false;  // false: no number stood there (value 0)
-  bool wrapped = false;    // the digits did not fit in 32 bits
+  bool hasDigits = false;   // false: no number stood there (value 0)
+  bool outOfRange = false;  // the number does not fit in 32 bits and wrapped
+  std::size_t start = 0;    // the number's sign or first digit
+  std::size_t end = 0;      // behind its last digit
 };
 ColumnReading readColumn(std::string_view line, std::size_t column);
 

@@ -22,25 +22,27 @@ RunNames deriveNames(const ToolProfile& profile, const std::string& infoName) {
   return names;
 }
 
-RunNames startRun(const ToolProfile& profile, const std::vector<std::string>& args,
-                  Console& console) {
-  clearScreen(console);
-  console.out << profile.title << "\n" << profile.credits << "\n\n";
-
-  std::string infoName;
-  std::size_t first = !args.empty() && args[0] == "--" ? 1 : 0;
-  if (args.size() > first) {
-    infoName = args[first];
-  } else {
-    console.out << profile.prompt << std::flush;
-    infoName = readInputLine(console);
-  }
-
+RunNames locateInfo(const ToolProfile& profile, const std::string& infoName) {
   FoundName found = findNoCase(infoName);
   if (found.kind == FoundName::Kind::kMissing) throw Failure::notFound(infoName);
   RunNames names = deriveNames(profile, infoName);
   names.infoPath = found.path;
   return names;
+}
+
+RunNames startRun(const ToolProfile& profile, const std::vector<std::string>& names,
+                  Console& console) {
+  clearScreen(console);
+  console.out << profile.title << "\n" << profile.credits << "\n\n";
+
+  std::string infoName;
+  if (!names.empty()) {
+    infoName = names[0];
+  } else {
+    console.out << profile.prompt << std::flush;
+    infoName = readInputLine(console);
+  }
+  return locateInfo(profile, infoName);
 }
 
 void finishRun(const RunNames& names, Console& console) {
@@ -63,7 +65,8 @@ void printWarnings(const ToolProfile& profile, const Warnings& warnings, Console
 // Prints a failure: the not-found message on stdout, anything else on stderr.
 void printFailure(const ToolProfile& profile, const Failure& failure, Console& console) {
   if (failure.kind() == Failure::Kind::kNotFound) {
-    console.out << "I can't find '" << failure.where().file << "' file !!!\n" << std::flush;
+    console.out << "I can't find '" << printable(failure.where().file) << "' file !!!\n"
+                << std::flush;
     return;
   }
   console.out.flush();
@@ -71,14 +74,13 @@ void printFailure(const ToolProfile& profile, const Failure& failure, Console& c
 }
 
 // Runs `body`, printing the warnings it collected and any failure; returns
-// the exit status.
+// the exit status: body's own, or 1 after a failure.
 template <class Body>
 int guarded(const ToolProfile& profile, Console& console, Body body) {
   Warnings warnings;
   Failure failure("", "");
   try {
-    body(warnings);
-    return 0;
+    return body(warnings);
   } catch (const Failure& f) {
     failure = f;
   } catch (const std::bad_alloc&) {
@@ -91,31 +93,52 @@ int guarded(const ToolProfile& profile, Console& console, Body body) {
   return 1;
 }
 
+int convert(const Tool& tool, const Command& command, Console& console, Warnings& warnings) {
+  RunNames names = startRun(tool.profile, command.names, console);
+  tool.converter(names, warnings)->write();
+  printWarnings(tool.profile, warnings, console);
+  finishRun(names, console);
+  return 0;
+}
+
+int check(const Tool& tool, const Command& command, Console& console, Warnings& warnings) {
+  if (command.names.empty()) throw Failure("", "--check needs the name of an info file");
+  RunNames names = locateInfo(tool.profile, command.names[0]);
+  std::string summary = tool.converter(names, warnings)->summary();
+  printWarnings(tool.profile, warnings, console);
+  console.out << summary << "\n" << std::flush;
+  return warnings.empty() ? 0 : 1;
+}
+
+int decode(const Tool& tool, const Command& command, Console& console, Warnings& warnings) {
+  if (command.names.empty()) throw Failure("", "--decode needs the name of a file to decode");
+  std::string text = tool.decoder(findNoCase(command.names[0]).path, warnings);
+  printWarnings(tool.profile, warnings, console);
+  console.out << text << std::flush;
+  return 0;
+}
+
 }  // namespace
 
 int runTool(const Tool& tool, const std::vector<std::string>& args, Console& console) {
   const ToolProfile& profile = tool.profile;
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    console.out << profile.usage << std::flush;
-    return 0;
-  }
-  if (!args.empty() && args[0] == "--version") {
-    console.out << profile.title << "\n" << std::flush;
-    return 0;
-  }
-  if (!args.empty() && args[0] == "--decode") {
-    return guarded(profile, console, [&](Warnings& warnings) {
-      if (args.size() < 2) throw Failure("", "--decode needs the name of a file to decode");
-      std::string text = tool.decoder(findNoCase(args[1]).path, warnings);
-      printWarnings(profile, warnings, console);
-      console.out << text << std::flush;
-    });
-  }
   return guarded(profile, console, [&](Warnings& warnings) {
-    RunNames names = startRun(profile, args, console);
-    tool.writer(names, warnings);
-    printWarnings(profile, warnings, console);
-    finishRun(names, console);
+    Command command = parseCommand(profile.program, args);
+    switch (command.mode) {
+      case Command::Mode::kHelp:
+        console.out << profile.usage << std::flush;
+        return 0;
+      case Command::Mode::kVersion:
+        console.out << profile.title << "\n" << std::flush;
+        return 0;
+      case Command::Mode::kCheck:
+        return check(tool, command, console, warnings);
+      case Command::Mode::kDecode:
+        return decode(tool, command, console, warnings);
+      case Command::Mode::kConvert:
+        break;
+    }
+    return convert(tool, command, console, warnings);
   });
 }
 

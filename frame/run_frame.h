@@ -3,13 +3,15 @@
 // and the one place where failures are caught and printed.
 //
 // A run, as runTool() performs it:
-//  1. `--help`/`-h` prints the usage, `--version` the title line; either ends
-//     the run with status 0 before anything else happens. `--decode FILE`
-//     prints the info text of a binary file instead of converting (below).
+//  1. The command line is parsed (command.h). `--help` prints the usage,
+//     `--version` the title line; either ends the run with status 0 before
+//     anything else happens. `--decode FILE` prints the info text of a binary
+//     file, and `--check FILE` reads an info file as a conversion would and
+//     writes nothing (below).
 //  2. startRun(): clear the screen (on a terminal only), print the banner
 //     (title, credits, an empty line), take the info file name from the first
-//     argument (`--` first lets a name start with '-'), or print the prompt and
-//     read a line; further arguments are ignored.
+//     name on the command line, or print the prompt and read a line; further
+//     names are ignored.
 //  3. The info file must exist. It is found as DOS finds files: the exact
 //     name, or else the one file of its folder with that name in other
 //     letter case. If there is none, "I can't find '<name>' file !!!" is
@@ -24,9 +26,11 @@
 #define FRAME_RUN_FRAME_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "frame/command.h"
 #include "frame/console.h"
 #include "frame/diagnostic.h"
 
@@ -59,16 +63,33 @@ struct RunNames {
 // Throws Failure when the name part does not contain the info extension.
 RunNames deriveNames(const ToolProfile& profile, const std::string& infoName);
 
-// Steps 2 to 4 above. Throws Failure (kNotFound for a missing info file).
-RunNames startRun(const ToolProfile& profile, const std::vector<std::string>& args,
+// Steps 3 and 4 above: finds the info file `infoName` and derives the names.
+// Throws Failure (kNotFound for a missing info file).
+RunNames locateInfo(const ToolProfile& profile, const std::string& infoName);
+
+// Steps 2 to 4 above, for the names of the command line. Throws Failure
+// (kNotFound for a missing info file).
+RunNames startRun(const ToolProfile& profile, const std::vector<std::string>& names,
                   Console& console);
 
 // "\nThe '<output>' file for '<track>' track was generated !\nSee ya !\n"
 void finishRun(const RunNames& names, Console& console);
 
-// The program's part of a run: converts the info file. It may change
-// `names.outputName` to the name of the file it actually wrote.
-using Writer = std::function<void(RunNames& names, Warnings& warnings)>;
+// A conversion that has read its input and is ready to write its output.
+class Conversion {
+ public:
+  virtual ~Conversion() = default;
+  // One line (without a newline) saying what write() writes: the file and
+  // its length, and the counts in it.
+  virtual std::string summary() const = 0;
+  // Writes the output file, replacing the old one in one step.
+  virtual void write() = 0;
+};
+
+// The program's part of a run: reads the info file (and whatever else it
+// needs) and returns the conversion, or throws Failure. It may change
+// `names.outputName` to the name of the file it will write.
+using Converter = std::function<std::unique_ptr<Conversion>(RunNames& names, Warnings& warnings)>;
 
 // The way back: the info text of the binary file at `path`. Throws Failure
 // when the file cannot be decoded.
@@ -77,13 +98,16 @@ using Decoder = std::function<std::string(const std::string& path, Warnings& war
 // What a program does: convert an info file, and decode a binary file.
 struct Tool {
   const ToolProfile& profile;
-  Writer writer;
+  Converter converter;
   Decoder decoder;
 };
 
 // The whole run; returns the exit status. With `--decode FILE`, there is no
 // screen, banner, prompt or closing report: stdout carries the decoded text
-// alone, diagnostics go to stderr, and the status is 0 or 1.
+// alone, diagnostics go to stderr, and the status is 0 or 1. With `--check
+// FILE`, there is no screen, banner or prompt either: the diagnostics go to
+// stderr, one line on stdout says what a run would write, and the status is 0
+// only when there was nothing to report (no error, no warning).
 int runTool(const Tool& tool, const std::vector<std::string>& args, Console& console);
 
 // runTool() over the process's own console and command line: all a main()

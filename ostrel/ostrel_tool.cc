@@ -33,21 +33,49 @@ const frame::ToolProfile& profile() {
   return kProfile;
 }
 
-void writeScr(frame::RunNames& names, frame::Warnings& warnings) {
+namespace {
+
+class ScrConversion : public frame::Conversion {
+ public:
+  ScrConversion(std::string target, const ScrInfo& info)
+      : target_(std::move(target)), info_(info), bytes_(encodeScr(info)) {}
+
+  std::string summary() const override {
+    std::string entries = std::to_string(static_cast<std::uint32_t>(info_.entryCount[0]));
+    if (info_.twoViews()) {
+      entries += " + " + std::to_string(static_cast<std::uint32_t>(info_.entryCount[1]));
+    }
+    return target_ + " would be written: view count " + std::to_string(info_.viewCount) + ", " +
+           entries + (info_.entries() == 1 ? " entry, " : " entries, ") +
+           std::to_string(bytes_.size()) + " bytes";
+  }
+
+  void write() override {
+    frame::SafeOutputFile file(target_);
+    file.write(bytes_);
+    file.commit();
+  }
+
+ private:
+  std::string target_;
+  ScrInfo info_;
+  std::string bytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<frame::Conversion> convertScr(frame::RunNames& names, frame::Warnings& warnings) {
   frame::FoundName output = frame::findNoCase(names.outputName);
   if (output.kind == frame::FoundName::Kind::kOtherCase) names.outputName = output.path;
 
   frame::LineReader reader = frame::LineReader::open(names.infoPath);
   ScrInfo info = readScrInfo(reader, warnings);
   reader.close();
-
-  frame::SafeOutputFile file(names.outputName);
-  file.write(encodeScr(info));
-  file.commit();
+  return std::make_unique<ScrConversion>(names.outputName, info);
 }
 
 const frame::Tool& tool() {
-  static const frame::Tool kTool = {profile(), writeScr, decodeScrFile};
+  static const frame::Tool kTool = {profile(), convertScr, decodeScrFile};
   return kTool;
 }
 

@@ -10,7 +10,31 @@ namespace {
 [[noreturn]] void tooMany(const frame::LayoutReader& layout, long line, const std::string& what) {
   throw frame::Failure(
       layout.file(), line,
-      what + ", more than the " + std::to_string(kViewTableSize) + " view entries the table holds");
+      what + ", but an SCR file holds at most " + std::to_string(kViewTableSize) + " view entries");
+}
+
+// The lines behind the last entry are not part of the layout, but a value
+// at the field column there means that an entry block was added (or one too
+// many counted away) without its count being changed.
+void checkRest(frame::LineReader& reader, const ScrInfo& info, frame::Warnings& warnings) {
+  reader.acceptAnyBytes();  // whatever stands there is never written
+  frame::Line line;
+  while (reader.readLine(line)) {
+    if (!frame::readColumn(line.text, kFieldColumn).hasDigits) continue;
+    std::string counts = "the entry counts say " +
+                         std::to_string(static_cast<std::uint32_t>(info.entryCount[0])) +
+                         " in view 1";
+    if (info.twoViews()) {
+      counts +=
+          " and " + std::to_string(static_cast<std::uint32_t>(info.entryCount[1])) + " in view 2";
+    }
+    warnings.add(reader.name(), line.number,
+                 "a number stands at " + frame::columnText(kFieldColumn) +
+                     " behind the last entry that was read (" + counts +
+                     "), and lines behind the last entry are not read: do "
+                     "the entry counts match the entry blocks?");
+    return;
+  }
 }
 
 }  // namespace
@@ -20,22 +44,24 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   ScrInfo info;
 
   frame::Line header;
-  if (!reader.findLine(kHeaderKeyword, header)) {
+  if (!layout.find(kHeaderKeyword, header)) {
     warnings.add(reader.name(), 0,
-                 std::string("no \"") + kHeaderKeyword + "\" line; the file holds no views");
+                 std::string("no line holds \"") + kHeaderKeyword +
+                     "\" (in capitals), so the SCR file gets no views");
     return info;
   }
 
   info.viewCount = layout.valueOf(header, kCountColumn, "the view count").value;
   if (static_cast<std::uint32_t>(info.viewCount) > 2) {
     warnings.add(reader.name(), header.number,
-                 "view count " + frame::countText(info.viewCount) +
-                     " is more than 2; only two views are written");
+                 "the view count is " + frame::countText(info.viewCount) +
+                     ", more than 2; only two views are read and written");
   }
 
   frame::Field n1 = layout.value(kCountColumn, "the entry count of view 1");
   std::uint64_t first = static_cast<std::uint32_t>(n1.value);
-  if (first > kViewTableSize) tooMany(layout, n1.line, "view 1 has " + frame::countText(n1.value));
+  if (first > kViewTableSize)
+    tooMany(layout, n1.line, "view 1 has " + frame::countText(n1.value) + " entries");
   info.entryCount[0] = n1.value;
 
   int views = 1;
@@ -65,6 +91,8 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
       layout.skip();
     }
   }
+  layout.finish();
+  checkRest(reader, info, warnings);
   return info;
 }
 

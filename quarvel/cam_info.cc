@@ -8,14 +8,26 @@
 namespace quarvel {
 namespace {
 
-// "camera 4 is", "cameras 2, 5 and 7 are"
-std::string cameraList(const std::vector<std::size_t>& numbers) {
-  std::string s = numbers.size() == 1 ? "camera " : "cameras ";
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
-    if (i > 0) s += i + 1 == numbers.size() ? " and " : ", ";
-    s += std::to_string(numbers[i]);
+// "4", "2, 5 and 7", "4 to 100": `numbers` (ascending) with runs of three
+// or more joined.
+std::string numberList(const std::vector<long>& numbers) {
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i < numbers.size();) {
+    std::size_t j = i;
+    while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+    if (j >= i + 2) {
+      parts.push_back(std::to_string(numbers[i]) + " to " + std::to_string(numbers[j]));
+    } else {
+      for (std::size_t k = i; k <= j; ++k) parts.push_back(std::to_string(numbers[k]));
+    }
+    i = j + 1;
   }
-  return s + (numbers.size() == 1 ? " is" : " are");
+  std::string s;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) s += i + 1 == parts.size() ? " and " : ", ";
+    s += parts[i];
+  }
+  return s;
 }
 
 }  // namespace
@@ -25,7 +37,7 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   const std::string& file = reader.name();
   CamInfo info;
   long countLine = 0;
-  std::array<long, kCameraTableSize> describedAt{};  // the line of each place's block
+  std::array<std::vector<long>, kCameraTableSize> blocks;  // the lines of each place's blocks
 
   frame::Line line;
   while (layout.next(line)) {
@@ -37,18 +49,22 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
       frame::Field number = layout.valueOf(line, kNumberColumn, "the camera number");
       if (number.value < 1 || static_cast<std::size_t>(number.value) > kCameraTableSize) {
         throw frame::Failure(file, number.line,
-                             "camera number " + std::to_string(number.value) +
-                                 " is outside 1 to 100 (a line containing \"Camera\" opens a "
-                                 "camera block)");
+                             "this line opens a camera block with the number " +
+                                 std::to_string(number.value) +
+                                 ", but cameras are numbered 1 to 100 (every line that holds "
+                                 "\"Camera\" with a capital C opens a block: write other lines "
+                                 "with a small c)");
       }
       std::size_t place = static_cast<std::size_t>(number.value) - 1;
       std::string camera = std::to_string(number.value);
-      if (describedAt[place] != 0) {
+      if (!blocks[place].empty()) {
+        std::vector<long>& earlier = blocks[place];
         warnings.add(file, number.line,
-                     "camera " + camera + " is described twice (first at line " +
-                         std::to_string(describedAt[place]) + "); this block counts");
+                     "camera " + camera + " has a block already (at line" +
+                         (earlier.size() > 1 ? "s " : " ") + numberList(earlier) +
+                         "); the last block counts");
       }
-      describedAt[place] = number.line;
+      blocks[place].push_back(number.line);
       layout.skip();
       CameraRecord record;
       for (std::size_t f = 0; f < record.field.size(); ++f) {
@@ -60,26 +76,33 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
     }
   }
 
+  layout.finish();
   if (countLine == 0) {
-    warnings.add(file, 0, std::string("no \"") + kCountKeyword + "\" line; the camera count is 0");
+    warnings.add(file, 0,
+                 std::string("no line holds \"") + kCountKeyword +
+                     "\", so the camera count is 0 and no camera is written");
   }
   if (info.count() > kCameraTableSize) {
     throw frame::Failure(file, countLine,
-                         "camera count " + frame::countText(info.cameraCount) +
-                             " is more than the 100 cameras the table holds");
+                         "the camera count is " + frame::countText(info.cameraCount) +
+                             ", but a CAM file holds at most 100 cameras");
   }
-  std::vector<std::size_t> missing;
+  std::vector<long> missing;
   for (std::size_t place = 0; place < kCameraTableSize; ++place) {
-    if (place < info.count() && describedAt[place] == 0) missing.push_back(place + 1);
-    if (place >= info.count() && describedAt[place] != 0) {
-      warnings.add(file, describedAt[place],
-                   "camera " + std::to_string(place + 1) + " is above the camera count " +
-                       std::to_string(info.count()) + "; it is not written");
+    if (place < info.count() && blocks[place].empty()) missing.push_back(place + 1);
+    if (place >= info.count() && !blocks[place].empty()) {
+      warnings.add(file, blocks[place].back(),
+                   "camera " + std::to_string(place + 1) + " has a block, but the camera count " +
+                       (countLine ? "(line " + std::to_string(countLine) + ") " : "") + "is " +
+                       std::to_string(info.count()) +
+                       ", so it is not written: raise the count to write it");
     }
   }
   if (!missing.empty()) {
     warnings.add(file, countLine,
-                 cameraList(missing) + " not described; written as 36 zero bytes each");
+                 (missing.size() == 1 ? "camera " : "cameras ") + numberList(missing) +
+                     (missing.size() == 1 ? " has no block, so its" : " have no block, so their") +
+                     " fields are written as 0");
   }
   return info;
 }

@@ -36,7 +36,37 @@ const frame::ToolProfile& profile() {
   return kProfile;
 }
 
-void writeCam(frame::RunNames& names, frame::Warnings& warnings) {
+namespace {
+
+class CamConversion : public frame::Conversion {
+ public:
+  CamConversion(OldCamFile old, const CamInfo& info)
+      : old_(std::move(old)), count_(info.count()), block_(encodeCameraBlock(info)) {}
+
+  std::string summary() const override {
+    std::uint64_t tail = old_.size - old_.block.tailOffset;
+    return old_.file.path() + " would be rewritten: " + std::to_string(count_) +
+           (count_ == 1 ? " camera, " : " cameras, ") + std::to_string(block_.size() + tail) +
+           " bytes, keeping its tail of " + std::to_string(tail) + (tail == 1 ? " byte" : " bytes");
+  }
+
+  void write() override {
+    frame::SafeOutputFile out(old_.file.path());
+    out.write(block_);
+    out.copyFrom(old_.file, old_.block.tailOffset, old_.size - old_.block.tailOffset);
+    old_.file.close();  // before the replace: Windows cannot replace an open file
+    out.commit();
+  }
+
+ private:
+  OldCamFile old_;
+  std::size_t count_;
+  std::string block_;
+};
+
+}  // namespace
+
+std::unique_ptr<frame::Conversion> convertCam(frame::RunNames& names, frame::Warnings& warnings) {
   frame::FoundName cam = frame::findNoCase(names.outputName);
   if (cam.kind == frame::FoundName::Kind::kMissing) throw frame::Failure::notFound(cam.path);
   names.outputName = cam.path;
@@ -46,16 +76,11 @@ void writeCam(frame::RunNames& names, frame::Warnings& warnings) {
   frame::LineReader reader = frame::LineReader::open(names.infoPath);
   CamInfo info = readCamInfo(reader, warnings);
   reader.close();
-
-  frame::SafeOutputFile out(cam.path);
-  out.write(encodeCameraBlock(info));
-  out.copyFrom(old.file, old.block.tailOffset, old.size - old.block.tailOffset);
-  old.file.close();  // before the replace: Windows cannot replace an open file
-  out.commit();
+  return std::make_unique<CamConversion>(std::move(old), info);
 }
 
 const frame::Tool& tool() {
-  static const frame::Tool kTool = {profile(), writeCam, decodeCamFile};
+  static const frame::Tool kTool = {profile(), convertCam, decodeCamFile};
   return kTool;
 }
 

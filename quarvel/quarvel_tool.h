@@ -4,6 +4,8 @@
 #ifndef QUARVEL_QUARVEL_TOOL_H_
 #define QUARVEL_QUARVEL_TOOL_H_
 
+#include <memory>
+
 #include "frame/diagnostic.h"
 #include "frame/run_frame.h"
 
@@ -15,10 +17,12 @@ const frame::ToolProfile& profile();
 const frame::Tool& tool();
 
 // The conversion. The CAM file must exist (found as DOS finds it, so
-// TRACK7.CAM serves for track7.cam and keeps its name). The new file is
-// written beside it in full, the tail copied from the old file in blocks,
-// and replaces it in one step; on any failure the old file stays as it was.
-void writeCam(frame::RunNames& names, frame::Warnings& warnings);
+// TRACK7.CAM serves for track7.cam and keeps its name); it is opened and
+// checked, and the info file read, before anything is written. write()
+// writes the new file beside the old one in full, the tail copied from the
+// old file in blocks, and replaces it in one step; on any failure the old
+// file stays as it was.
+std::unique_ptr<frame::Conversion> convertCam(frame::RunNames& names, frame::Warnings& warnings);
 
 }  // namespace quarvel
 

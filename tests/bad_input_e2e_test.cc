@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, BadInputTest,
     testing::Values(
         BadInput{"scr_binary_garbage", false, garbage(4096, 1), "", 0, kNoViews},
-        BadInput{"scr_nul_bytes", false, std::string(1000, '\0'), "", 0, kNoViews},
+        BadInput{"scr_nul_bytes", false, std::string(1000, '\0'), "", 1, ""},
         BadInput{"scr_nul_in_values", false,
                  scrHeader("1", {"1"}) + "e\r\n\r\n" +
                      at("f", 33,
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "5",
                                     2)) +
                      at("f", 33, "6") + at("f", 33, "7") + at("f", 33, "8"),
-                 "", 0, le32({1, 1, 0, 6, 7, 8})},
+                 "", 1, ""},
         BadInput{"scr_megabyte_line", false, std::string(1 << 20, 'x'), "", 0, kNoViews},
         BadInput{"scr_megabyte_line_then_header", false,
                  std::string(1 << 20, 'x') + "\n" + scrHeader("1", {"1"}) + scrEntry(1, 2, 3, 4),
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Garbage after a camera line is read as its block, until a Ctrl-Z in
         // it ends the file inside the block.
         BadInput{"cam_garbage_block", true, "Camera 5\n" + garbage(2000, 4), kCam, 1, ""},
-        BadInput{"cam_nul_bytes", true, std::string(1000, '\0'), kCam, 0, le32({0}) + "tail"},
+        BadInput{"cam_nul_bytes", true, std::string(1000, '\0'), kCam, 1, ""},
         BadInput{"cam_megabyte_line", true, std::string(1 << 20, 'x'), kCam, 0, le32({0}) + "tail"},
         BadInput{"cam_ctrl_z_first", true, "\x1A" + camCount("1") + camBlock(1), kCam, 0,
                  le32({0}) + "tail"},

@@ -59,11 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"undescribed_place_is_zero",
                  camCount("4") + camBlock(1) + camBlock(2) + camBlock(3),
                  join({{4}, camFields(1), camFields(2), camFields(3), camFields(0)}),
-                 {"1: camera 4 is not described; written as 36 zero bytes each"}},
+                 {"1: camera 4 has no block, so its fields are written as 0"}},
         ScanCase{"camera_above_count_not_written",
                  camCount("3") + camBlock(1) + camBlock(2) + camBlock(3) + camBlock(5),
                  join({{3}, camFields(1), camFields(2), camFields(3)}),
-                 {"35: camera 5 is above the camera count 3; it is not written"}},
+                 {"35: camera 5 has a block, but the camera count (line 1) is 3, so it is not "
+                  "written: raise the count to write it"}},
         ScanCase{"later_count_line_counts",
                  camCount("5") + camBlock(1) + camCount("1"),
                  join({{1}, camFields(1)}),
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"later_block_replaces_record",
                  camCount("1") + camBlock(1) + camBlock("1", {9, 8, 7, 6, 5, 4, 3, 2, 1}),
                  {1, 9, 8, 7, 6, 5, 4, 3, 2, 1},
-                 {"13: camera 1 is described twice (first at line 2); this block counts"}},
+                 {"13: camera 1 has a block already (at line 2); the last block counts"}},
         // The skipped line and the value lines belong to the block.
         ScanCase{"keyword_inside_a_block_is_consumed",
                  camCount("1") + "Camera 1\r\nCamera 7 (skipped)\r\n" +
@@ -93,11 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"no_keyword_at_all",
                  "; nothing\r\n\r\n",
                  {0},
-                 {"0: no \"NUMBER OF CAMERAS\" line; the camera count is 0"}},
+                 {"0: no line holds \"NUMBER OF CAMERAS\", so the camera count is 0 and no camera "
+                  "is written"}},
         ScanCase{"several_places_undescribed",
                  camCount("3") + camBlock(2),
                  join({{3}, camFields(0), camFields(2), camFields(0)}),
-                 {"1: cameras 1 and 3 are not described; written as 36 zero bytes each"}},
+                 {"1: cameras 1 and 3 have no block, so their fields are written as 0"}},
         ScanCase{"hundred_cameras_fit",
                  [] {
                    std::string text = camCount("100");
@@ -134,26 +136,28 @@ TEST_P(CamErrorTest, NamesTheLine) {
 }
 
 const std::string kOutside =
-    " is outside 1 to 100 (a line containing \"Camera\" opens a camera block)";
+    ", but cameras are numbered 1 to 100 (every line that holds \"Camera\" with a capital C "
+    "opens a block: write other lines with a small c)";
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, CamErrorTest,
     testing::Values(
         ErrorCase{"camera_101", camCount("1") + camBlock(1) + camBlock(101), 13,
-                  "camera number 101" + kOutside},
-        ErrorCase{"camera_0", camCount("1") + camBlock(0), 2, "camera number 0" + kOutside},
+                  "this line opens a camera block with the number 101" + kOutside},
+        ErrorCase{"camera_0", camCount("1") + camBlock(0), 2,
+                  "this line opens a camera block with the number 0" + kOutside},
         ErrorCase{"negative_camera", camBlock("-3", Fields(9, 0)), 1,
-                  "camera number -3" + kOutside},
+                  "this line opens a camera block with the number -3" + kOutside},
         // 65537 keeps 1 in its low 16 bits; it is still no camera of the table.
         ErrorCase{"no_16_bit_truncation", camBlock("65537", Fields(9, 0)), 1,
-                  "camera number 65537" + kOutside},
+                  "this line opens a camera block with the number 65537" + kOutside},
         ErrorCase{"comment_with_camera", "; Camera views of track 7\r\n", 1,
-                  "camera number 0" + kOutside},
+                  "this line opens a camera block with the number 0" + kOutside},
         ErrorCase{"count_101", "\r\n" + camCount("101"), 2,
-                  "camera count 101 is more than the 100 cameras the table holds"},
+                  "the camera count is 101, but a CAM file holds at most 100 cameras"},
         ErrorCase{"negative_count", camCount("-1"), 1,
-                  "camera count -1 (4294967295 as a count) is more than the 100 cameras the "
-                  "table holds"},
+                  "the camera count is -1 (4294967295 as a count), but a CAM file holds at most "
+                  "100 cameras"},
         ErrorCase{"ends_inside_a_block", camCount("1") + camBlock(1).substr(0, 10 + 10 + 44 * 4), 8,
                   "the file ends before field 5 of camera 1"},
         ErrorCase{"ends_behind_the_camera_line", camCount("1") + "Camera 1", 3,

@@ -173,7 +173,7 @@ struct ColumnCase {
   std::size_t column;
   std::int32_t value;
   bool hasDigits;
-  bool wrapped;
+  bool outOfRange;
 };
 
 class ColumnTest : public testing::TestWithParam<ColumnCase> {};
@@ -183,7 +183,7 @@ TEST_P(ColumnTest, ReadsTheNumberAtTheColumn) {
   ColumnReading r = readColumn(c.line, c.column);
   EXPECT_EQ(r.value, c.value) << c.line;
   EXPECT_EQ(r.hasDigits, c.hasDigits) << c.line;
-  EXPECT_EQ(r.wrapped, c.wrapped) << c.line;
+  EXPECT_EQ(r.outOfRange, c.outOfRange) << c.line;
   EXPECT_EQ(columnValue(c.line, c.column), c.value);
 }
 
@@ -202,7 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ColumnCase{"2147483648\n", 0, INT32_MIN, true, false},  // 2^31
                     ColumnCase{"4294967295\n", 0, -1, true, false},         // 2^32 - 1
                     ColumnCase{"-2147483648\n", 0, INT32_MIN, true, false},
-                    ColumnCase{"-4294967295\n", 0, 1, true, false},
+                    ColumnCase{"-4294967295\n", 0, 1, true, true},
+                    ColumnCase{"-2147483649\n", 0, INT32_MAX, true, true},
+                    ColumnCase{"-3000000000\n", 0, 1294967296, true, true},
+                    ColumnCase{"-99999999999999999999\n", 0, -1661992959, true, true},
                     ColumnCase{"99999999999\n", 0, 1215752191, true, true},  // mod 2^32
                     ColumnCase{"short\n", 24, 0, false, false},  // ends before the column
                     ColumnCase{"", 0, 0, false, false}));

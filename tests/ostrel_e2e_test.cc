@@ -11,7 +11,6 @@ const std::string kOstrel = OSTREL_EXE;
 const std::string kBanner =
     "Ostrel v1.2 (98-07-02)\nby the Ostrel and Quarvel developers, for track modders\n\n";
 
-
 TEST(OstrelTest, WritesTheTwentyFourByteFile) {
   Scratch s;
   s.write("Track7.SC_", kOneEntry);
@@ -93,8 +92,9 @@ TEST(OstrelTest, FailedRunLeavesTheOldFileByteIdentical) {
   RunResult r = s.run(kOstrel, {"t.sc_"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kBanner);  // no closing report
-  EXPECT_EQ(r.err,
-            "ostrel:t.sc_:3: view 1 has 51, more than the 50 view entries the table holds\n");
+  EXPECT_EQ(
+      r.err,
+      "ostrel:t.sc_:3: view 1 has 51 entries, but an SCR file holds at most 50 view entries\n");
   EXPECT_EQ(s.read("t.scr"), old);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_", "t.scr"}));
 }
@@ -194,8 +194,8 @@ TEST(OstrelTest, WarnsAboutOddInputAndStillSucceeds) {
   RunResult r = s.run(kOstrel, {"t.sc_"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
-            "ostrel:t.sc_: warning: no \"NUMBER OF CAMERA VIEWS\" line; the file holds no "
-            "views\n");
+            "ostrel:t.sc_: warning: no line holds \"NUMBER OF CAMERA VIEWS\" (in capitals), so "
+            "the SCR file gets no views\n");
   EXPECT_EQ(s.read("t.scr"), std::string(8, '\0'));
 }
 

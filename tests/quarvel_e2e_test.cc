@@ -86,8 +86,7 @@ TEST(QuarvelTest, WritesZerosForUndescribedCamerasAndWarns) {
   RunResult r = s.run(kQuarvel, {"t.ca_"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
-            "quarvel:t.ca_:1: warning: camera 2 is not described; written as 36 zero "
-            "bytes each\n");
+            "quarvel:t.ca_:1: warning: camera 2 has no block, so its fields are written as 0\n");
   EXPECT_EQ(s.read("t.cam"), le32(join({{3}, camFields(1), camFields(0), camFields(3)})) + "TAIL");
 }
 
@@ -98,7 +97,8 @@ TEST(QuarvelTest, NoCountLineWritesCountZeroAndTheTail) {
   RunResult r = s.run(kQuarvel, {"t.ca_"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
-            "quarvel:t.ca_: warning: no \"NUMBER OF CAMERAS\" line; the camera count is 0\n");
+            "quarvel:t.ca_: warning: no line holds \"NUMBER OF CAMERAS\", so the camera count is 0 "
+            "and no camera is written\n");
   EXPECT_EQ(s.read("t.cam"), le32({0}) + "TAIL");
 }
 
@@ -149,10 +149,11 @@ TEST(QuarvelTest, FailedRunLeavesTheCamFileByteIdentical) {
   };
   for (const Case& c : std::vector<Case>{
            {kTwoCameras + camBlock(101),
-            "quarvel:t.ca_:24: camera number 101 is outside 1 to 100 (a line containing "
-            "\"Camera\" opens a camera block)\n"},
+            "quarvel:t.ca_:24: this line opens a camera block with the number 101, but cameras are "
+            "numbered 1 to 100 (every line that holds \"Camera\" with a capital C opens a block: "
+            "write other lines with a small c)\n"},
            {camCount("101"),
-            "quarvel:t.ca_:1: camera count 101 is more than the 100 cameras the table holds\n"},
+            "quarvel:t.ca_:1: the camera count is 101, but a CAM file holds at most 100 cameras\n"},
            {camCount("1") + camBlock(1).substr(0, 64),
             "quarvel:t.ca_:5: the file ends before field 2 of camera 1\n"}}) {
     Scratch s;

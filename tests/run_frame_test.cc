@@ -55,7 +55,21 @@ TEST(DiagnosticTest, FormatsProgramFileLineMessage) {
   EXPECT_EQ(formatDiagnostic("quarvel", {"", 0, "out of memory"}, false), "quarvel: out of memory");
 }
 
-// Runs the frame over string streams, with a writer that records its call.
+using Writer = std::function<void(RunNames& names, Warnings& warnings)>;
+
+// A conversion that records whether it was written.
+class FakeConversion : public Conversion {
+ public:
+  explicit FakeConversion(bool& wrote) : wrote_(wrote) {}
+  std::string summary() const override { return "summary"; }
+  void write() override { wrote_ = true; }
+
+ private:
+  bool& wrote_;
+};
+
+// Runs the frame over string streams, with a converter that calls `writer`
+// and a conversion that records whether it was written.
 struct FrameRun {
   std::istringstream in;
   std::ostringstream out, err;
@@ -66,9 +80,9 @@ struct FrameRun {
       : in(std::move(input)) {
     Console console{in, out, err, false};
     Tool tool{ostrel::profile(),
-              [&](RunNames& names, Warnings& w) {
-                wrote = true;
+              [&](RunNames& names, Warnings& w) -> std::unique_ptr<Conversion> {
                 if (writer) writer(names, w);
+                return std::make_unique<FakeConversion>(wrote);
               },
               nullptr};
     status = runTool(tool, args, console);

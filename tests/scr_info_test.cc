@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                    scrHeader("1", {"1"}) + std::string(100, '#') + "\r\n" + at("f", 33, "1") +
                        at("f", 33, "2") + at("f", 33, "3") + at("f", 33, "4"),
                    {1, 1, 1, 2, 3, 4},
-                   0}),
+                   1}),
     ByName());
 
 TEST(ScrInfoTest, WarningsSayWhatIsOdd) {
@@ -125,10 +125,12 @@ TEST(ScrInfoTest, WarningsSayWhatIsOdd) {
   parse("nothing here\r\n", &warnings);
   ASSERT_EQ(warnings.list().size(), 2u);
   EXPECT_EQ(warnings.list()[0].line, 2);
-  EXPECT_EQ(warnings.list()[0].message, "view count 3 is more than 2; only two views are written");
+  EXPECT_EQ(warnings.list()[0].message,
+            "the view count is 3, more than 2; only two views are read and written");
   EXPECT_EQ(warnings.list()[1].line, 0);
-  EXPECT_EQ(warnings.list()[1].message,
-            "no \"NUMBER OF CAMERA VIEWS\" line; the file holds no views");
+  EXPECT_EQ(
+      warnings.list()[1].message,
+      "no line holds \"NUMBER OF CAMERA VIEWS\" (in capitals), so the SCR file gets no views");
 }
 
 struct ErrorCase {
@@ -155,16 +157,16 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, ScrErrorTest,
     testing::Values(
         ErrorCase{"fifty_one_in_view_1", scrHeader("1", {"51"}) + scrEntries(51), 3,
-                  "view 1 has 51, more than the 50 view entries the table holds"},
+                  "view 1 has 51 entries, but an SCR file holds at most 50 view entries"},
         ErrorCase{"negative_count_is_far_too_many", scrHeader("1", {"-1"}), 3,
-                  "view 1 has -1 (4294967295 as a count), more than the 50 view entries the "
-                  "table holds"},
+                  "view 1 has -1 (4294967295 as a count) entries, but an SCR file holds at most 50 "
+                  "view entries"},
         ErrorCase{"fifty_one_in_both", scrHeader("2", {"30", "21"}) + scrEntries(51), 4,
-                  "views 1 and 2 have 51 entries in all, more than the 50 view entries the table "
-                  "holds"},
+                  "views 1 and 2 have 51 entries in all, but an SCR file holds at most 50 view "
+                  "entries"},
         ErrorCase{"negative_second_count", scrHeader("2", {"1", "-1"}), 4,
-                  "views 1 and 2 have 4294967296 entries in all, more than the 50 view entries "
-                  "the table holds"},
+                  "views 1 and 2 have 4294967296 entries in all, but an SCR file holds at most 50 "
+                  "view entries"},
         ErrorCase{"ends_before_first_count", "NUMBER OF CAMERA VIEWS: 1\r\n", 2,
                   "the file ends before the entry count of view 1"},
         ErrorCase{"ends_before_second_count", scrHeader("2", {"1"}).substr(0, 56), 4,

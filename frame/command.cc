@@ -1,0 +1,56 @@
+#include "frame/command.h"
+
+#include "frame/diagnostic.h"
+
+namespace frame {
+namespace {
+
+bool isHelp(const std::string& arg) {
+#ifdef _WIN32
+  if (arg == "/?") return true;
+#endif
+  return arg == "--help" || arg == "-h";
+}
+
+}  // namespace
+
+Command parseCommand(const std::string& program, const std::vector<std::string>& args) {
+  Command command;
+  bool options = true;
+  std::string modeOption, problem;
+  auto setMode = [&](Command::Mode mode, const std::string& arg) {
+    if (!modeOption.empty() && modeOption != arg && problem.empty()) {
+      problem = modeOption + " and " + arg + " cannot be used together";
+    }
+    modeOption = arg;
+    command.mode = mode;
+  };
+  bool help = false, version = false;
+  for (const std::string& arg : args) {
+    if (!options || arg == "-" || arg.empty() || (arg[0] != '-' && !isHelp(arg))) {
+      command.names.push_back(arg);
+    } else if (arg == "--") {
+      options = false;
+    } else if (isHelp(arg)) {
+      help = true;
+    } else if (arg == "--version") {
+      version = true;
+    } else if (arg == "--check") {
+      setMode(Command::Mode::kCheck, arg);
+    } else if (arg == "--decode") {
+      setMode(Command::Mode::kDecode, arg);
+    } else if (problem.empty()) {
+      problem = "unknown option '" + printable(arg) + "'";
+    }
+  }
+  if (help) {
+    command.mode = Command::Mode::kHelp;
+  } else if (version) {
+    command.mode = Command::Mode::kVersion;
+  } else if (!problem.empty()) {
+    throw Failure("", problem + "; '" + program + " --help' lists the options");
+  }
+  return command;
+}
+
+}  // namespace frame

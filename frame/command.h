@@ -1,0 +1,33 @@
+// The command line of both programs, parsed once into one value before
+// anything runs.
+//
+//   program [--] [INFO]              convert (no name: ask for one)
+//   program --check [--] INFO        read as a conversion would, write nothing
+//   program --decode [--] BINARY     the info text of a binary file
+//   program --help | -h | --version
+//
+// Options and names may stand in any order; `--` ends the options, so that a
+// name may start with '-'. `--help` wins wherever it stands (before `--`),
+// then `--version`. A lone "-" is a name. Any other word that starts with '-'
+// is an unknown option: an error that names it.
+#ifndef FRAME_COMMAND_H_
+#define FRAME_COMMAND_H_
+
+#include <string>
+#include <vector>
+
+namespace frame {
+
+struct Command {
+  enum class Mode { kConvert, kCheck, kDecode, kHelp, kVersion };
+  Mode mode = Mode::kConvert;
+  std::vector<std::string> names;  // the operands, in order
+};
+
+// Parses `args` (without the program name). Throws Failure for an unknown
+// option or two modes at once; `program` names the program in the message.
+Command parseCommand(const std::string& program, const std::vector<std::string>& args);
+
+}  // namespace frame
+
+#endif  // FRAME_COMMAND_H_
