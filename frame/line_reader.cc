@@ -14,6 +14,7 @@ namespace frame {
 namespace {
 
 constexpr std::size_t kBlockSize = 32 * 1024;
+constexpr std::size_t kSniffBytes = 64;  // read first, to tell the encoding
 
 class FileSource : public ByteSource {
  public:
@@ -152,24 +153,34 @@ bool LineReader::fill() {
     piece_.assign(last_);
     last_ = piece_;
   }
-  blockOffset_ += end_;
-  pos_ = 0;
-  end_ = source_->read(block_.data(), block_.size());
-  if (atFileStart_) startOfFile();
-  if (end_ == 0) ended_ = true;
-  return end_ > 0;
+  do {  // again when a byte-order mark was all the first read brought
+    blockOffset_ += end_;
+    pos_ = 0;
+    end_ = source_->read(block_.data(), block_.size());
+    if (atFileStart_) startOfFile();
+    if (end_ == 0) {
+      ended_ = true;
+      return false;
+    }
+  } while (pos_ == end_);
+  return true;
 }
 
 void LineReader::startOfFile() {
   atFileStart_ = false;
-  // Enough bytes to tell a byte-order mark, however few a read delivers.
-  for (std::size_t got = end_; end_ < 3 && got > 0; end_ += got) {
+  // Enough bytes to tell a byte-order mark and UTF-16 text without one,
+  // however few a read delivers.
+  for (std::size_t got = end_; end_ < kSniffBytes && got > 0; end_ += got) {
     got = source_->read(block_.data() + end_, block_.size() - end_);
   }
   auto starts = [&](std::string_view mark) {
     return end_ >= mark.size() && std::memcmp(block_.data(), mark.data(), mark.size()) == 0;
   };
   if (starts("\xFF\xFE") || starts("\xFE\xFF")) refuseUtf16();
+  if (std::memchr(block_.data(), '\0', end_) != nullptr &&
+      looksLikeUtf16(block_.data(), end_, 0, 0)) {
+    refuseUtf16();
+  }
   if (starts("\xEF\xBB\xBF")) pos_ = 3;
 }
 

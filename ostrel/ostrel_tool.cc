@@ -18,15 +18,23 @@ const frame::ToolProfile& profile() {
       ".sc_",
       ".scr",
       "usage: ostrel [--] [TRACK.sc_]\n"
-      "       ostrel --decode TRACK.scr > TRACK.sc_\n"
+      "       ostrel --check [--] TRACK.sc_\n"
+      "       ostrel --decode [--] TRACK.scr > TRACK.sc_\n"
       "       ostrel --help | --version\n"
       "\n"
       "Builds the SCR file TRACK.scr, beside the info file, from the SCR info\n"
       "file TRACK.sc_. Without a name, asks for one. The new file replaces an\n"
       "existing TRACK.scr only once it is complete.\n"
       "\n"
+      "--check reads TRACK.sc_ as a run would and writes nothing: it prints\n"
+      "every error and warning, and one line saying what a run would write.\n"
+      "Its exit status is 0 when there is nothing to report, 1 otherwise.\n"
+      "\n"
       "--decode writes the SCR info text of an SCR file to stdout, from which\n"
       "ostrel builds the same file again: redirect it to TRACK.sc_ to edit it.\n"
+      "\n"
+      "Info files are ANSI or UTF-8 text (with or without a byte-order mark);\n"
+      "UTF-16 text (Notepad's \"Unicode\") and binary files are refused.\n"
       "\n"
       "Exit status: 0 when the SCR file was written, 1 otherwise.\n",
   };

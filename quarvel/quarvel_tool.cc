@@ -19,7 +19,8 @@ const frame::ToolProfile& profile() {
       ".ca_",
       ".cam",
       "usage: quarvel [--] [TRACK.ca_]\n"
-      "       quarvel --decode TRACK.cam > TRACK.ca_\n"
+      "       quarvel --check [--] TRACK.ca_\n"
+      "       quarvel --decode [--] TRACK.cam > TRACK.ca_\n"
       "       quarvel --help | --version\n"
       "\n"
       "Rewrites the CAM file TRACK.cam, beside the info file, with the cameras\n"
@@ -27,9 +28,16 @@ const frame::ToolProfile& profile() {
       "block. Without a name, asks for one. The new file replaces the old one\n"
       "only once it is complete.\n"
       "\n"
+      "--check reads TRACK.ca_ and TRACK.cam as a run would and writes nothing:\n"
+      "it prints every error and warning, and one line saying what a run would\n"
+      "write. Its exit status is 0 when there is nothing to report, 1 otherwise.\n"
+      "\n"
       "--decode writes the CAM info text of a CAM file's cameras to stdout; run\n"
       "on that text beside the same CAM file, quarvel rewrites the same bytes.\n"
       "Redirect it to TRACK.ca_ to edit the cameras.\n"
+      "\n"
+      "Info files are ANSI or UTF-8 text (with or without a byte-order mark);\n"
+      "UTF-16 text (Notepad's \"Unicode\") and binary files are refused.\n"
       "\n"
       "Exit status: 0 when the CAM file was rewritten, 1 otherwise.\n",
   };

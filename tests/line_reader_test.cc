@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/diagnostic.h"
 #include "tests/by_name.h"
 
 namespace frame {
@@ -166,6 +167,39 @@ TEST(KeywordTest, IsAnExactCaseSensitiveSubstring) {
   EXPECT_FALSE(hasKeyword("Number Of Camera Views: 2\n", kw));
   EXPECT_FALSE(hasKeyword("NUMBER OF CAMERA VIEW", kw));
   EXPECT_FALSE(hasKeyword("NUMBER  OF CAMERA VIEWS", kw));
+}
+
+// What the reader refuses, however the bytes arrive: "" for nothing.
+std::string refusalOf(const std::string& text, std::size_t chunk) {
+  try {
+    piecesOf(text, chunk);
+  } catch (const Failure& f) {
+    return std::to_string(f.where().line) + ": " + f.where().message.substr(0, 18);
+  }
+  return "";
+}
+
+TEST(TextHygieneTest, RefusesUtf16AndNulBytesAndSkipsAUtf8Mark) {
+  const std::string utf16 = "0: is UTF-16 text (No";
+  for (std::size_t chunk : {1, 2, 3, 80, 1 << 20}) {
+    EXPECT_EQ(piecesOf("\xEF\xBB\xBF" "ab\n", chunk), std::vector<std::string>{"ab\n"});
+    EXPECT_EQ(piecesOf("\xEF\xBB\xBF", chunk), std::vector<std::string>{});
+    // Only a mark at the very start is one.
+    EXPECT_EQ(piecesOf("a\n\xEF\xBB\xBF\n", chunk),
+              (std::vector<std::string>{"a\n", "\xEF\xBB\xBF\n"}));
+    EXPECT_EQ(refusalOf("\xFF\xFE", chunk), utf16);
+    EXPECT_EQ(refusalOf("\xFE\xFFx", chunk), utf16);
+    EXPECT_EQ(refusalOf(std::string("N\0U\0M\0B\0E\0R\0\r\0\n\0", 16), chunk), utf16);
+    EXPECT_EQ(refusalOf(std::string("a\nb\nc\0d\n", 9), chunk),
+              "3: holds NUL bytes: i");
+    EXPECT_EQ(refusalOf(std::string("\0", 1), chunk), "1: holds NUL bytes: i");
+  }
+  LineReader reader = LineReader::fromText(std::string("a\n\0b\n", 5), "t.sc_");
+  Line line;
+  ASSERT_TRUE(reader.readLine(line));
+  reader.acceptAnyBytes();
+  ASSERT_TRUE(reader.readLine(line));
+  EXPECT_EQ(line.text, std::string("\0b\n", 3));
 }
 
 struct ColumnCase {
