@@ -18,6 +18,11 @@ std::string printable(std::string_view name) {
   return s;
 }
 
+std::string lengthText(std::uint64_t size) {
+  if (size == 0) return "is empty";
+  return "is " + std::to_string(size) + (size == 1 ? " byte long" : " bytes long");
+}
+
 std::string formatDiagnostic(std::string_view program, const Diagnostic& d, bool warning) {
   std::string s(program);
   s += ':';

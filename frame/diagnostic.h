@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ struct Diagnostic {
 
 // `name` with every control byte (below 0x20, and 0x7F) written as \xNN.
 std::string printable(std::string_view name);
+
+// "is empty", "is 1 byte long", "is 12 bytes long": a file's length.
+std::string lengthText(std::uint64_t size);
 
 // "program:file:line: [warning: ]message" without a newline.
 std::string formatDiagnostic(std::string_view program, const Diagnostic& d, bool warning);

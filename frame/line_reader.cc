@@ -273,6 +273,18 @@ bool LineReader::findLine(std::string_view keyword, Line& line) {
   }
 }
 
+bool looksLikeText(std::string_view bytes) {
+  std::size_t ascii = 0;
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\x1A') {
+      return false;
+    }
+    if (byte < 0x7F) ++ascii;
+  }
+  return ascii > 0 && ascii * 2 >= bytes.size();
+}
+
 bool hasKeyword(std::string_view line, std::string_view keyword) {
   return line.find(keyword) != std::string_view::npos;
 }

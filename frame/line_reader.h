@@ -125,6 +125,11 @@ class LineReader {
   std::uint64_t blockOffset_ = 0;  // of block_[0] in the file
 };
 
+// True when `bytes` (the start of a file) look like text rather than binary
+// numbers: mostly ASCII, and no NUL or other control byte but tab, CR, LF,
+// FF and Ctrl-Z.
+bool looksLikeText(std::string_view bytes);
+
 // True when `keyword` occurs in `line` as an exact, case-sensitive substring.
 bool hasKeyword(std::string_view line, std::string_view keyword);
 

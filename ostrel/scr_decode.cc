@@ -4,6 +4,7 @@
 
 #include "frame/file_names.h"
 #include "frame/layout_writer.h"
+#include "frame/line_reader.h"
 #include "frame/little_endian.h"
 #include "frame/os_file.h"
 #include "ostrel/scr_info.h"
@@ -25,8 +26,8 @@ struct ScrShape {
 // length they make; throws if the file is not that long.
 ScrShape shapeOf(std::string_view front, std::uint64_t size, const std::string& name) {
   if (size < 8 || front.size() < 8) {
-    throw frame::Failure(name, "is " + std::to_string(size) +
-                                   " bytes long; an SCR file starts with 8 bytes of counts");
+    throw frame::Failure(name,
+                         frame::lengthText(size) + "; an SCR file starts with 8 bytes of counts");
   }
   ScrShape shape;
   shape.viewCount = frame::getFixed32(front.data());
@@ -34,20 +35,25 @@ ScrShape shapeOf(std::string_view front, std::uint64_t size, const std::string& 
   shape.twoViews = shape.viewCount >= 2;
   if (shape.twoViews) {
     if (size < 12 || front.size() < 12) {
-      throw frame::Failure(name, "is " + std::to_string(size) +
-                                     " bytes long; with two views an SCR file starts with 12 "
-                                     "bytes of counts");
+      throw frame::Failure(name, frame::lengthText(size) +
+                                     "; with two views an SCR file starts with 12 bytes of counts");
     }
     shape.n2 = frame::getFixed32(front.data() + 8);
     shape.headerBytes = 12;
   }
   if (shape.size() != size) {
-    std::string counts = shape.twoViews ? "12 + 16 * (" + std::to_string(shape.n1) + " + " +
-                                              std::to_string(shape.n2) + ")"
-                                        : "8 + 16 * " + std::to_string(shape.n1);
-    throw frame::Failure(name, "is " + std::to_string(size) + " bytes long, but its counts make " +
-                                   counts + " = " + std::to_string(shape.size()) +
-                                   "; is it an SCR file?");
+    std::uint64_t entries = shape.n1 + shape.n2;
+    std::string message = "is not an SCR file, or is damaged: its counts (view count " +
+                          std::to_string(static_cast<std::int32_t>(shape.viewCount)) + ", " +
+                          std::to_string(entries) + (entries == 1 ? " entry" : " entries") +
+                          ") make a file of " + std::to_string(shape.size()) + " bytes, but it " +
+                          frame::lengthText(size);
+    if (frame::looksLikeText(front)) {
+      message +=
+          "; it looks like text: to build an SCR file from an info file, run ostrel on it "
+          "without --decode";
+    }
+    throw frame::Failure(name, message);
   }
   return shape;
 }

@@ -1,24 +1,25 @@
 #include "quarvel/cam_file.h"
 
 #include "frame/diagnostic.h"
+#include "frame/line_reader.h"
 #include "frame/little_endian.h"
 
 namespace quarvel {
 
 OldCamBlock checkOldCam(const std::string& path, std::string_view front, std::uint64_t size) {
   if (size < 4 || front.size() < 4) {
-    std::string length = size == 0   ? "is empty"
-                         : size == 1 ? "is 1 byte long"
-                                     : "is " + std::to_string(size) + " bytes long";
-    throw frame::Failure(path, length + "; a CAM file starts with a 4-byte camera count");
+    throw frame::Failure(
+        path, frame::lengthText(size) + "; a CAM file starts with a 4-byte camera count");
   }
   OldCamBlock block;
   block.cameraCount = frame::getFixed32(front.data());
   block.tailOffset = 4 + kRecordBytes * block.cameraCount;  // at most 2^37: no overflow
   if (block.tailOffset > size) {
-    throw frame::Failure(path, "its camera count " + std::to_string(block.cameraCount) + " needs " +
-                                   std::to_string(block.tailOffset) + " bytes, but the file is " +
-                                   std::to_string(size) + " bytes long; is it a CAM file?");
+    std::string message =
+        "is not a CAM file, or is damaged: its camera count, " + std::to_string(block.cameraCount) +
+        ", needs " + std::to_string(block.tailOffset) + " bytes, but it " + frame::lengthText(size);
+    if (frame::looksLikeText(front)) message += "; it looks like text, not like a CAM file";
+    throw frame::Failure(path, message);
   }
   return block;
 }

@@ -137,21 +137,28 @@ TEST_P(BadScrTest, IsRefusedWithTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Scr, BadScrTest,
     testing::Values(
-        BadFile{"empty", "", "is 0 bytes long; an SCR file starts with 8 bytes of counts"},
+        BadFile{"empty", "", "is empty; an SCR file starts with 8 bytes of counts"},
         BadFile{"seven_bytes", le32({1}) + "abc",
                 "is 7 bytes long; an SCR file starts with 8 bytes of counts"},
         BadFile{"entry_missing", le32({1, 1}),
-                "is 8 bytes long, but its counts make 8 + 16 * 1 = 24; is it an SCR file?"},
+                "is not an SCR file, or is damaged: its counts (view count 1, 1 entry) make a file "
+                "of 24 bytes, but it is 8 bytes long"},
         BadFile{"byte_too_many", le32({1, 0}) + "x",
-                "is 9 bytes long, but its counts make 8 + 16 * 0 = 8; is it an SCR file?"},
+                "is not an SCR file, or is damaged: its counts (view count 1, 0 entries) make a "
+                "file of 8 bytes, but it is 9 bytes long"},
         BadFile{"two_views_short_header", le32({2, 0}) + "xy",
                 "is 10 bytes long; with two views an SCR file starts with 12 bytes of counts"},
         BadFile{"two_views", le32({2, 1, 1, 0, 0, 0, 0}),
-                "is 28 bytes long, but its counts make 12 + 16 * (1 + 1) = 44; is it an SCR "
-                "file?"},
+                "is not an SCR file, or is damaged: its counts (view count 2, 2 entries) make a "
+                "file of 44 bytes, but it is 28 bytes long"},
         BadFile{"huge_counts", le32({-1, -1, -1}),
-                "is 12 bytes long, but its counts make 12 + 16 * (4294967295 + 4294967295) = "
-                "137438953452; is it an SCR file?"}),
+                "is not an SCR file, or is damaged: its counts (view count -1, 8589934590 "
+                "entries) make a file of 137438953452 bytes, but it is 12 bytes long"},
+        BadFile{"info_text", "NUMBER OF CAMERA VIEWS: 2\r\n",
+                "is not an SCR file, or is damaged: its counts (view count 1112364366, "
+                "2422436491 entries) make a file of 38758983868 bytes, but it is 27 bytes long; "
+                "it looks like text: to build an SCR file from an info file, run ostrel on it "
+                "without --decode"}),
     ByName());
 
 TEST(DecodeTest, RefusesCamFilesWithoutTheirBlock) {

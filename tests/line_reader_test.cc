@@ -182,7 +182,10 @@ std::string refusalOf(const std::string& text, std::size_t chunk) {
 TEST(TextHygieneTest, RefusesUtf16AndNulBytesAndSkipsAUtf8Mark) {
   const std::string utf16 = "0: is UTF-16 text (No";
   for (std::size_t chunk : {1, 2, 3, 80, 1 << 20}) {
-    EXPECT_EQ(piecesOf("\xEF\xBB\xBF" "ab\n", chunk), std::vector<std::string>{"ab\n"});
+    EXPECT_EQ(piecesOf("\xEF\xBB\xBF"
+                       "ab\n",
+                       chunk),
+              std::vector<std::string>{"ab\n"});
     EXPECT_EQ(piecesOf("\xEF\xBB\xBF", chunk), std::vector<std::string>{});
     // Only a mark at the very start is one.
     EXPECT_EQ(piecesOf("a\n\xEF\xBB\xBF\n", chunk),
@@ -190,8 +193,7 @@ TEST(TextHygieneTest, RefusesUtf16AndNulBytesAndSkipsAUtf8Mark) {
     EXPECT_EQ(refusalOf("\xFF\xFE", chunk), utf16);
     EXPECT_EQ(refusalOf("\xFE\xFFx", chunk), utf16);
     EXPECT_EQ(refusalOf(std::string("N\0U\0M\0B\0E\0R\0\r\0\n\0", 16), chunk), utf16);
-    EXPECT_EQ(refusalOf(std::string("a\nb\nc\0d\n", 9), chunk),
-              "3: holds NUL bytes: i");
+    EXPECT_EQ(refusalOf(std::string("a\nb\nc\0d\n", 9), chunk), "3: holds NUL bytes: i");
     EXPECT_EQ(refusalOf(std::string("\0", 1), chunk), "1: holds NUL bytes: i");
   }
   LineReader reader = LineReader::fromText(std::string("a\n\0b\n", 5), "t.sc_");

@@ -29,8 +29,8 @@ const std::string kScrInfo = Scratch::readSource("examples/track7.sc_");
 const std::string kCamInfo = Scratch::readSource("examples/track7.ca_");
 
 // The fields of the example's SCR file, and of its cameras.
-const std::vector<long long> kScrFields = {2,   2, 1,    120, 0, 4500, 16, 360,
-                                           2,   9800, 20, 75, 1, 2300, -12};
+const std::vector<long long> kScrFields = {2, 2,    1,  120, 0, 4500, 16, 360,
+                                           2, 9800, 20, 75,  1, 2300, -12};
 const std::vector<long long> kCam1 = {1, 0, 250, -40, 1200, 0, 90, 5, 0};
 const std::vector<long long> kCam2 = {2, 1, 980, 35, 2600, 180, 60, 5, 1};
 const std::vector<long long> kCam3 = {3, 0, 1750, -10, 4100, 270, 75, 8, 0};
@@ -69,8 +69,8 @@ TEST_P(MistakeTest, IsNamedAtItsLineAndWritesTheSameBytes) {
   RunResult r = s.run(c.quarvel ? kQuarvel : kOstrel, {info});
   EXPECT_EQ(r.status, 0) << r.err;
   std::string first = r.err.substr(0, r.err.find('\n'));
-  std::string where = (c.quarvel ? "quarvel:" : "ostrel:") + info + ":" + std::to_string(c.line) +
-                      ": warning: ";
+  std::string where =
+      (c.quarvel ? "quarvel:" : "ostrel:") + info + ":" + std::to_string(c.line) + ": warning: ";
   EXPECT_EQ(first.rfind(where, 0), 0u) << r.err;
   EXPECT_NE(first.find(c.phrase), std::string::npos) << r.err;
   EXPECT_TRUE(s.read(c.quarvel ? "t.cam" : "t.scr") == c.written);
@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"scr_number_wholly_left", false, edit(kScrInfo, 13, "  field 3 : 4500"), 13,
                 "the number 4500 at the 13th character stands too far left",
                 le32(with(kScrFields, 5, 0))},
-        Mistake{"scr_tab_before_the_column", false, edit(kScrInfo, 13, "  field 3\t\t\t: 4500"),
-                13, "a tab stands in front of column 33", le32(with(kScrFields, 5, 0))},
+        Mistake{"scr_tab_before_the_column", false, edit(kScrInfo, 13, "  field 3\t\t\t: 4500"), 13,
+                "a tab stands in front of column 33", le32(with(kScrFields, 5, 0))},
         Mistake{"scr_thousands_separator", false,
                 edit(kScrInfo, 13, "  field 3                      : 4,500"), 13,
                 "is read as 4: \"4,500\" holds a separator", le32(with(kScrFields, 5, 4))},
@@ -302,6 +302,22 @@ TEST(CheckTest, AMissingInfoFileIsNotFound) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "I can't find 'nosuch.sc_' file !!!\n");
   EXPECT_TRUE(s.entries().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MessageTest, AControlCharacterInANameIsShownEscaped) {
+  Scratch s;
+  RunResult missing = s.run(kOstrel, {"a\x1B[2Jb.sc_"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("I can't find 'a\\x1B[2Jb.sc_' file !!!\n"), std::string::npos);
+#ifndef _WIN32  // Windows names cannot hold control characters
+  s.write("c\rd.sc_", std::string("\0", 1));
+  RunResult bad = s.run(kOstrel, {"c\rd.sc_"});
+  EXPECT_EQ(bad.err, "ostrel:c\\x0Dd.sc_:1: holds NUL bytes: it is not a text file\n");
+#endif
 }
 
 }  // namespace

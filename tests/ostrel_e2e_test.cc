@@ -253,8 +253,8 @@ TEST(OstrelDecodeTest, ExplainsWhatItCannotDecode) {
            {{"--decode", "bad.scr"},
             1,
             false,
-            "ostrel:bad.scr: is 8 bytes long, but its counts make 8 + 16 * 1 = 24; is it an SCR "
-            "file?\n"},
+            "ostrel:bad.scr: is not an SCR file, or is damaged: its counts (view count 1, 1 "
+            "entry) make a file of 24 bytes, but it is 8 bytes long\n"},
            {{"--decode", "none.scr"},
             1,
             false,

@@ -125,11 +125,15 @@ TEST(QuarvelTest, RefusesBrokenCamFilesAndLeavesThemAlone) {
             "quarvel:t.cam: is 3 bytes long; a CAM file starts with a 4-byte camera "
             "count\n"},
            {oldCam(2, "").substr(0, 75),
-            "quarvel:t.cam: its camera count 2 needs 76 bytes, but "
-            "the file is 75 bytes long; is it a CAM file?\n"},
+            "quarvel:t.cam: is not a CAM file, or is damaged: its camera count, 2, needs 76 "
+            "bytes, but it is 75 bytes long\n"},
            {std::string("\xFF\xFF\xFF\xFF") + "tail",
-            "quarvel:t.cam: its camera count 4294967295 needs 154618822624 bytes, but the file "
-            "is 8 bytes long; is it a CAM file?\n"}}) {
+            "quarvel:t.cam: is not a CAM file, or is damaged: its camera count, 4294967295, "
+            "needs 154618822624 bytes, but it is 8 bytes long\n"},
+           {"NUMBER OF CAMERAS: 3\r\n",
+            "quarvel:t.cam: is not a CAM file, or is damaged: its camera count, 1112364366, "
+            "needs 40045117180 bytes, but it is 22 bytes long; it looks like text, not like a "
+            "CAM file\n"}}) {
     Scratch s;
     s.write("t.ca_", kTwoCameras);
     s.write("t.cam", c.cam);

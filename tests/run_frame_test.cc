@@ -190,15 +190,21 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"nothing", {}, M::kConvert, {}, ""},
         CommandCase{"check_after_the_name", {"t.sc_", "--check"}, M::kCheck, {"t.sc_"}, ""},
         CommandCase{"decode", {"--decode", "t.scr"}, M::kDecode, {"t.scr"}, ""},
-        CommandCase{"help_wins_anywhere", {"t.sc_", "--foo", "--check", "-h"}, M::kHelp,
-                    {"t.sc_"}, ""},
+        CommandCase{
+            "help_wins_anywhere", {"t.sc_", "--foo", "--check", "-h"}, M::kHelp, {"t.sc_"}, ""},
         CommandCase{"version", {"--version", "x"}, M::kVersion, {"x"}, ""},
-        CommandCase{"double_dash_ends_options", {"--", "--help", "-x"}, M::kConvert,
-                    {"--help", "-x"}, ""},
+        CommandCase{
+            "double_dash_ends_options", {"--", "--help", "-x"}, M::kConvert, {"--help", "-x"}, ""},
         CommandCase{"lone_dash_is_a_name", {"-"}, M::kConvert, {"-"}, ""},
-        CommandCase{"unknown_option", {"t.sc_", "-x"}, M::kConvert, {},
+        CommandCase{"unknown_option",
+                    {"t.sc_", "-x"},
+                    M::kConvert,
+                    {},
                     "unknown option '-x'; 'ostrel --help' lists the options"},
-        CommandCase{"two_modes", {"--check", "--decode", "t"}, M::kConvert, {},
+        CommandCase{"two_modes",
+                    {"--check", "--decode", "t"},
+                    M::kConvert,
+                    {},
                     "--check and --decode cannot be used together; 'ostrel --help' lists the "
                     "options"}),
     [](const testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
