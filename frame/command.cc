@@ -26,8 +26,15 @@ Command parseCommand(const std::string& program, const std::vector<std::string>&
     command.mode = mode;
   };
   bool help = false, version = false;
-  for (const std::string& arg : args) {
-    if (!options || arg == "-" || arg.empty() || (arg[0] != '-' && !isHelp(arg))) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options && arg == "-o") {
+      if (i + 1 == args.size()) {
+        if (problem.empty()) problem = "-o needs the name of the file to write";
+      } else {
+        command.output = args[++i];
+      }
+    } else if (!options || arg == "-" || arg.empty() || (arg[0] != '-' && !isHelp(arg))) {
       command.names.push_back(arg);
     } else if (arg == "--") {
       options = false;

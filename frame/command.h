@@ -3,8 +3,10 @@
 //
 //   program [--] [INFO]              convert (no name: ask for one)
 //   program --check [--] INFO        read as a conversion would, write nothing
-//   program --decode [--] BINARY     the info text of a binary file
-//   program --help | -h | --version
+//   program --decode [-o FILE] [--] BINARY
+//                                    the info text of a binary file, into
+//                                    FILE, or stdout with `-o -`
+//   program --help | -h | --version  (`/?` on Windows too)
 //
 // Options and names may stand in any order; `--` ends the options, so that a
 // name may start with '-'. `--help` wins wherever it stands (before `--`),
@@ -13,6 +15,7 @@
 #ifndef FRAME_COMMAND_H_
 #define FRAME_COMMAND_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +24,8 @@ namespace frame {
 struct Command {
   enum class Mode { kConvert, kCheck, kDecode, kHelp, kVersion };
   Mode mode = Mode::kConvert;
-  std::vector<std::string> names;  // the operands, in order
+  std::vector<std::string> names;     // the operands, in order
+  std::optional<std::string> output;  // -o FILE: "-" for stdout
 };
 
 // Parses `args` (without the program name). Throws Failure for an unknown

@@ -9,7 +9,10 @@
 
 #include "frame/windows_text.h"
 #else
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace frame {
@@ -26,6 +29,32 @@ bool isConsole(DWORD stdHandle) {
   return GetConsoleMode(GetStdHandle(stdHandle), &mode) != 0;
 }
 
+// True when no other process shares the console: Windows made it for this
+// program (Explorer, a shortcut), and it goes away when the program ends. A
+// console started from cmd or PowerShell also holds the shell.
+bool consoleIsOurs() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1 && isConsole(STD_INPUT_HANDLE) &&
+         isConsole(STD_OUTPUT_HANDLE);
+}
+
+}  // namespace
+#else
+namespace {
+
+// Opens /dev/null on the standard descriptors that are closed; true when
+// stdout was one of them.
+bool reserveStandardDescriptors() {
+  bool stdoutClosed = false;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) stdoutClosed = true;
+    int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) ::close(null);  // a lower one was free: cannot happen
+  }
+  return stdoutClosed;
+}
+
 }  // namespace
 #endif
 
@@ -39,10 +68,32 @@ Console systemConsole() {
     SetConsoleOutputCP(CP_UTF8);
     std::atexit(restoreOutputCodePage);
   }
+  bool alone = consoleIsOurs();
 #else
+  if (reserveStandardDescriptors()) std::cout.setstate(std::ios::badbit);
   bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  bool alone = false;  // a terminal window outlives the programs it runs
 #endif
-  return Console{std::cin, std::cout, std::cerr, terminal};
+  return Console{std::cin, std::cout, std::cerr, terminal, alone};
+}
+
+void holdWindow(Console& console) {
+  if (!console.aloneOnConsole) return;
+  console.out << "\nPress Enter to close this window." << std::flush;
+  readInputLine(console);
+}
+
+std::string typedName(std::string_view line) {
+  auto trim = [](std::string_view s) {
+    std::size_t begin = s.find_first_not_of(" \t");
+    if (begin == std::string_view::npos) return std::string_view();
+    return s.substr(begin, s.find_last_not_of(" \t") - begin + 1);
+  };
+  line = trim(line);
+  if (line.size() >= 2 && line.front() == '"' && line.back() == '"') {
+    line = line.substr(1, line.size() - 2);
+  }
+  return std::string(line);
 }
 
 void clearScreen(Console& console) {
@@ -83,6 +134,12 @@ std::string readInputLine(Console& console) {
 #endif
   std::getline(console.in, line);
   if (!line.empty() && line.back() == '\r') line.pop_back();
+#ifdef _WIN32
+  if (&console.in == &std::cin && !isValidUtf8(line)) {
+    UINT codePage = GetConsoleCP();
+    line = fromCodePage(line, codePage != 0 ? codePage : GetOEMCP());
+  }
+#endif
   return line;
 }
 

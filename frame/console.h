@@ -10,6 +10,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace frame {
@@ -19,17 +20,36 @@ struct Console {
   std::ostream& out;
   std::ostream& err;
   bool outIsTerminal = false;
+  // The console window was made for this program alone: it was started from
+  // Explorer (a double-click, a file dropped on it), and the window closes
+  // when it ends. Its input and output are that window, not redirected.
+  bool aloneOnConsole = false;
 };
 
-// The process's own console (std::cin, std::cout, std::cerr).
+// The process's own console (std::cin, std::cout, std::cerr). On POSIX a
+// standard descriptor that is closed is opened on /dev/null, so that no file
+// the program opens can take its place; a closed stdout is then an output
+// that fails every write.
 Console systemConsole();
+
+// When the window is the program's alone, asks for Enter before it closes,
+// so that what the run printed can be read.
+void holdWindow(Console& console);
 
 // Blanks the screen and homes the cursor, when output is a terminal.
 void clearScreen(Console& console);
 
 // Reads one line; the line end, LF or CR LF, is not part of it. At the end of
-// input, returns what was read so far (an empty string if nothing).
+// input, returns what was read so far (an empty string if nothing). On
+// Windows, a line typed at the console is read as UTF-16, and piped bytes
+// that are not UTF-8 are taken in the console's input code page (a batch
+// file's echo writes cp850 or cp1252); either way the result is UTF-8.
 std::string readInputLine(Console& console);
+
+// A file name as typed or pasted at the prompt: without the spaces and tabs
+// around it and one pair of double quotes around it (Explorer's "Copy as
+// path" and a file dragged into a console window add them).
+std::string typedName(std::string_view line);
 
 // The command-line arguments without the program name, as UTF-8.
 std::vector<std::string> commandLine(int argc, char** argv);

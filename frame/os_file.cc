@@ -295,6 +295,30 @@ void replaceFile(const std::string& from, const std::string& to) {
 #endif
 }
 
+void moveToNewName(const std::string& from, const std::string& to) {
+  checkFault(FileOperation::kReplace, to, "cannot create");
+#ifdef _WIN32
+  if (MoveFileExW(toWide(from).c_str(), toWide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return;
+  DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+    throw Failure(to, "exists already; it is left as it was");
+  }
+  throw Failure(to, "cannot create: " + windowsReason(error));
+#else
+  // A hard link is made only where the name is free; the temporary then goes.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    removeFile(from);
+    return;
+  }
+  int error = errno;
+  if (error == EEXIST) throw Failure(to, "exists already; it is left as it was");
+  if (error != EPERM && error != ENOTSUP) fail(to, "cannot create", error);
+  // A file system without hard links (FAT on a memory stick): test, then move.
+  if (pathKind(to) != PathKind::kMissing) throw Failure(to, "exists already; it is left as it was");
+  if (::rename(from.c_str(), to.c_str()) != 0) fail(to, "cannot create", errno);
+#endif
+}
+
 void removeFile(const std::string& path) noexcept {
 #ifdef _WIN32
   _wunlink(toWide(path).c_str());

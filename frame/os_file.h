@@ -77,6 +77,11 @@ class File {
 // before the move fails.
 void replaceFile(const std::string& from, const std::string& to);
 
+// Moves `from` to `to` in one step, failing (Failure naming `to`, "exists
+// already") if anything of that name exists: an existing file is never
+// replaced, even one that appeared a moment ago.
+void moveToNewName(const std::string& from, const std::string& to);
+
 // Removes a file; failures are ignored (used to clean up).
 void removeFile(const std::string& path) noexcept;
 

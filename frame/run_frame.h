@@ -45,6 +45,12 @@ struct ToolProfile {
   const char* infoExtension;    // ".sc_"
   const char* outputExtension;  // ".scr"
   const char* usage;            // --help text, ending in a newline
+  // The other program, and its files: named when they are given by mistake.
+  const char* otherProgram;          // "quarvel"
+  const char* otherInfoExtension;    // ".ca_"
+  const char* otherOutputExtension;  // ".cam"
+  const char* otherInfoKind;         // "CAM info file"
+  const char* otherOutputKind;       // "CAM file"
 };
 
 // The names of one run.
@@ -63,6 +69,12 @@ struct RunNames {
 // Throws Failure when the name part does not contain the info extension.
 RunNames deriveNames(const ToolProfile& profile, const std::string& infoName);
 
+// The same the other way, for a decode: the info file named after the
+// binary file `binaryName` ("Tracks/Track7.SCR" gives "Tracks/track7.sc_"),
+// in `outputName`; `infoName` is the binary file's name as typed. Throws
+// Failure when the name part does not contain the output extension.
+RunNames deriveDecodeNames(const ToolProfile& profile, const std::string& binaryName);
+
 // Steps 3 and 4 above: finds the info file `infoName` and derives the names.
 // Throws Failure (kNotFound for a missing info file).
 RunNames locateInfo(const ToolProfile& profile, const std::string& infoName);
@@ -74,6 +86,10 @@ RunNames startRun(const ToolProfile& profile, const std::vector<std::string>& na
 
 // "\nThe '<output>' file for '<track>' track was generated !\nSee ya !\n"
 void finishRun(const RunNames& names, Console& console);
+
+// What --version prints: the title line, the package and its version, and
+// the licence.
+std::string versionText(const ToolProfile& profile);
 
 // A conversion that has read its input and is ready to write its output.
 class Conversion {
@@ -102,12 +118,24 @@ struct Tool {
   Decoder decoder;
 };
 
-// The whole run; returns the exit status. With `--decode FILE`, there is no
-// screen, banner, prompt or closing report: stdout carries the decoded text
-// alone, diagnostics go to stderr, and the status is 0 or 1. With `--check
-// FILE`, there is no screen, banner or prompt either: the diagnostics go to
-// stderr, one line on stdout says what a run would write, and the status is 0
-// only when there was nothing to report (no error, no warning).
+// The whole run; returns the exit status.
+//
+// `--decode FILE` (or a conversion given a file with the output extension,
+// as Explorer passes a file dropped on the program) writes the decoded text
+// to the info file named after FILE, never replacing one that exists, or to
+// the file of `-o`, replacing it; like a conversion, with the banner and the
+// closing report. With `-o -` there is no screen, banner, prompt or closing
+// report: stdout carries the decoded text alone. A file of the other program
+// is refused with a message naming it.
+//
+// Every write to stdout is checked, at the end too: output that could not be
+// written fails the run (status 1). When the console window is the program's
+// alone (Console::aloneOnConsole), every run ends by waiting for Enter.
+//
+// With `--check
+// FILE`, there is no screen, banner or prompt: the diagnostics go to stderr,
+// one line on stdout says what a run would write, and the status is 0 only
+// when there was nothing to report (no error, no warning).
 int runTool(const Tool& tool, const std::vector<std::string>& args, Console& console);
 
 // runTool() over the process's own console and command line: all a main()

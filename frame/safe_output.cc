@@ -74,11 +74,19 @@ void SafeOutputFile::copyFrom(File& source, std::uint64_t offset, std::uint64_t 
   asTarget([&] { file_.copyFrom(source, offset, length); });
 }
 
-void SafeOutputFile::commit() {
+void SafeOutputFile::commit() { finish(true); }
+
+void SafeOutputFile::commitNew() { finish(false); }
+
+void SafeOutputFile::finish(bool replace) {
   asTarget([&] {
     file_.sync();
     file_.close();
-    replaceFile(temp_, target_);
+    if (replace) {
+      replaceFile(temp_, target_);
+    } else {
+      moveToNewName(temp_, target_);
+    }
   });
   committed_ = true;
   syncFolder(folderOf(target_));

@@ -33,12 +33,16 @@ class SafeOutputFile {
   void copyFrom(File& source, std::uint64_t offset, std::uint64_t length);
   // Flush, close, replace the target. Throws Failure (and cleans up) on error.
   void commit();
+  // The same, but only if no file of the target's name exists by then: one
+  // that does is left alone, and the commit fails saying so.
+  void commitNew();
 
   const std::string& target() const { return target_; }
 
  private:
   template <class Step>
   void asTarget(Step step);
+  void finish(bool replace);
 
   std::string target_;
   std::string temp_;

@@ -5,14 +5,26 @@
 // to UTF-16 for every call that takes one.
 #ifndef FRAME_WINDOWS_TEXT_H_
 #define FRAME_WINDOWS_TEXT_H_
-#ifdef _WIN32
 
 #include <string>
+#include <string_view>
 
+namespace frame {
+
+// True when `bytes` are well-formed UTF-8 (no overlong forms, surrogates or
+// code points above U+10FFFF). On every platform.
+bool isValidUtf8(std::string_view bytes);
+
+}  // namespace frame
+
+#ifdef _WIN32
 namespace frame {
 
 std::wstring toWide(const std::string& utf8);
 std::string fromWide(const std::wstring& wide);
+
+// `bytes` in the code page `codePage` (cp850, cp1252, ...), as UTF-8.
+std::string fromCodePage(const std::string& bytes, unsigned codePage);
 
 }  // namespace frame
 

@@ -19,7 +19,7 @@ const frame::ToolProfile& profile() {
       ".scr",
       "usage: ostrel [--] [TRACK.sc_]\n"
       "       ostrel --check [--] TRACK.sc_\n"
-      "       ostrel --decode [--] TRACK.scr > TRACK.sc_\n"
+      "       ostrel [--decode] [-o FILE] [--] TRACK.scr\n"
       "       ostrel --help | --version\n"
       "\n"
       "Builds the SCR file TRACK.scr, beside the info file, from the SCR info\n"
@@ -30,13 +30,21 @@ const frame::ToolProfile& profile() {
       "every error and warning, and one line saying what a run would write.\n"
       "Its exit status is 0 when there is nothing to report, 1 otherwise.\n"
       "\n"
-      "--decode writes the SCR info text of an SCR file to stdout, from which\n"
-      "ostrel builds the same file again: redirect it to TRACK.sc_ to edit it.\n"
+      "--decode turns an SCR file back into SCR info text, from which ostrel\n"
+      "builds the same file again. It writes TRACK.sc_ beside the SCR file, but\n"
+      "never replaces an existing one; -o FILE writes FILE instead (replacing\n"
+      "it), and -o - writes the text to stdout. A name that ends in .scr, such\n"
+      "as a file dropped on the program, is decoded without --decode.\n"
       "\n"
       "Info files are ANSI or UTF-8 text (with or without a byte-order mark);\n"
       "UTF-16 text (Notepad's \"Unicode\") and binary files are refused.\n"
       "\n"
-      "Exit status: 0 when the SCR file was written, 1 otherwise.\n",
+      "Exit status: 0 when the file was written, 1 otherwise.\n",
+      "quarvel",
+      ".ca_",
+      ".cam",
+      "CAM info file",
+      "CAM file",
   };
   return kProfile;
 }

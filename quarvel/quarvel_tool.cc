@@ -20,7 +20,7 @@ const frame::ToolProfile& profile() {
       ".cam",
       "usage: quarvel [--] [TRACK.ca_]\n"
       "       quarvel --check [--] TRACK.ca_\n"
-      "       quarvel --decode [--] TRACK.cam > TRACK.ca_\n"
+      "       quarvel [--decode] [-o FILE] [--] TRACK.cam\n"
       "       quarvel --help | --version\n"
       "\n"
       "Rewrites the CAM file TRACK.cam, beside the info file, with the cameras\n"
@@ -32,14 +32,22 @@ const frame::ToolProfile& profile() {
       "it prints every error and warning, and one line saying what a run would\n"
       "write. Its exit status is 0 when there is nothing to report, 1 otherwise.\n"
       "\n"
-      "--decode writes the CAM info text of a CAM file's cameras to stdout; run\n"
-      "on that text beside the same CAM file, quarvel rewrites the same bytes.\n"
-      "Redirect it to TRACK.ca_ to edit the cameras.\n"
+      "--decode turns the cameras of a CAM file back into CAM info text; run on\n"
+      "that text beside the same CAM file, quarvel rewrites the same bytes. It\n"
+      "writes TRACK.ca_ beside the CAM file, but never replaces an existing one;\n"
+      "-o FILE writes FILE instead (replacing it), and -o - writes the text to\n"
+      "stdout. A name that ends in .cam, such as a file dropped on the program,\n"
+      "is decoded without --decode.\n"
       "\n"
       "Info files are ANSI or UTF-8 text (with or without a byte-order mark);\n"
       "UTF-16 text (Notepad's \"Unicode\") and binary files are refused.\n"
       "\n"
-      "Exit status: 0 when the CAM file was rewritten, 1 otherwise.\n",
+      "Exit status: 0 when the file was written, 1 otherwise.\n",
+      "ostrel",
+      ".sc_",
+      ".scr",
+      "SCR info file",
+      "SCR file",
   };
   return kProfile;
 }

@@ -28,7 +28,7 @@ struct FaultCase {
 
 RunResult runInProcess(const FaultCase& c, const Scratch& s) {
   std::vector<std::string> args;
-  for (const std::string& a : c.args) args.push_back(a.rfind("--", 0) == 0 ? a : s.path(a));
+  for (const std::string& a : c.args) args.push_back(a.rfind("-", 0) == 0 ? a : s.path(a));
   std::istringstream in;
   std::ostringstream out, err;
   frame::Console console{in, out, err, false};
@@ -125,10 +125,21 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ostrel_decode",
                   ostrel::tool,
                   {{"t.scr", le32({1, 1, 1, 2, 3, 4})}},
-                  {"--decode", "t.scr"},
+                  {"--decode", "-o", "-", "t.scr"},
                   true},
+        FaultCase{"quarvel_decode",
+                  quarvel::tool,
+                  {{"t.cam", cam(2, 10)}},
+                  {"--decode", "-o", "-", "t.cam"},
+                  true},
+        // A dropped binary file: decoded into a new info file beside it.
+        FaultCase{"ostrel_decode_to_file",
+                  ostrel::tool,
+                  {{"t.scr", le32({1, 1, 1, 2, 3, 4})}},
+                  {"t.scr"},
+                  false},
         FaultCase{
-            "quarvel_decode", quarvel::tool, {{"t.cam", cam(2, 10)}}, {"--decode", "t.cam"}, true}),
+            "quarvel_decode_to_file", quarvel::tool, {{"t.cam", cam(2, 10)}}, {"t.cam"}, false}),
     ByName());
 
 }  // namespace

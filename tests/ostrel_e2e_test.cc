@@ -218,7 +218,9 @@ TEST(OstrelTest, HelpAndVersionTouchNoFile) {
   EXPECT_EQ(help.out.rfind("usage: ostrel", 0), 0u);
   RunResult version = s.run(kOstrel, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "Ostrel v1.2 (98-07-02)\n");
+  EXPECT_EQ(version.out.rfind("Ostrel v1.2 (98-07-02)\nOstrel and Quarvel 1.", 0), 0u);
+  EXPECT_NE(version.out.find("\nLicense MIT: <https://opensource.org/licenses/MIT>\n"),
+            std::string::npos);
   EXPECT_TRUE(s.entries().empty());
 }
 
@@ -226,7 +228,8 @@ TEST(OstrelDecodeTest, PrintsTextThatBuildsTheSameFile) {
   Scratch s;
   const std::string scr = le32({2, 1, 2, 10, -1, 26, 3338, 1, 2, 3, 4, 5, 6, 7, 8});
   s.write("Track7.scr", scr);
-  RunResult decoded = s.run(kOstrel, {"--decode", "TRACK7.SCR"});  // found as DOS finds it
+  RunResult decoded =
+      s.run(kOstrel, {"--decode", "-o", "-", "TRACK7.SCR"});  // found as DOS finds it
   EXPECT_EQ(decoded.status, 0);
   EXPECT_EQ(decoded.err, "");
   EXPECT_EQ(decoded.out.rfind("; SCR info decoded from Track7.scr.\n", 0), 0u);  // no banner
@@ -250,17 +253,17 @@ TEST(OstrelDecodeTest, ExplainsWhatItCannotDecode) {
     std::string err;
   };
   for (const Case& c : std::vector<Case>{
-           {{"--decode", "bad.scr"},
+           {{"--decode", "-o", "-", "bad.scr"},
             1,
             false,
             "ostrel:bad.scr: is not an SCR file, or is damaged: its counts (view count 1, 1 "
             "entry) make a file of 24 bytes, but it is 8 bytes long\n"},
-           {{"--decode", "none.scr"},
+           {{"--decode", "-o", "-", "none.scr"},
             1,
             false,
             "ostrel:none.scr: cannot open: no such file or directory\n"},
            {{"--decode"}, 1, false, "ostrel: --decode needs the name of a file to decode\n"},
-           {{"--decode", "many.scr"},
+           {{"--decode", "-o", "-", "many.scr"},
             0,
             true,
             "ostrel:many.scr: warning: holds 51 view entries; ostrel builds at most 50, so this "

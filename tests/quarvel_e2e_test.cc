@@ -216,7 +216,7 @@ TEST(QuarvelDecodeTest, PrintsTextThatRewritesTheSameFile) {
   Scratch s;
   const std::string cam = oldCam(3, binaryTail(5000));
   s.write("t.cam", cam);
-  RunResult decoded = s.run(kQuarvel, {"--decode", "t.cam"});
+  RunResult decoded = s.run(kQuarvel, {"--decode", "-o", "-", "t.cam"});
   EXPECT_EQ(decoded.status, 0);
   EXPECT_EQ(decoded.err, "");
   EXPECT_EQ(decoded.out.rfind("; CAM info decoded from t.cam.", 0), 0u);  // no banner
@@ -232,15 +232,15 @@ TEST(QuarvelDecodeTest, ExplainsWhatItCannotDecode) {
   s.write("short.cam", "ab");
   s.write("cut.cam", oldCam(2, "").substr(0, 60));
   s.write("many.cam", oldCam(101, ""));
-  RunResult shortFile = s.run(kQuarvel, {"--decode", "short.cam"});
+  RunResult shortFile = s.run(kQuarvel, {"--decode", "-o", "-", "short.cam"});
   EXPECT_EQ(shortFile.status, 1);
   EXPECT_EQ(shortFile.out, "");
   EXPECT_EQ(shortFile.err,
             "quarvel:short.cam: is 2 bytes long; a CAM file starts with a 4-byte camera count\n");
-  RunResult cut = s.run(kQuarvel, {"--decode", "cut.cam"});
+  RunResult cut = s.run(kQuarvel, {"--decode", "-o", "-", "cut.cam"});
   EXPECT_EQ(cut.status, 1);
   EXPECT_EQ(cut.out, "");
-  RunResult many = s.run(kQuarvel, {"--decode", "many.cam"});
+  RunResult many = s.run(kQuarvel, {"--decode", "-o", "-", "many.cam"});
   EXPECT_EQ(many.status, 0);
   EXPECT_NE(many.out.find("Camera 101\n"), std::string::npos);
   EXPECT_EQ(many.err,

@@ -114,7 +114,7 @@ TEST(RunToolTest, EmptyInputAtThePromptNamesNoFile) {
   }
 }
 
-TEST(RunToolTest, ReportsTheFileWrittenAndIgnoresFurtherArguments) {
+TEST(RunToolTest, ReportsTheFileWrittenAndWarnsAboutFurtherNames) {
   std::string info = existingInfoFile();
   FrameRun run({info, "extra"}, "");
   EXPECT_EQ(run.status, 0);
@@ -122,7 +122,8 @@ TEST(RunToolTest, ReportsTheFileWrittenAndIgnoresFurtherArguments) {
   std::string folder = testing::TempDir();
   EXPECT_EQ(run.out.str(), kBanner + "\nThe '" + folder +
                                "frame7.scr' file for 'frame7' track was generated !\nSee ya !\n");
-  EXPECT_EQ(run.err.str(), "");
+  EXPECT_EQ(run.err.str(),
+            "ostrel: warning: one file is taken per run, the first named; 'extra' is not used\n");
 }
 
 TEST(RunToolTest, DoubleDashLetsANameStartWithADash) {
@@ -150,7 +151,7 @@ TEST(RunToolTest, HelpAndVersionTouchNothing) {
   EXPECT_EQ(shortHelp.out.str(), help.out.str());
   FrameRun version({"--version"}, "");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.str(), "Ostrel v1.2 (98-07-02)\n");
+  EXPECT_EQ(version.out.str(), versionText(ostrel::profile()));
   EXPECT_FALSE(help.wrote || version.wrote);
 }
 
