@@ -9,10 +9,7 @@
 
 #include "frame/windows_text.h"
 #else
-#include <fcntl.h>
 #include <unistd.h>
-
-#include <cerrno>
 #endif
 
 namespace frame {
@@ -39,23 +36,6 @@ bool consoleIsOurs() {
 }
 
 }  // namespace
-#else
-namespace {
-
-// Opens /dev/null on the standard descriptors that are closed; true when
-// stdout was one of them.
-bool reserveStandardDescriptors() {
-  bool stdoutClosed = false;
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    if (fd == STDOUT_FILENO) stdoutClosed = true;
-    int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (null >= 0 && null != fd) ::close(null);  // a lower one was free: cannot happen
-  }
-  return stdoutClosed;
-}
-
-}  // namespace
 #endif
 
 Console systemConsole() {
@@ -70,7 +50,6 @@ Console systemConsole() {
   }
   bool alone = consoleIsOurs();
 #else
-  if (reserveStandardDescriptors()) std::cout.setstate(std::ios::badbit);
   bool terminal = ::isatty(STDOUT_FILENO) == 1;
   bool alone = false;  // a terminal window outlives the programs it runs
 #endif

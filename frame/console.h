@@ -26,10 +26,7 @@ struct Console {
   bool aloneOnConsole = false;
 };
 
-// The process's own console (std::cin, std::cout, std::cerr). On POSIX a
-// standard descriptor that is closed is opened on /dev/null, so that no file
-// the program opens can take its place; a closed stdout is then an output
-// that fails every write.
+// The process's own console (std::cin, std::cout, std::cerr).
 Console systemConsole();
 
 // When the window is the program's alone, asks for Enter before it closes,

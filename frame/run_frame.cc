@@ -172,11 +172,11 @@ Command resolve(const ToolProfile& profile, Command command) {
       if (command.mode == Command::Mode::kConvert && endsWith(part, profile.outputExtension)) {
         command.mode = Command::Mode::kDecode;
       } else if (part.find(profile.otherInfoExtension) != std::string::npos) {
-        throw Failure(first, std::string("is a ") + profile.otherInfoKind + ", which " +
+        throw Failure(first, std::string("is ") + profile.otherInfoKind + ", which " +
                                  profile.otherProgram + " reads: run " + profile.otherProgram +
                                  " on it");
       } else if (endsWith(part, profile.otherOutputExtension)) {
-        throw Failure(first, std::string("is a ") + profile.otherOutputKind + ", which " +
+        throw Failure(first, std::string("is ") + profile.otherOutputKind + ", which " +
                                  profile.otherProgram + " rewrites and decodes: run " +
                                  profile.otherProgram + " on it");
       }

@@ -49,8 +49,8 @@ struct ToolProfile {
   const char* otherProgram;          // "quarvel"
   const char* otherInfoExtension;    // ".ca_"
   const char* otherOutputExtension;  // ".cam"
-  const char* otherInfoKind;         // "CAM info file"
-  const char* otherOutputKind;       // "CAM file"
+  const char* otherInfoKind;         // "a CAM info file"
+  const char* otherOutputKind;       // "a CAM file"
 };
 
 // The names of one run.

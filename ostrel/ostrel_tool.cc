@@ -43,8 +43,8 @@ const frame::ToolProfile& profile() {
       "quarvel",
       ".ca_",
       ".cam",
-      "CAM info file",
-      "CAM file",
+      "a CAM info file",
+      "a CAM file",
   };
   return kProfile;
 }

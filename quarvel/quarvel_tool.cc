@@ -46,8 +46,8 @@ const frame::ToolProfile& profile() {
       "ostrel",
       ".sc_",
       ".scr",
-      "SCR info file",
-      "SCR file",
+      "an SCR info file",
+      "an SCR file",
   };
   return kProfile;
 }
