@@ -35,6 +35,22 @@ bool consoleIsOurs() {
          isConsole(STD_OUTPUT_HANDLE);
 }
 
+// The code page of text piped in by a batch file: the console's, or with no
+// console (or one in UTF-8, which the bytes are not) the user's OEM code
+// page. GetOEMCP() would say UTF-8, which the manifest makes the process's
+// own code page.
+UINT pipedCodePage() {
+  UINT console = GetConsoleCP();
+  if (console != 0 && console != CP_UTF8) return console;
+  DWORD oem = 0;
+  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTCODEPAGE | LOCALE_RETURN_NUMBER,
+                     reinterpret_cast<LPWSTR>(&oem), sizeof oem / sizeof(wchar_t)) == 0 ||
+      oem == 0 || oem == CP_UTF8) {
+    return 850;  // the western European DOS code page
+  }
+  return oem;
+}
+
 }  // namespace
 #endif
 
@@ -114,10 +130,7 @@ std::string readInputLine(Console& console) {
   std::getline(console.in, line);
   if (!line.empty() && line.back() == '\r') line.pop_back();
 #ifdef _WIN32
-  if (&console.in == &std::cin && !isValidUtf8(line)) {
-    UINT codePage = GetConsoleCP();
-    line = fromCodePage(line, codePage != 0 ? codePage : GetOEMCP());
-  }
+  if (&console.in == &std::cin && !isValidUtf8(line)) line = fromCodePage(line, pipedCodePage());
 #endif
   return line;
 }

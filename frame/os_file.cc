@@ -109,10 +109,47 @@ File::~File() {
   if (fd_ >= 0) closeFd(fd_);
 }
 
+#ifdef _WIN32
+namespace {
+
+// Opens `path` for reading, sharing it with every other reader and writer.
+// A file that another program holds without sharing (the game, an editor)
+// is tried again for about two seconds, as a replace is. Returns the C
+// runtime's descriptor, or -1 with errno set.
+int openShared(const std::string& path) {
+  std::wstring wide = toWide(path);
+  for (int attempt = 0;; ++attempt) {
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+      if (fd < 0) CloseHandle(handle);
+      return fd;
+    }
+    DWORD error = GetLastError();
+    bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    if (busy && attempt < 40) {
+      Sleep(50);
+      continue;
+    }
+    if (busy)
+      throw Failure(path, "cannot open: it is in use by another program (is the game running?)");
+    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
+            : error == ERROR_ACCESS_DENIED                                 ? EACCES
+                                                                           : EIO;
+    if (errno == EIO) throw Failure(path, "cannot open: " + windowsReason(error));
+    return -1;
+  }
+}
+
+}  // namespace
+#endif
+
 File File::openForReading(const std::string& path) {
   checkFault(FileOperation::kOpen, path, "cannot open");
 #ifdef _WIN32
-  int fd = _wopen(toWide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  int fd = openShared(path);
 #else
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 #endif

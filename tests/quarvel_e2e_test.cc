@@ -259,7 +259,8 @@ TEST(QuarvelTest, RewritesTheExampleTrack) {
   EXPECT_EQ(s.read("track7.cam"),
             le32({3,    1,   0,  250, -40, 1200, 0, 90,   5,   0,    2,   1,  980, 35,
                   2600, 180, 60, 5,   1,   3,    0, 1750, -10, 4100, 270, 75, 8,   0}) +
-                old.substr(4 + 2 * 36));
+                old.substr(4 + 3 * 36));
+  EXPECT_EQ(s.read("track7.cam").size(), old.size());  // the same number of cameras
 }
 
 }  // namespace

@@ -212,3 +212,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace frame
+
+namespace frame {
+namespace {
+
+TEST(RunToolTest, AWindowOfItsOwnWaitsForEnterAfterEveryRun) {
+  const std::string pause = "\nPress Enter to close this window.";
+  for (bool alone : {true, false}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"nosuch.sc_"}, {"--bogus"}, {}}) {
+      std::istringstream in(args.empty() ? "nosuch.sc_\nrest\n" : "rest\n");
+      std::ostringstream out, err;
+      Console console{in, out, err, false, alone};
+      int status = runTool(ostrel::tool(), args, console);
+      std::string text = out.str();
+      SCOPED_TRACE((alone ? "alone, " : "shared, ") + std::to_string(args.size()));
+      EXPECT_EQ(status, args == std::vector<std::string>{"--help"} ? 0 : 1);
+      bool paused = text.size() >= pause.size() &&
+                    text.compare(text.size() - pause.size(), pause.size(), pause) == 0;
+      EXPECT_EQ(paused, alone) << text;
+      // The pause read the line after everything the run itself read.
+      std::string left;
+      std::getline(in, left);
+      EXPECT_EQ(left, alone ? "" : "rest");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace frame

@@ -1,0 +1,229 @@
+// How modders start the programs from Explorer and the console, end to end:
+// a binary file dropped on a program decodes into a file of its own, which
+// never replaces an info file; the other program's files are refused with a
+// hint; the command line is conventional; and a report that cannot be
+// written is a failure.
+#include <gtest/gtest.h>
+
+#include "tests/by_name.h"
+#include "tests/e2e_support.h"
+
+namespace {
+
+const std::string kOstrel = OSTREL_EXE;
+const std::string kQuarvel = QUARVEL_EXE;
+
+const std::string kScr = le32({2, 1, 1, 120, 0, 4500, 16, 75, 1, 2300, -12});
+const std::string kCam = le32(join({{2}, camFields(1), camFields(2)})) + "the tail";
+
+struct Program {
+  const char* name;
+  std::string exe;
+  std::string info;    // "t.sc_"
+  std::string binary;  // "t.scr"
+  std::string bytes;   // of the binary file
+  std::string banner;
+};
+
+const Program kPrograms[] = {
+    {"ostrel", kOstrel, "t.sc_", "t.scr", kScr,
+     "Ostrel v1.2 (98-07-02)\nby the Ostrel and Quarvel developers, for track modders\n\n"},
+    {"quarvel", kQuarvel, "t.ca_", "t.cam", kCam,
+     "Quarvel v1.1 (98-07-01)\nby the Ostrel and Quarvel developers, for track modders\n\n"},
+};
+
+class DropTest : public testing::TestWithParam<Program> {};
+
+TEST_P(DropTest, ADroppedBinaryFileDecodesBesideItAndBuildsBackTheSameBytes) {
+  const Program& p = GetParam();
+  Scratch s;
+  s.write("T.BIN", "");  // another file: nothing else is touched
+  s.write(p.binary, p.bytes);
+  RunResult r = s.run(p.exe, {p.binary});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, p.banner + closingReport(p.info, "t"));
+  EXPECT_EQ(r.err, "");
+  ASSERT_TRUE(s.exists(p.info));
+  RunResult built = s.run(p.exe, {p.info});
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_TRUE(s.read(p.binary) == p.bytes);
+  // --decode says the same, and `--` lets the name come after it.
+  const std::string u = "u" + p.binary.substr(1);
+  s.write(u, p.bytes);
+  EXPECT_EQ(s.run(p.exe, {"--decode", "--", u}).status, 0);
+  EXPECT_EQ(s.run(p.exe, {"u" + p.info.substr(1)}).status, 0);
+  EXPECT_TRUE(s.read(u) == p.bytes);
+}
+
+TEST_P(DropTest, AnExistingInfoFileIsNeverReplaced) {
+  const Program& p = GetParam();
+  Scratch s;
+  const std::string mine = "; my own notes\r\nNUMBER OF ...\r\n";
+  s.write(p.binary, p.bytes);
+  s.write("T" + p.info.substr(1), mine);  // found as DOS finds it
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{p.binary}, std::vector<std::string>{"--decode", p.binary}}) {
+    RunResult r = s.run(p.exe, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, p.banner);
+    EXPECT_EQ(r.err, std::string(p.name) + ":T" + p.info.substr(1) +
+                         ": exists already, and a decode never replaces an info file: remove or "
+                         "rename it, or name another file with -o FILE (-o - shows the text "
+                         "here)\n");
+    EXPECT_TRUE(s.read("T" + p.info.substr(1)) == mine);
+    EXPECT_EQ(s.entries().size(), 2u);
+  }
+}
+
+TEST_P(DropTest, MinusOWritesTheFileNamedOrStdout) {
+  const Program& p = GetParam();
+  Scratch s;
+  s.write(p.binary, p.bytes);
+  s.write("other.txt", "replaced, since it was named");
+  RunResult named = s.run(p.exe, {"--decode", p.binary, "-o", "other.txt"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, p.banner + closingReport("other.txt", "other.txt"));
+  RunResult piped = s.run(p.exe, {"-o", "-", p.binary});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, s.read("other.txt"));  // the text alone, no banner
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"other.txt", p.binary}));
+}
+
+TEST_P(DropTest, AMissingBinaryFileIsNotFound) {
+  const Program& p = GetParam();
+  Scratch s;
+  RunResult r = s.run(p.exe, {p.binary});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, p.banner + "I can't find '" + p.binary + "' file !!!\n");
+  EXPECT_TRUE(s.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DropTest, testing::ValuesIn(kPrograms), ByName());
+
+// A file of the other program, or a command line that is not one.
+struct Refusal {
+  const char* name;
+  bool quarvel;
+  std::vector<std::string> args;
+  std::string err;
+};
+
+class RefusalTest : public testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusalTest, SaysWhatToDoAndTouchesNothing) {
+  const Refusal& c = GetParam();
+  Scratch s;
+  for (const char* name : {"t.sc_", "t.scr", "t.ca_", "t.cam"}) s.write(name, "x");
+  RunResult r = s.run(c.quarvel ? kQuarvel : kOstrel, c.args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.out.find("generated"), std::string::npos);
+  EXPECT_EQ(s.entries().size(), 4u);
+  for (const char* name : {"t.sc_", "t.scr", "t.ca_", "t.cam"}) EXPECT_EQ(s.read(name), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusalTest,
+    testing::Values(
+        Refusal{"ostrel_given_a_cam_info_file",
+                false,
+                {"t.ca_"},
+                "ostrel:t.ca_: is a CAM info file, which quarvel reads: run quarvel on it\n"},
+        Refusal{"ostrel_given_a_cam_file",
+                false,
+                {"T.CAM"},
+                "ostrel:T.CAM: is a CAM file, which quarvel rewrites and decodes: run quarvel on "
+                "it\n"},
+        Refusal{"quarvel_given_an_scr_info_file",
+                true,
+                {"t.sc_"},
+                "quarvel:t.sc_: is an SCR info file, which ostrel reads: run ostrel on it\n"},
+        Refusal{"quarvel_given_an_scr_file",
+                true,
+                {"--check", "t.scr"},
+                "quarvel:t.scr: is an SCR file, which ostrel rewrites and decodes: run ostrel on "
+                "it\n"},
+        Refusal{"unknown_short_option",
+                false,
+                {"-x", "t.sc_"},
+                "ostrel: unknown option '-x'; 'ostrel --help' lists the options\n"},
+        Refusal{"unknown_long_option",
+                true,
+                {"t.ca_", "--foo"},
+                "quarvel: unknown option '--foo'; 'quarvel --help' lists the options\n"},
+        Refusal{"minus_o_without_a_decode",
+                false,
+                {"-o", "x.scr", "t.sc_"},
+                "ostrel: -o names the file that --decode writes; 'ostrel --help' lists the "
+                "options\n"}),
+    ByName());
+
+TEST(CommandLineTest, HelpWinsWhereverItStands) {
+  Scratch s;
+  RunResult help = s.run(kOstrel, {"nosuch.sc_", "--bogus", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: ostrel", 0), 0u);
+  EXPECT_EQ(help.err, "");
+}
+
+TEST(CommandLineTest, FurtherNamesAreNamedInAWarning) {
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  RunResult r = s.run(kOstrel, {"t.sc_", "u.sc_", "v.sc_"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "ostrel: warning: one file is taken per run, the first named; 'u.sc_' and 'v.sc_' "
+            "are not used\n");
+  EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
+}
+
+TEST(CommandLineTest, ANamePastedAtThePromptLosesItsQuotesAndBlanks) {
+  Scratch s;
+  s.makeFolder("My Tracks");
+  s.write("My Tracks/t.sc_", kOneEntry);
+  RunResult r = s.run(kOstrel, {}, " \t\"My Tracks/t.sc_\"  \r\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(s.read("My Tracks/t.scr"), kOneEntryScr);
+}
+
+#ifndef _WIN32
+// Runs `exe` with its stdout redirected by the shell: `redirect` is "> /dev/full"
+// or ">&-" (closed).
+RunResult runWithStdout(const Scratch& s, const std::string& redirect, const std::string& exe,
+                        const std::vector<std::string>& args) {
+  std::vector<std::string> shellArgs{"-c", "exec \"$0\" \"$@\" " + redirect, exe};
+  shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+  return s.run("/bin/sh", shellArgs);
+}
+
+TEST(OutputTest, AnOutputThatCannotBeWrittenFailsTheRun) {
+  const std::string message =
+      "cannot write to standard output (is the disk full, or the output closed?)\n";
+  for (const std::string redirect : {"> /dev/full", ">&-"}) {
+    SCOPED_TRACE(redirect);
+    Scratch s;
+    s.write("t.scr", kScr);
+    s.write("t.sc_", kOneEntry);
+    RunResult decoded = runWithStdout(s, redirect, kOstrel, {"-o", "-", "t.scr"});
+    EXPECT_EQ(decoded.status, 1);
+    EXPECT_EQ(decoded.err, "ostrel: " + message);
+    // A conversion writes its file, but a report nobody saw is no success.
+    RunResult built = runWithStdout(s, redirect, kOstrel, {"t.sc_"});
+    EXPECT_EQ(built.status, 1);
+    EXPECT_EQ(built.err, "ostrel: " + message);
+    EXPECT_EQ(s.read("t.scr"), kOneEntryScr);  // and nothing of the report in it
+    s.write("t.cam", kCam);
+    s.write("t.ca_", camCount("1") + camBlock(1));
+    // --check prints while it holds the CAM file open: a closed stdout must
+    // not become that file.
+    RunResult checked = runWithStdout(s, redirect, kQuarvel, {"--check", "t.ca_"});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_TRUE(s.read("t.cam") == kCam);
+    RunResult rewritten = runWithStdout(s, redirect, kQuarvel, {"t.ca_"});
+    EXPECT_EQ(rewritten.status, 1);
+    EXPECT_EQ(s.read("t.cam"), le32(join({{1}, camFields(1)})) + "the tail");
+  }
+}
+#endif
+
+}  // namespace
