@@ -2,18 +2,44 @@
 // failing device or a vanished file would, so that tests can check that no
 // failure loses or corrupts a file.
 //
-// Every operation of os_file.h that can fail asks injectedFault() first; by
-// default there is no hook and nothing is injected. The hook is process-wide
-// and not synchronised: set it only while no other thread works on files.
+// Every operation of os_file.h that can fail makes its real call and then
+// asks injectedFault(), which may turn the result into a failure, so that
+// the wrapper's own check of the result is what reports it. Two operations
+// ask first instead, since their real call cannot be undone: the replace
+// (rename) and the move to a new name. A create that the hook fails removes
+// the file it made. By default there is no hook and nothing is injected. The
+// hook is process-wide and not synchronised: set it only while no other
+// thread works on files.
 #ifndef FRAME_FAULT_INJECTION_H_
 #define FRAME_FAULT_INJECTION_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace frame {
 
-enum class FileOperation { kOpen, kRead, kCreate, kWrite, kSync, kClose, kReplace };
+enum class FileOperation {
+  kOpen,
+  kRead,
+  kCreate,
+  kWrite,
+  kSync,
+  kClose,
+  kReplace,
+  kSyncFolder,
+  kSize,
+  kSeek,
+  kList,
+};
+
+// The limit of the kernel-side copy (copy_file_range) in bytes: it copies at
+// most that many, and the buffered copy does the rest. The default copies
+// everything in the kernel where it can; 0 copies everything through the
+// buffer, as on systems without it. For tests of both paths and of the
+// switch between them.
+void setKernelCopyLimit(std::uint64_t bytes);
+std::uint64_t kernelCopyLimit();
 
 // Returns an errno value to fail the operation with, or 0 to let it run.
 using FaultHook = std::function<int(FileOperation operation, const std::string& path)>;

@@ -1,6 +1,8 @@
 #include "frame/file_names.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "frame/diagnostic.h"
@@ -31,29 +33,103 @@ bool equalNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && lowerAscii(a) == lowerAscii(b);
 }
 
-FoundName findNoCase(const std::string& path) {
-  // The folder's own listing decides, so that the name found is the one on
-  // disk also where the file system itself ignores letter case (Windows).
+namespace {
+
+[[noreturn]] void tooLong(const std::string& path) {
+  throw Failure(path, "this path is too long for the system (" + std::to_string(path.size()) +
+                          " characters)");
+}
+
+// The entries of `folder` that equal `name` in letter case alone, and
+// whether `name` itself is among them; a folder that cannot be listed gives
+// a warning and none.
+struct Listed {
+  bool exact = false;
+  std::vector<std::string> others;
+};
+Listed listMatches(const std::string& folder, const std::string& name, Warnings& warnings) {
+  Listed listed;
+  std::optional<std::vector<std::string>> entries = listFolder(folder);
+  if (!entries) {
+    warnings.add(folder.empty() ? "." : folder, 0,
+                 "this folder cannot be listed (" + systemReason(errno) +
+                     "), so files named in other letter case were not looked for");
+    return listed;
+  }
+  for (const std::string& entry : *entries) {
+    if (entry == name) listed.exact = true;
+    if (entry != name && equalNoCase(entry, name)) listed.others.push_back(entry);
+  }
+  std::sort(listed.others.begin(), listed.others.end());
+  return listed;
+}
+
+[[noreturn]] void several(const std::string& path, const std::string& folder,
+                          const std::vector<std::string>& matches) {
+  std::string list;
+  for (const std::string& m : matches) list += (list.empty() ? "'" : ", '") + folder + m + "'";
+  throw Failure(path,
+                "several files match this name in other letter case (" + list + "); keep only one");
+}
+
+// The folder part of `path` as it is on disk: each folder in it the one of
+// that name, or else the one folder of its parent that differs in letter
+// case alone (POSIX; on Windows, whose file system ignores letter case, the
+// folder part as given). nullopt when a folder does not exist.
+std::optional<std::string> findFolders(const std::string& path, Warnings& warnings) {
   std::string folder = folderOf(path);
-  std::string name = nameOf(path);
-  std::vector<std::string> matches;
-  if (!name.empty()) {
-    for (const std::string& entry : listFolder(folder)) {
-      if (entry == name) return {FoundName::Kind::kExact, path};
-      if (equalNoCase(entry, name)) matches.push_back(entry);
+#ifdef _WIN32
+  (void)warnings;
+  return folder;
+#else
+  std::string found = folder.rfind('/', 0) == 0 ? "/" : "";
+  std::size_t begin = found.size();
+  while (begin < folder.size()) {
+    std::size_t end = folder.find('/', begin);
+    std::string part = folder.substr(begin, end - begin);
+    begin = end + 1;
+    if (part.empty() || part == "." || part == "..") {
+      found += part + "/";
+      continue;
     }
+    if (pathKind(found + part) == PathKind::kDirectory) {
+      found += part + "/";
+      continue;
+    }
+    if (errno == ENAMETOOLONG) tooLong(path);
+    Listed listed = listMatches(found, part, warnings);
+    if (listed.others.size() > 1) several(path, found, listed.others);
+    if (listed.others.empty()) return std::nullopt;
+    found += listed.others[0] + "/";
   }
-  if (matches.size() == 1) return {FoundName::Kind::kOtherCase, folder + matches[0]};
-  if (matches.size() > 1) {
-    std::sort(matches.begin(), matches.end());
-    std::string list;
-    for (const std::string& m : matches) list += (list.empty() ? "'" : ", '") + folder + m + "'";
-    throw Failure(
-        path, "several files match this name in other letter case (" + list + "); keep only one");
+  return found;
+#endif
+}
+
+}  // namespace
+
+FoundName findNoCase(const std::string& path, Warnings& warnings) {
+  std::optional<std::string> folder = findFolders(path, warnings);
+  if (!folder) return {FoundName::Kind::kMissing, path};
+  bool moved = *folder != folderOf(path);
+  std::string name = nameOf(path);
+  // The folder's own listing decides, so that the name found is the one on
+  // disk also where the file system itself ignores letter case (Windows),
+  // and the exact name wins over its variants.
+  if (!name.empty()) {
+    Listed listed = listMatches(*folder, name, warnings);
+    if (listed.exact) {
+      return {moved ? FoundName::Kind::kOtherCase : FoundName::Kind::kExact, *folder + name};
+    }
+    if (listed.others.size() == 1) return {FoundName::Kind::kOtherCase, *folder + listed.others[0]};
+    if (listed.others.size() > 1) several(path, *folder, listed.others);
   }
-  // Not listed (an unreadable folder, a name the listing spells otherwise):
+  // Not listed (an unlistable folder, a name the listing spells otherwise):
   // the file system has the last word.
-  if (pathKind(path) != PathKind::kMissing) return {FoundName::Kind::kExact, path};
+  if (pathKind(*folder + name) != PathKind::kMissing) {
+    return {moved ? FoundName::Kind::kOtherCase : FoundName::Kind::kExact, *folder + name};
+  }
+  if (errno == ENAMETOOLONG) tooLong(path);
   return {FoundName::Kind::kMissing, path};
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "frame/diagnostic.h"
+
 namespace frame {
 
 // The folder part of a path, up to and including its last separator ('/',
@@ -27,19 +29,25 @@ std::string lowerAscii(std::string_view s);
 // True when `a` and `b` are equal after lowerAscii().
 bool equalNoCase(std::string_view a, std::string_view b);
 
-// Finds an existing entry (file or folder) for `path`:
-// - `path` itself when its folder lists that very name;
-// - otherwise the one entry of its folder whose name equals the name part of
-//   `path` without regard to letter case, with the folder part as given;
-// - otherwise `path` if the file system finds it all the same;
+// Finds an existing entry (file or folder) for `path`, as DOS would:
+// - every folder of the path is the one of that name, or else the one
+//   folder of its parent that differs from it in letter case alone (on
+//   POSIX; Windows' file system does that itself);
+// - in the folder found, the name itself when the folder lists it;
+// - otherwise the one entry whose name equals the name part of `path`
+//   without regard to letter case;
+// - otherwise `path` if the file system finds it all the same (a folder that
+//   cannot be listed: `warnings` gets a warning saying that no other letter
+//   case was looked for);
 // - otherwise nothing (kind kMissing, `path` unchanged).
-// When several entries of the folder match and none exactly, it cannot tell
-// which is meant: it throws Failure naming them.
+// When several entries match and none exactly, it cannot tell which is
+// meant: it throws Failure naming them. A path too long for the system is a
+// Failure too, not a missing file.
 struct FoundName {
   enum class Kind { kExact, kOtherCase, kMissing } kind;
   std::string path;
 };
-FoundName findNoCase(const std::string& path);
+FoundName findNoCase(const std::string& path, Warnings& warnings);
 
 }  // namespace frame
 

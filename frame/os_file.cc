@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "frame/diagnostic.h"
 #include "frame/fault_injection.h"
@@ -17,7 +15,9 @@
 
 #include "frame/windows_text.h"
 #else
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -37,9 +37,20 @@ int closeFd(int fd) {
 #endif
 }
 
-// Fails `operation` now if a test asks for it (see fault_injection.h).
+// Fails `operation` now if a test asks for it, for the calls that cannot be
+// undone (see fault_injection.h).
 void checkFault(FileOperation operation, const std::string& path, const char* action) {
   if (int error = injectedFault(operation, path)) fail(path, action, error);
+}
+
+// The result of a real call as the seam leaves it: `failed` stays or becomes
+// true, with errno set to the injected error (see fault_injection.h).
+bool seam(bool failed, FileOperation operation, const std::string& path) {
+  if (int error = injectedFault(operation, path)) {
+    errno = error;
+    return true;
+  }
+  return failed;
 }
 
 #ifdef _WIN32
@@ -89,6 +100,50 @@ PathKind pathKind(const std::string& path) {
   if (isRegular(st)) return PathKind::kFile;
   if (isDirectory(st)) return PathKind::kDirectory;
   return PathKind::kOther;
+}
+
+std::string followLinks(const std::string& path) {
+#ifdef _WIN32
+  return path;
+#else
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      if (current != path && errno == ENOENT && pathKind(current) == PathKind::kMissing) {
+        throw Failure(path, "is a symbolic link to '" + current + "', which does not exist");
+      }
+      return current;
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
+    if (n < 0) fail(path, "cannot read the symbolic link", errno);
+    std::string target(buffer.data(), static_cast<std::size_t>(n));
+    if (target.empty() || target[0] != '/') {
+      std::size_t slash = current.find_last_of('/');
+      target = (slash == std::string::npos ? "" : current.substr(0, slash + 1)) + target;
+    }
+    current = target;
+  }
+  throw Failure(path, "is a chain of more than 40 symbolic links");
+#endif
+}
+
+TargetState targetState(const std::string& path) {
+  TargetState state;
+#ifdef _WIN32
+  DWORD attributes = GetFileAttributesW(toWide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return state;
+  state.exists = true;
+  state.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+#else
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return state;
+  state.exists = true;
+  state.readOnly = (st.st_mode & S_IWUSR) == 0;
+  state.mode = static_cast<unsigned>(st.st_mode & 07777);
+#endif
+  return state;
 }
 
 File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
@@ -147,12 +202,17 @@ int openShared(const std::string& path) {
 #endif
 
 File File::openForReading(const std::string& path) {
-  checkFault(FileOperation::kOpen, path, "cannot open");
 #ifdef _WIN32
   int fd = openShared(path);
 #else
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 #endif
+  if (seam(fd < 0, FileOperation::kOpen, path) && fd >= 0) {
+    int error = errno;
+    closeFd(fd);
+    fd = -1;
+    errno = error;
+  }
   if (fd < 0) {
     int error = errno;
     if (pathKind(path) == PathKind::kDirectory) throw Failure(path, "is a folder, not a file");
@@ -171,13 +231,33 @@ File File::openForReading(const std::string& path) {
 }
 
 std::optional<File> File::createNew(const std::string& path) {
-  checkFault(FileOperation::kCreate, path, "cannot create");
 #ifdef _WIN32
-  int fd = _wopen(toWide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                  _S_IREAD | _S_IWRITE);
+  // Shared for deletion, so that a run stopped by Ctrl-C can remove it
+  // while it is still open (temporary_files.h).
+  int fd = -1;
+  HANDLE handle = CreateFileW(toWide(path).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
+            : error == ERROR_ACCESS_DENIED                              ? EACCES
+            : error == ERROR_PATH_NOT_FOUND                             ? ENOENT
+                                                                        : EIO;
+  } else {
+    fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) CloseHandle(handle);
+  }
 #else
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 #endif
+  if (seam(fd < 0, FileOperation::kCreate, path) && fd >= 0) {
+    int error = errno;
+    closeFd(fd);
+    removeFile(path);  // as if it had never been made
+    fd = -1;
+    errno = error;
+  }
   if (fd < 0) {
     if (errno == EEXIST) return std::nullopt;
     fail(path, "cannot create", errno);
@@ -186,7 +266,6 @@ std::optional<File> File::createNew(const std::string& path) {
 }
 
 std::size_t File::read(char* buffer, std::size_t n) {
-  checkFault(FileOperation::kRead, path_, "cannot read");
   for (;;) {
 #ifdef _WIN32
     unsigned chunk = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
@@ -194,8 +273,11 @@ std::size_t File::read(char* buffer, std::size_t n) {
 #else
     ssize_t got = ::read(fd_, buffer, n);
 #endif
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) fail(path_, "cannot read", errno);
+    if (seam(got < 0, FileOperation::kRead, path_)) {
+      if (errno == EINTR) continue;
+      fail(path_, "cannot read", errno);
+    }
+    return static_cast<std::size_t>(got);
   }
 }
 
@@ -210,11 +292,11 @@ std::size_t File::readFully(char* buffer, std::size_t n) {
 }
 
 void File::readExactly(char* buffer, std::size_t n) {
-  if (readFully(buffer, n) != n) throw Failure(path_, "became shorter while it was read");
+  if (readFully(buffer, n) != n)
+    throw Failure(path_, "changed while it was read (it became shorter)");
 }
 
 void File::write(const char* data, std::size_t n) {
-  checkFault(FileOperation::kWrite, path_, "cannot write");
   while (n > 0) {
 #ifdef _WIN32
     unsigned chunk = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
@@ -222,7 +304,7 @@ void File::write(const char* data, std::size_t n) {
 #else
     ssize_t put = ::write(fd_, data, n);
 #endif
-    if (put < 0) {
+    if (seam(put < 0, FileOperation::kWrite, path_)) {
       if (errno == EINTR) continue;
       fail(path_, "cannot write", errno);
     }
@@ -234,25 +316,48 @@ void File::write(const char* data, std::size_t n) {
 
 void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
 #ifdef __linux__
+  // In the kernel first, as far as the test limit lets it (fault_injection.h).
   constexpr std::uint64_t kChunk = 8 << 20;
+  std::uint64_t kernel = std::min(length, kernelCopyLimit());
   loff_t from = static_cast<loff_t>(offset);
-  while (length > 0) {
-    checkFault(FileOperation::kRead, source.path_, "cannot read");
-    checkFault(FileOperation::kWrite, path_, "cannot write");
-    ssize_t copied = ::copy_file_range(source.fd_, &from, fd_, nullptr,
-                                       static_cast<std::size_t>(std::min(length, kChunk)), 0);
-    if (copied < 0) {
-      if (errno == EINTR) continue;
-      // Not between these two files (another file system, an old kernel):
-      // copy the rest through a buffer.
-      if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) break;
-      fail(path_, "cannot write", errno);
+  while (kernel > 0) {
+    // The seam asks first here: a copy that happened cannot be taken back.
+    bool readFault = false;
+    ssize_t copied = -1;
+    if (int readError = injectedFault(FileOperation::kRead, source.path_)) {
+      errno = readError;
+      readFault = true;
+    } else if (int writeError = injectedFault(FileOperation::kWrite, path_)) {
+      errno = writeError;
+    } else {
+      copied = ::copy_file_range(source.fd_, &from, fd_, nullptr,
+                                 static_cast<std::size_t>(std::min(kernel, kChunk)), 0);
     }
-    if (copied == 0) throw Failure(source.path_, "became shorter while it was read");
+    if (copied < 0) {
+      int error = errno;
+      if (error == EINTR) continue;
+      // Not between these two files (another file system, an old kernel):
+      // the buffered copy below does the rest.
+      if (!readFault && (error == EXDEV || error == ENOSYS || error == EINVAL ||
+                         error == EOPNOTSUPP || error == ENOTSUP)) {
+        break;
+      }
+      // The kernel does not say which file failed: one that cannot be read
+      // where the copy stands is the source.
+      char probe;
+      if (readFault || ::pread(source.fd_, &probe, 1, from) < 0) {
+        fail(source.path_, "cannot read", error);
+      }
+      fail(path_, "cannot write", error);
+    }
+    if (copied == 0) {
+      throw Failure(source.path_, "changed while it was read (it became shorter)");
+    }
     // Start writing the copied range to disk now, so that the flush before
     // the replace has little left to wait for. Only a hint: sync() decides.
     off_t end = ::lseek(fd_, 0, SEEK_CUR);
     if (end >= copied) ::sync_file_range(fd_, end - copied, copied, SYNC_FILE_RANGE_WRITE);
+    kernel -= static_cast<std::uint64_t>(copied);
     length -= static_cast<std::uint64_t>(copied);
   }
   offset = static_cast<std::uint64_t>(from);
@@ -269,37 +374,43 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
 }
 
 void File::sync() {
-  checkFault(FileOperation::kSync, path_, "cannot flush to disk");
 #ifdef _WIN32
-  if (_commit(fd_) != 0) fail(path_, "cannot flush to disk", errno);
+  bool failed = _commit(fd_) != 0;
 #else
-  if (::fsync(fd_) != 0) fail(path_, "cannot flush to disk", errno);
+  bool failed = ::fsync(fd_) != 0;
 #endif
+  if (seam(failed, FileOperation::kSync, path_)) fail(path_, "cannot flush to disk", errno);
 }
 
 void File::close() {
   int fd = fd_;
   fd_ = -1;
-  if (int error = injectedFault(FileOperation::kClose, path_)) {
-    closeFd(fd);
-    fail(path_, "cannot close", error);
-  }
   // EINTR leaves the descriptor closed on Linux: nothing is lost then.
-  if (closeFd(fd) != 0 && errno != EINTR) fail(path_, "cannot close", errno);
+  bool failed = closeFd(fd) != 0 && errno != EINTR;
+  if (seam(failed, FileOperation::kClose, path_)) fail(path_, "cannot close", errno);
+}
+
+void File::setMode(unsigned mode) {
+#ifdef _WIN32
+  (void)mode;
+#else
+  if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) fail(path_, "cannot set the mode", errno);
+#endif
 }
 
 std::uint64_t File::size() {
   StatBuf st;
-  if (statFd(fd_, &st) != 0) fail(path_, "cannot read", errno);
+  if (seam(statFd(fd_, &st) != 0, FileOperation::kSize, path_)) fail(path_, "cannot read", errno);
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 void File::seek(std::uint64_t offset) {
 #ifdef _WIN32
-  if (_lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0) fail(path_, "cannot read", errno);
+  bool failed = _lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0;
 #else
-  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail(path_, "cannot read", errno);
+  bool failed = ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0;
 #endif
+  if (seam(failed, FileOperation::kSeek, path_)) fail(path_, "cannot read", errno);
 }
 
 void replaceFile(const std::string& from, const std::string& to) {
@@ -364,26 +475,48 @@ void removeFile(const std::string& path) noexcept {
 #endif
 }
 
-void syncFolder(const std::string& folder) noexcept {
-#ifndef _WIN32
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+void syncFolder(const std::string& folder) {
+  const std::string shown = folder.empty() ? "." : folder;
+#ifdef _WIN32
+  bool failed = false;
 #else
-  (void)folder;
+  int fd = ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  bool failed = fd < 0 || ::fsync(fd) != 0;
+  int error = errno;
+  if (fd >= 0) ::close(fd);
+  errno = error;
 #endif
+  if (seam(failed, FileOperation::kSyncFolder, shown)) fail(shown, "cannot flush to disk", errno);
 }
 
-std::vector<std::string> listFolder(const std::string& folder) {
-  namespace fs = std::filesystem;
+std::optional<std::vector<std::string>> listFolder(const std::string& folder) {
+  const std::string shown = folder.empty() ? "." : folder;
   std::vector<std::string> names;
-  std::error_code ec;
-  fs::directory_iterator it(fs::u8path(folder.empty() ? "." : folder), ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    names.push_back(it->path().filename().u8string());
+#ifdef _WIN32
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((toWide(shown) + L"\\*").c_str(), &entry);
+  bool failed = find == INVALID_HANDLE_VALUE;
+  if (!failed) {
+    do {
+      std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::optional<std::string> utf8 = fromWideIfValid(name);
+      if (utf8) names.push_back(*utf8);  // a name no UTF-8 can spell is no name a user typed
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
   }
+#else
+  DIR* dir = ::opendir(shown.c_str());
+  bool failed = dir == nullptr;
+  if (!failed) {
+    while (dirent* entry = ::readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    ::closedir(dir);
+  }
+#endif
+  if (seam(failed, FileOperation::kList, shown)) return std::nullopt;
   return names;
 }
 

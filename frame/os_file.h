@@ -24,6 +24,21 @@ enum class PathKind { kMissing, kFile, kDirectory, kOther };
 // What `path` names, following symbolic links.
 PathKind pathKind(const std::string& path);
 
+// What a file about to be replaced is.
+struct TargetState {
+  bool exists = false;
+  bool readOnly = false;  // its owner may not write it (no write bit, or Windows' read-only)
+  unsigned mode = 0;      // its permission bits (POSIX)
+};
+
+// `path` with every symbolic link of its own followed (POSIX; on Windows
+// `path` as it is). Throws Failure naming `path` for a link that points
+// nowhere, and for a chain of more than 40 links.
+std::string followLinks(const std::string& path);
+
+// The state of the file `path`.
+TargetState targetState(const std::string& path);
+
 // An open file, closed by the destructor if close() was not called.
 class File {
  public:
@@ -60,6 +75,8 @@ class File {
   void sync();
   // Closes the file, reporting a failure of the close itself.
   void close();
+  // Gives the file the permission bits `mode` (POSIX; nothing on Windows).
+  void setMode(unsigned mode);
 
   std::uint64_t size();
   void seek(std::uint64_t offset);
@@ -85,14 +102,15 @@ void moveToNewName(const std::string& from, const std::string& to);
 // Removes a file; failures are ignored (used to clean up).
 void removeFile(const std::string& path) noexcept;
 
-// Flushes a folder's entries to disk after a replace (POSIX; no-op on
-// Windows, where the move itself is written through). Failures are ignored:
-// the data of the file is safe by then.
-void syncFolder(const std::string& folder) noexcept;
+// Flushes a folder's entries to disk after a replace, so that the new name
+// survives a power cut (POSIX; nothing on Windows, where the move itself is
+// written through). Throws Failure naming the folder.
+void syncFolder(const std::string& folder);
 
 // The names of the entries of `folder` ("" for the current folder), without
-// "." and "..", or an empty list if it cannot be read.
-std::vector<std::string> listFolder(const std::string& folder);
+// "." and "..", or nullopt if it cannot be listed. A name that cannot be
+// told as UTF-8 (Windows) is left out.
+std::optional<std::vector<std::string>> listFolder(const std::string& folder);
 
 // The system's message for an errno value, starting in lower case.
 std::string systemReason(int error);

@@ -45,8 +45,8 @@ RunNames deriveDecodeNames(const ToolProfile& profile, const std::string& binary
                     ", so the info file cannot be named after it: name it with -o FILE");
 }
 
-RunNames locateInfo(const ToolProfile& profile, const std::string& infoName) {
-  FoundName found = findNoCase(infoName);
+RunNames locateInfo(const ToolProfile& profile, const std::string& infoName, Warnings& warnings) {
+  FoundName found = findNoCase(infoName, warnings);
   if (found.kind == FoundName::Kind::kMissing) throw Failure::notFound(infoName);
   RunNames names = deriveNames(profile, infoName);
   names.infoPath = found.path;
@@ -63,7 +63,7 @@ void printBanner(const ToolProfile& profile, Console& console) {
 }  // namespace
 
 RunNames startRun(const ToolProfile& profile, const std::vector<std::string>& names,
-                  Console& console) {
+                  Console& console, Warnings& warnings) {
   printBanner(profile, console);
   std::string infoName;
   if (!names.empty()) {
@@ -72,7 +72,7 @@ RunNames startRun(const ToolProfile& profile, const std::vector<std::string>& na
     console.out << profile.prompt << std::flush;
     infoName = typedName(readInputLine(console));
   }
-  return locateInfo(profile, infoName);
+  return locateInfo(profile, infoName, warnings);
 }
 
 void finishRun(const RunNames& names, Console& console) {
@@ -190,7 +190,7 @@ Command resolve(const ToolProfile& profile, Command command) {
 }
 
 int convert(const Tool& tool, const Command& command, Console& console, Warnings& warnings) {
-  RunNames names = startRun(tool.profile, command.names, console);
+  RunNames names = startRun(tool.profile, command.names, console, warnings);
   tool.converter(names, warnings)->write();
   printWarnings(tool.profile, warnings, console);
   finishRun(names, console);
@@ -199,7 +199,7 @@ int convert(const Tool& tool, const Command& command, Console& console, Warnings
 
 int check(const Tool& tool, const Command& command, Console& console, Warnings& warnings) {
   if (command.names.empty()) throw Failure("", "--check needs the name of an info file");
-  RunNames names = locateInfo(tool.profile, command.names[0]);
+  RunNames names = locateInfo(tool.profile, command.names[0], warnings);
   std::string summary = tool.converter(names, warnings)->summary();
   printWarnings(tool.profile, warnings, console);
   console.out << summary << "\n" << std::flush;
@@ -208,7 +208,7 @@ int check(const Tool& tool, const Command& command, Console& console, Warnings& 
 
 // The decoded text of the first name, to stdout.
 int decodeToStdout(const Tool& tool, const Command& command, Console& console, Warnings& warnings) {
-  FoundName binary = findNoCase(command.names[0]);
+  FoundName binary = findNoCase(command.names[0], warnings);
   std::string text = tool.decoder(binary.path, warnings);
   printWarnings(tool.profile, warnings, console);
   console.out << text << std::flush;
@@ -221,7 +221,7 @@ int decodeToStdout(const Tool& tool, const Command& command, Console& console, W
 int decodeToFile(const Tool& tool, const Command& command, Console& console, Warnings& warnings) {
   const ToolProfile& profile = tool.profile;
   printBanner(profile, console);
-  FoundName binary = findNoCase(command.names[0]);
+  FoundName binary = findNoCase(command.names[0], warnings);
   if (binary.kind == FoundName::Kind::kMissing) throw Failure::notFound(command.names[0]);
   RunNames names;
   if (command.output) {
@@ -232,7 +232,7 @@ int decodeToFile(const Tool& tool, const Command& command, Console& console, War
   } else {
     names = deriveDecodeNames(profile, command.names[0]);
   }
-  FoundName target = findNoCase(names.outputName);
+  FoundName target = findNoCase(names.outputName, warnings);
   if (target.kind != FoundName::Kind::kMissing) names.outputName = target.path;
   if (!command.output && target.kind != FoundName::Kind::kMissing) {
     throw Failure(names.outputName,

@@ -77,12 +77,12 @@ RunNames deriveDecodeNames(const ToolProfile& profile, const std::string& binary
 
 // Steps 3 and 4 above: finds the info file `infoName` and derives the names.
 // Throws Failure (kNotFound for a missing info file).
-RunNames locateInfo(const ToolProfile& profile, const std::string& infoName);
+RunNames locateInfo(const ToolProfile& profile, const std::string& infoName, Warnings& warnings);
 
 // Steps 2 to 4 above, for the names of the command line. Throws Failure
 // (kNotFound for a missing info file).
 RunNames startRun(const ToolProfile& profile, const std::vector<std::string>& names,
-                  Console& console);
+                  Console& console, Warnings& warnings);
 
 // "\nThe '<output>' file for '<track>' track was generated !\nSee ya !\n"
 void finishRun(const RunNames& names, Console& console);

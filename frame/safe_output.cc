@@ -1,11 +1,13 @@
 #include "frame/safe_output.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <random>
 
 #include "frame/diagnostic.h"
 #include "frame/file_names.h"
+#include "frame/temporary_files.h"
 
 namespace frame {
 namespace {
@@ -28,50 +30,79 @@ std::string randomSuffix() {
   return s;
 }
 
+// The folder of `path` as a message shows it.
+std::string shownFolder(const std::string& path) {
+  std::string folder = folderOf(path);
+  return folder.empty() ? "." : folder;
+}
+
 }  // namespace
 
 SafeOutputFile::SafeOutputFile(std::string target) : target_(std::move(target)) {
+  file_ = followLinks(target_);
+  TargetState state = targetState(file_);
+  if (state.exists && state.readOnly) {
+    throw Failure(target_,
+                  "is read-only, so it is not replaced: make it writable (Properties, or chmod "
+                  "u+w) if it should be");
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = target_ + "." + randomSuffix() + ".tmp";
+    std::string candidate = folderOf(file_) + ".oq-" + randomSuffix() + ".tmp";
+    std::optional<File> created;
     try {
-      std::optional<File> file = File::createNew(candidate);
-      if (!file) continue;  // name taken: draw another
-      temp_ = std::move(candidate);
-      file_ = std::move(*file);
-      return;
+      created = File::createNew(candidate);
     } catch (const Failure& f) {
-      // Name the file the user asked for, not our temporary.
+      // The folder is at fault (it may not be written, it is gone): name it.
+      // Anything else is told as the target's, the file the user knows.
+      if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT) {
+        throw Failure(shownFolder(file_), "cannot create " + nameOf(target_) +
+                                              " in this folder: " + systemReason(errno));
+      }
       throw Failure(target_, f.where().message);
     }
+    if (!created) continue;  // name taken: draw another
+    temp_ = std::move(candidate);
+    out_ = std::move(*created);
+    slot_ = rememberTemporary(temp_);
+    break;
   }
-  throw Failure(target_, "cannot create a temporary file beside it");
+  if (temp_.empty()) throw Failure(target_, "cannot create a temporary file beside it");
+  if (state.exists) {
+    asTarget([&] { out_.setMode(state.mode); });
+  }
 }
 
 SafeOutputFile::~SafeOutputFile() {
-  if (!committed_ && !temp_.empty()) {
-    file_ = File();  // close before removing: Windows cannot remove an open file
-    removeFile(temp_);
-  }
+  if (!committed_) discard();
 }
 
-// Runs `step`; a failure of the temporary file is told as one of the target,
-// the file the user knows.
+void SafeOutputFile::discard() noexcept {
+  if (temp_.empty()) return;
+  out_ = File();  // close before removing: Windows cannot remove an open file
+  removeFile(temp_);
+  forgetTemporary(slot_);
+  temp_.clear();
+}
+
+// Runs `step`; a failure of the temporary file, or of the file a link
+// leads to, is told as one of the target, the file the user knows.
 template <class Step>
 void SafeOutputFile::asTarget(Step step) {
   try {
     step();
   } catch (const Failure& f) {
-    if (f.where().file != temp_) throw;
+    if (f.where().file != temp_ && f.where().file != file_) throw;
+    discard();
     throw Failure(target_, f.where().message);
   }
 }
 
 void SafeOutputFile::write(std::string_view bytes) {
-  asTarget([&] { file_.write(bytes.data(), bytes.size()); });
+  asTarget([&] { out_.write(bytes.data(), bytes.size()); });
 }
 
 void SafeOutputFile::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
-  asTarget([&] { file_.copyFrom(source, offset, length); });
+  asTarget([&] { out_.copyFrom(source, offset, length); });
 }
 
 void SafeOutputFile::commit() { finish(true); }
@@ -80,16 +111,26 @@ void SafeOutputFile::commitNew() { finish(false); }
 
 void SafeOutputFile::finish(bool replace) {
   asTarget([&] {
-    file_.sync();
-    file_.close();
+    out_.sync();
+    out_.close();
     if (replace) {
-      replaceFile(temp_, target_);
+      replaceFile(temp_, file_);
     } else {
-      moveToNewName(temp_, target_);
+      moveToNewName(temp_, file_);
     }
   });
   committed_ = true;
-  syncFolder(folderOf(target_));
+  forgetTemporary(slot_);
+  try {
+    syncFolder(folderOf(file_));
+  } catch (const Failure& f) {
+    throw Failure(target_,
+                  "was written and is in place, but its folder could not be flushed to "
+                  "disk (" +
+                      f.where().message +
+                      "), so a power cut now could still "
+                      "lose it");
+  }
 }
 
 }  // namespace frame

@@ -1,14 +1,26 @@
 // An output file that replaces its target in one step, or not at all.
 //
 // The new contents go to a temporary file beside the target (same folder, so
-// the final move never crosses file systems). commit() flushes it to disk,
-// closes it and moves it over the target in one step. Until then a file of
-// the target's name is untouched; if anything fails, or the object is
-// destroyed without commit(), the temporary file is removed and the target is
-// left exactly as it was.
+// the final move never crosses file systems), named `.oq-XXXXXXXX.tmp`
+// whatever the target's name. commit() flushes it to disk, closes it, moves
+// it over the target in one step and flushes the folder. Until then a file
+// of the target's name is untouched; if anything fails, the object is
+// destroyed without commit(), or a signal ends the run (temporary_files.h),
+// the temporary file is removed and the target is left exactly as it was.
 //
-// The result is an ordinary file with the mode of any newly created file
-// (0666 less the umask on POSIX).
+// The target is the file the user named:
+// - a symbolic link is followed: the file it points to is replaced, through
+//   a temporary beside that file, and the link stays a link; a link that
+//   points nowhere is an error;
+// - a target that its owner may not write (no write bit, or Windows'
+//   read-only attribute) is refused before anything is written;
+// - a replaced file keeps its permission bits; a new file gets those of any
+//   newly created file (0666 less the umask on POSIX);
+// - a file with several hard links gets a new file under the name given
+//   only: the other names keep the old contents, as with any replace.
+//
+// Failures name the target, never the temporary; one that comes from the
+// folder (it cannot be written, say) names the folder.
 #ifndef FRAME_SAFE_OUTPUT_H_
 #define FRAME_SAFE_OUTPUT_H_
 
@@ -22,7 +34,8 @@ namespace frame {
 
 class SafeOutputFile {
  public:
-  // Creates the temporary file; throws Failure naming `target` if it cannot.
+  // Creates the temporary file; throws Failure naming `target` (or its
+  // folder) if it cannot.
   explicit SafeOutputFile(std::string target);
   SafeOutputFile(const SafeOutputFile&) = delete;
   SafeOutputFile& operator=(const SafeOutputFile&) = delete;
@@ -31,7 +44,9 @@ class SafeOutputFile {
   void write(std::string_view bytes);
   // Appends `length` bytes of `source` from `offset` on (see File::copyFrom).
   void copyFrom(File& source, std::uint64_t offset, std::uint64_t length);
-  // Flush, close, replace the target. Throws Failure (and cleans up) on error.
+  // Flush, close, replace the target, flush the folder. Throws Failure (and
+  // cleans up) on error; a failure of the last step, when the new file is in
+  // place already, says so.
   void commit();
   // The same, but only if no file of the target's name exists by then: one
   // that does is left alone, and the commit fails saying so.
@@ -43,10 +58,13 @@ class SafeOutputFile {
   template <class Step>
   void asTarget(Step step);
   void finish(bool replace);
+  void discard() noexcept;
 
-  std::string target_;
+  std::string target_;  // as named
+  std::string file_;    // the file replaced: the target, its links followed
   std::string temp_;
-  File file_;
+  File out_;
+  int slot_ = -1;  // in the signal registry
   bool committed_ = false;
 };
 

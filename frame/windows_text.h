@@ -18,10 +18,18 @@ bool isValidUtf8(std::string_view bytes);
 }  // namespace frame
 
 #ifdef _WIN32
+#include <optional>
+
 namespace frame {
 
+// Both throw Failure for text that is not valid UTF-8 or UTF-16 (a lone
+// surrogate, say), showing the name as far as it can: the file system would
+// take a changed name for another one.
 std::wstring toWide(const std::string& utf8);
 std::string fromWide(const std::wstring& wide);
+
+// fromWide(), or nullopt for text that is not valid UTF-16.
+std::optional<std::string> fromWideIfValid(const std::wstring& wide);
 
 // `bytes` in the code page `codePage` (cp850, cp1252, ...), as UTF-8.
 std::string fromCodePage(const std::string& bytes, unsigned codePage);

@@ -81,7 +81,7 @@ class ScrConversion : public frame::Conversion {
 }  // namespace
 
 std::unique_ptr<frame::Conversion> convertScr(frame::RunNames& names, frame::Warnings& warnings) {
-  frame::FoundName output = frame::findNoCase(names.outputName);
+  frame::FoundName output = frame::findNoCase(names.outputName, warnings);
   if (output.kind == frame::FoundName::Kind::kOtherCase) names.outputName = output.path;
 
   frame::LineReader reader = frame::LineReader::open(names.infoPath);

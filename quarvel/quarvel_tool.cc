@@ -83,7 +83,7 @@ class CamConversion : public frame::Conversion {
 }  // namespace
 
 std::unique_ptr<frame::Conversion> convertCam(frame::RunNames& names, frame::Warnings& warnings) {
-  frame::FoundName cam = frame::findNoCase(names.outputName);
+  frame::FoundName cam = frame::findNoCase(names.outputName, warnings);
   if (cam.kind == frame::FoundName::Kind::kMissing) throw frame::Failure::notFound(cam.path);
   names.outputName = cam.path;
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "frame/os_file.h"
 #include "frame/run_frame.h"
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"
@@ -48,9 +49,17 @@ class FaultTest : public testing::TestWithParam<FaultCase> {
   void TearDown() override { frame::setFaultHook(nullptr); }
 };
 
+// The files of the folder, by name.
+std::map<std::string, std::string> filesOf(const Scratch& s) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : s.entries()) files[name] = s.read(name);
+  return files;
+}
+
 TEST_P(FaultTest, EveryFailedOperationLeavesTheFilesAsTheyWere) {
   const FaultCase& c = GetParam();
   int operations = 0;
+  std::map<std::string, std::string> written;  // by a clean run
   {
     Scratch s;
     lay(s, c);
@@ -59,9 +68,8 @@ TEST_P(FaultTest, EveryFailedOperationLeavesTheFilesAsTheyWere) {
     frame::setFaultHook(nullptr);
     ASSERT_EQ(clean.status, 0) << clean.err;
     ASSERT_GT(operations, 0);
+    written = filesOf(s);
   }
-  std::vector<std::string> names;
-  for (const auto& entry : c.files) names.push_back(entry.first);
 
   for (int k = 1; k <= operations; ++k) {
     Scratch s;
@@ -77,14 +85,29 @@ TEST_P(FaultTest, EveryFailedOperationLeavesTheFilesAsTheyWere) {
     frame::setFaultHook(nullptr);
     SCOPED_TRACE("operation " + std::to_string(k) + " of " + std::to_string(operations) +
                  ", kind " + std::to_string(static_cast<int>(failed)));
+    EXPECT_EQ(r.err.find(".tmp"), std::string::npos) << r.err;  // messages name the user's files
+    if (failed == frame::FileOperation::kList) {
+      // Only the look-up of other letter case is lost, and a warning says so.
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_NE(r.err.find("warning: this folder cannot be listed"), std::string::npos) << r.err;
+      EXPECT_TRUE(filesOf(s) == written);
+      continue;
+    }
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(": cannot "), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("generated"), std::string::npos);
     if (c.decode) {
       EXPECT_EQ(r.out, "");
     }
-    for (const auto& [name, bytes] : c.files) EXPECT_TRUE(s.read(name) == bytes) << name;
-    EXPECT_EQ(s.entries(), names);
+    if (failed == frame::FileOperation::kSyncFolder) {
+      // The new file is in place; the message says so.
+      EXPECT_NE(r.err.find("was written and is in place, but its folder could not be flushed"),
+                std::string::npos)
+          << r.err;
+      EXPECT_TRUE(filesOf(s) == written);
+      continue;
+    }
+    EXPECT_NE(r.err.find(": cannot "), std::string::npos) << r.err;
+    EXPECT_TRUE(filesOf(s) == c.files);  // byte for byte, and no temporary left
   }
   std::cout << "[ faults   ] " << operations << " injected\n";
 }
@@ -141,5 +164,26 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{
             "quarvel_decode_to_file", quarvel::tool, {{"t.cam", cam(2, 10)}}, {"t.cam"}, false}),
     ByName());
+
+}  // namespace
+
+namespace {
+
+// A folder that refuses new files (as one the user may not write does; root
+// may write any, so the seam stands in for it).
+TEST(FaultTest, ACreateThatTheFolderRefusesNamesTheFolder) {
+  Scratch s;
+  s.makeFolder("ro");
+  s.write("ro/t.sc_", kScrInfo);
+  frame::setFaultHook([](frame::FileOperation op, const std::string&) {
+    return op == frame::FileOperation::kCreate ? EACCES : 0;
+  });
+  RunResult r = runInProcess({"x", ostrel::tool, {}, {"ro/t.sc_"}, false}, s);
+  frame::setFaultHook(nullptr);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ostrel:" + s.path("ro/") + ": cannot create t.scr in this folder: " +
+                       frame::systemReason(EACCES) + "\n");
+  EXPECT_EQ(s.entries("ro"), std::vector<std::string>{"t.sc_"});
+}
 
 }  // namespace

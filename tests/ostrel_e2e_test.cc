@@ -120,18 +120,6 @@ TEST(OstrelTest, AWriteFailureIsReportedAndLeavesNoTemporaryFile) {
   EXPECT_EQ(s.entries("t.scr"), (std::vector<std::string>{"inside"}));
 }
 
-TEST(OstrelTest, NewFileHasTheModeOfANewlyCreatedFile) {
-#ifdef _WIN32
-  GTEST_SKIP() << "POSIX permission bits";
-#endif
-  Scratch s;
-  s.write("t.sc_", kOneEntry);
-  ASSERT_EQ(s.run(kOstrel, {"t.sc_"}, "", 027).status, 0);
-  EXPECT_EQ(s.mode("t.scr"), 0640u);
-  ASSERT_EQ(s.run(kOstrel, {"t.sc_"}, "", 002).status, 0);  // replacing gives a new file too
-  EXPECT_EQ(s.mode("t.scr"), 0664u);
-}
-
 TEST(OstrelTest, KeepsTheFolderAsTypedAndReportsThePathWritten) {
   Scratch s;
   s.makeFolder("Tracks");

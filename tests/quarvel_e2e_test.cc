@@ -173,17 +173,6 @@ TEST(QuarvelTest, FailedRunLeavesTheCamFileByteIdentical) {
   }
 }
 
-TEST(QuarvelTest, RewrittenFileIsANewOrdinaryFile) {
-#ifdef _WIN32
-  GTEST_SKIP() << "POSIX permission bits";
-#endif
-  Scratch s;
-  s.write("t.ca_", kTwoCameras);
-  s.write("t.cam", oldCam(0, "x"));
-  ASSERT_EQ(s.run(kQuarvel, {"t.ca_"}, "", 027).status, 0);
-  EXPECT_EQ(s.mode("t.cam"), 0640u);
-}
-
 TEST(QuarvelTest, RewritesACamFileInOtherLetterCaseUnderItsOwnName) {
   Scratch s;
   s.write("track7.ca_", kTwoCameras);

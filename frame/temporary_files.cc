@@ -1,0 +1,112 @@
+#include "frame/temporary_files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "frame/windows_text.h"
+#else
+#include <unistd.h>
+#endif
+
+namespace frame {
+namespace {
+
+constexpr int kSlots = 4;
+#ifdef _WIN32
+using PathChar = wchar_t;
+#else
+using PathChar = char;
+#endif
+constexpr std::size_t kPathSize = 8192;
+
+struct Slot {
+  std::atomic<bool> used{false};
+  std::atomic<bool> live{false};
+  PathChar path[kPathSize];
+};
+Slot slots[kSlots];
+
+void removeAll() {
+  for (Slot& slot : slots) {
+    if (!slot.live.load()) continue;
+#ifdef _WIN32
+    DeleteFileW(slot.path);  // the file is open, shared for deletion: it goes when closed
+#else
+    ::unlink(slot.path);
+#endif
+  }
+}
+
+#ifdef _WIN32
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    removeAll();
+  }
+  return FALSE;  // and let Windows end the program as it would have
+}
+
+void installHandlers() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
+#else
+extern "C" void onSignal(int signal) {
+  int saved = errno;
+  removeAll();
+  errno = saved;
+  // End as the signal would have ended the program.
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(signal, &standard, nullptr);
+  raise(signal);
+}
+
+void installHandlers() {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    sigaction(signal, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // started to ignore it (nohup): keep that
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
+}
+#endif
+
+}  // namespace
+
+int rememberTemporary(const std::string& path) {
+  static const bool installed = (installHandlers(), true);
+  (void)installed;
+#ifdef _WIN32
+  std::wstring stored;
+  try {
+    stored = toWide(path);
+  } catch (...) {
+    return -1;
+  }
+#else
+  const std::string& stored = path;
+#endif
+  if (stored.size() >= kPathSize) return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    bool expected = false;
+    if (!slots[i].used.compare_exchange_strong(expected, true)) continue;
+    std::memcpy(slots[i].path, stored.c_str(), (stored.size() + 1) * sizeof(PathChar));
+    slots[i].live.store(true);
+    return i;
+  }
+  return -1;
+}
+
+void forgetTemporary(int slot) {
+  if (slot < 0 || slot >= kSlots) return;
+  slots[slot].live.store(false);
+  slots[slot].used.store(false);
+}
+
+}  // namespace frame

@@ -1,0 +1,266 @@
+// The file a run replaces or creates, end to end, for both programs alike:
+// its mode, links to it, a read-only one, names in other letter case, long
+// names and paths, and a folder that may not be written.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/by_name.h"
+#include "tests/e2e_support.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+struct Program {
+  std::string exe;
+  std::string info, output;  // "t.sc_", "t.scr"
+  std::string infoText;
+  std::string old;      // an existing output file
+  std::string written;  // what the run writes into it
+};
+
+const Program kOstrel{OSTREL_EXE, "t.sc_", "t.scr", kOneEntry, le32({1, 0}), kOneEntryScr};
+const Program kQuarvel{QUARVEL_EXE,
+                       "t.ca_",
+                       "t.cam",
+                       camCount("1") + camBlock(1),
+                       le32({0}) + "tail",
+                       le32(join({{1}, camFields(1)})) + "tail"};
+
+struct TargetCase {
+  const char* name;
+  bool posixOnly;
+  // Lays out the folder for program `p` and returns the arguments.
+  std::function<std::vector<std::string>(const Scratch&, const Program&)> lay;
+  int status;
+  std::string err;  // stderr, behind "program:"; "" for none, "-" not checked here
+  std::function<void(const Scratch&, const Program&)> check;
+};
+
+std::string programName(const Program& p) { return &p == &kOstrel ? "ostrel" : "quarvel"; }
+
+class TargetTest : public testing::TestWithParam<TargetCase> {};
+
+TEST_P(TargetTest, ForBothPrograms) {
+  const TargetCase& c = GetParam();
+#ifdef _WIN32
+  if (c.posixOnly) GTEST_SKIP() << "POSIX modes and links";
+#endif
+  for (const Program* p : {&kOstrel, &kQuarvel}) {
+    SCOPED_TRACE(programName(*p));
+    Scratch s;
+    std::vector<std::string> args = c.lay(s, *p);
+    RunResult r = s.run(p->exe, args, "", 027);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.err != "-") {
+      EXPECT_EQ(r.err, c.err.empty() ? "" : programName(*p) + ":" + c.err) << r.err;
+    }
+    c.check(s, *p);
+  }
+}
+
+// The info file beside the old output file.
+std::vector<std::string> plain(const Scratch& s, const Program& p) {
+  s.write(p.info, p.infoText);
+  s.write(p.output, p.old);
+  return {p.info};
+}
+
+// POSIX only, as the cases that use them (posixOnly).
+void chmodIn(const Scratch& s, const std::string& name, unsigned mode) {
+#ifndef _WIN32
+  ASSERT_EQ(::chmod(s.path(name).c_str(), static_cast<mode_t>(mode)), 0);
+#else
+  (void)s, (void)name, (void)mode;
+#endif
+}
+
+void makeLink(const Scratch& s, const std::string& target, const std::string& name) {
+#ifndef _WIN32
+  ASSERT_EQ(::symlink(target.c_str(), s.path(name).c_str()), 0);
+#else
+  (void)s, (void)target, (void)name;
+#endif
+}
+
+bool isLink(const Scratch& s, const std::string& name) {
+#ifndef _WIN32
+  struct stat st;
+  return ::lstat(s.path(name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+#else
+  (void)s, (void)name;
+  return false;
+#endif
+}
+
+const std::string k250 = std::string(246, 'a');  // with the extension, 250 characters
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, TargetTest,
+    testing::Values(TargetCase{"a_replaced_file_keeps_its_mode", true,
+                               [](const Scratch& s, const Program& p) {
+                                 auto args = plain(s, p);
+                                 chmodIn(s, p.output, 0600);
+                                 return args;
+                               },
+                               0, "",
+                               [](const Scratch& s, const Program& p) {
+                                 EXPECT_EQ(s.mode(p.output), 0600u);
+                                 EXPECT_TRUE(s.read(p.output) == p.written);
+                               }},
+                    // A decode makes a new info file: the mode of any new file.
+                    TargetCase{"a_new_file_gets_the_mode_of_the_umask", true,
+                               [](const Scratch& s, const Program& p) {
+                                 s.write(p.output, p.written);
+                                 return std::vector<std::string>{p.output};
+                               },
+                               0, "",
+                               [](const Scratch& s, const Program& p) {
+                                 EXPECT_EQ(s.mode(p.info), 0640u);
+                               }},
+                    TargetCase{"a_read_only_file_is_refused", true,
+                               [](const Scratch& s, const Program& p) {
+                                 auto args = plain(s, p);
+                                 chmodIn(s, p.output, 0444);
+                                 return args;
+                               },
+                               1, "-",  // ReadOnlyMessage below
+                               [](const Scratch& s, const Program& p) {
+                                 EXPECT_TRUE(s.read(p.output) == p.old);
+                                 EXPECT_EQ(s.mode(p.output), 0444u);
+                                 EXPECT_EQ(s.entries().size(), 2u);
+                               }},
+                    TargetCase{"a_link_is_followed_and_stays_a_link", true,
+                               [](const Scratch& s, const Program& p) {
+                                 s.makeFolder("game");
+                                 s.makeFolder("track");
+                                 s.write("game/" + p.output, p.old);
+                                 s.write("track/" + p.info, p.infoText);
+                                 makeLink(s, "../game/" + p.output, "track/" + p.output);
+                                 return std::vector<std::string>{"track/" + p.info};
+                               },
+                               0, "",
+                               [](const Scratch& s, const Program& p) {
+                                 EXPECT_TRUE(isLink(s, "track/" + p.output));
+                                 EXPECT_TRUE(s.read("game/" + p.output) == p.written);
+                                 EXPECT_EQ(s.entries("game").size(),
+                                           1u);  // no temporary left there
+                               }},
+                    TargetCase{"a_target_name_of_250_characters", false,
+                               [](const Scratch& s, const Program& p) {
+                                 s.write(k250 + p.info.substr(1), p.infoText);
+                                 s.write(k250 + p.output.substr(1), p.old);
+                                 return std::vector<std::string>{k250 + p.info.substr(1)};
+                               },
+                               0, "",
+                               [](const Scratch& s, const Program& p) {
+                                 EXPECT_TRUE(s.read(k250 + p.output.substr(1)) == p.written);
+                                 EXPECT_EQ(s.entries().size(), 2u);
+                               }},
+                    TargetCase{"folders_in_other_letter_case", false,
+                               [](const Scratch& s, const Program& p) {
+                                 s.makeFolder("Tracks");
+                                 s.makeFolder("Tracks/Seven");
+                                 s.write("Tracks/Seven/" + p.info, p.infoText);
+                                 s.write("Tracks/Seven/" + p.output, p.old);
+                                 return std::vector<std::string>{"TRACKS/seven/" + p.info};
+                               },
+                               0, "",
+                               [](const Scratch& s, const Program& p) {
+                                 EXPECT_TRUE(s.read("Tracks/Seven/" + p.output) == p.written);
+                                 EXPECT_EQ(s.entries(), std::vector<std::string>{"Tracks"});
+                               }},
+                    TargetCase{"the_exact_name_wins_over_other_letter_case", true,
+                               [](const Scratch& s, const Program& p) {
+                                 auto args = plain(s, p);
+                                 std::string upper = p.output;
+                                 for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
+                                 s.write(upper, "other");
+                                 return args;
+                               },
+                               0, "",
+                               [](const Scratch& s, const Program& p) {
+                                 EXPECT_TRUE(s.read(p.output) == p.written);
+                                 std::string upper = p.output;
+                                 for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
+                                 EXPECT_EQ(s.read(upper), "other");
+                               }}),
+    ByName());
+
+#ifndef _WIN32
+TEST(TargetTest, ReadOnlyMessage) {
+  for (const Program* p : {&kOstrel, &kQuarvel}) {
+    Scratch s;
+    plain(s, *p);
+    chmodIn(s, p->output, 0444);
+    RunResult r = s.run(p->exe, {p->info});
+    EXPECT_EQ(r.err, programName(*p) + ":" + p->output +
+                         ": is read-only, so it is not replaced: make it writable (Properties, "
+                         "or chmod u+w) if it should be\n");
+  }
+}
+
+TEST(TargetTest, ALinkThatPointsNowhereIsNamed) {
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  ASSERT_EQ(::symlink("../game/t.scr", s.path("t.scr").c_str()), 0);
+  RunResult r = s.run(OSTREL_EXE, {"t.sc_"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ostrel:t.scr: is a symbolic link to '../game/t.scr', which does not exist\n");
+}
+
+TEST(TargetTest, AFolderThatMayNotBeWrittenIsNamed) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any folder";
+  for (const Program* p : {&kOstrel, &kQuarvel}) {
+    Scratch s;
+    s.makeFolder("ro");
+    s.write("ro/" + p->info, p->infoText);
+    s.write("ro/" + p->output, p->old);
+    chmodIn(s, "ro", 0555);
+    RunResult r = s.run(p->exe, {"ro/" + p->info});
+    chmodIn(s, "ro", 0755);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, programName(*p) + ":ro/: cannot create " + p->output +
+                         " in this folder: permission denied\n");
+  }
+}
+
+TEST(TargetTest, APathBeyondTheSystemLimitIsSaidToBeTooLong) {
+  Scratch s;
+  // 21 folders of 240 characters: every part legal, the whole beyond 4096.
+  std::string relative;
+  int dir = ::open(s.path("").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir, 0);
+  for (int i = 0; i < 21; ++i) {
+    std::string part = std::string(239, 'd') + static_cast<char>('a' + i);
+    ASSERT_EQ(::mkdirat(dir, part.c_str(), 0755), 0);
+    int next = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(dir);
+    ASSERT_GE(next, 0);
+    dir = next;
+    relative += part + "/";
+  }
+  int info = ::openat(dir, "t.sc_", O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(info, 0);
+  ASSERT_EQ(::write(info, kOneEntry.data(), kOneEntry.size()),
+            static_cast<ssize_t>(kOneEntry.size()));
+  ::close(info);
+  ::close(dir);
+  RunResult r = s.run(OSTREL_EXE, {relative + "t.sc_"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.find("I can't find"), std::string::npos);
+  EXPECT_NE(r.err.find(": this path is too long for the system (5066 characters)"),
+            std::string::npos)
+      << r.err.substr(r.err.size() - 100);
+  // The scratch folder's own clean-up cannot reach that deep either.
+  std::string cmd = "rm -rf '" + s.path("") + "'/d*";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+#endif
+
+}  // namespace
