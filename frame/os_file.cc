@@ -88,6 +88,10 @@ std::string windowsReason(DWORD error) {
 
 }  // namespace
 
+void changedWhileRead(const std::string& path) {
+  throw Failure(path, "changed while it was read; try again when nothing writes it");
+}
+
 std::string systemReason(int error) {
   std::string reason = std::strerror(error);
   if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = reason[0] - 'A' + 'a';
@@ -292,8 +296,7 @@ std::size_t File::readFully(char* buffer, std::size_t n) {
 }
 
 void File::readExactly(char* buffer, std::size_t n) {
-  if (readFully(buffer, n) != n)
-    throw Failure(path_, "changed while it was read (it became shorter)");
+  if (readFully(buffer, n) != n) changedWhileRead(path_);
 }
 
 void File::write(const char* data, std::size_t n) {
@@ -351,7 +354,7 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
       fail(path_, "cannot write", error);
     }
     if (copied == 0) {
-      throw Failure(source.path_, "changed while it was read (it became shorter)");
+      changedWhileRead(source.path_);
     }
     // Start writing the copied range to disk now, so that the flush before
     // the replace has little left to wait for. Only a hint: sync() decides.

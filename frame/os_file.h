@@ -112,6 +112,10 @@ void syncFolder(const std::string& folder);
 // told as UTF-8 (Windows) is left out.
 std::optional<std::vector<std::string>> listFolder(const std::string& folder);
 
+// Throws the error of a file that turned out longer or shorter than its
+// length said while it was read.
+[[noreturn]] void changedWhileRead(const std::string& path);
+
 // The system's message for an errno value, starting in lower case.
 std::string systemReason(int error);
 

@@ -24,11 +24,18 @@ OldCamBlock checkOldCam(const std::string& path, std::string_view front, std::ui
   return block;
 }
 
+void checkReadToTheEnd(OldCamFile& old) {
+  char more;
+  old.file.seek(old.size);
+  if (old.file.read(&more, 1) != 0) frame::changedWhileRead(old.file.path());
+}
+
 OldCamFile openOldCam(const std::string& path) {
   OldCamFile old{frame::File::openForReading(path), 0, {}};
   old.size = old.file.size();
   char front[4];
   std::size_t got = old.file.readFully(front, sizeof front);
+  if (got > old.size || (got < sizeof front && got != old.size)) frame::changedWhileRead(path);
   old.block = checkOldCam(path, std::string_view(front, got), old.size);
   return old;
 }

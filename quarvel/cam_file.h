@@ -44,8 +44,13 @@ struct OldCamFile {
   OldCamBlock block;
 };
 
-// Opens the CAM file `path` and checks its front with checkOldCam().
+// Opens the CAM file `path` and checks its front with checkOldCam(). The
+// size is taken once: a file that turns out shorter or longer than that
+// while it is read is an error ("changed while it was read").
 OldCamFile openOldCam(const std::string& path);
+
+// Checks that `old` ends where its size said, after its tail was copied.
+void checkReadToTheEnd(OldCamFile& old);
 
 // The new camera count and records: 4 + 36 * count bytes.
 std::string encodeCameraBlock(const CamInfo& info);

@@ -70,6 +70,7 @@ class CamConversion : public frame::Conversion {
     frame::SafeOutputFile out(old_.file.path());
     out.write(block_);
     out.copyFrom(old_.file, old_.block.tailOffset, old_.size - old_.block.tailOffset);
+    checkReadToTheEnd(old_);
     old_.file.close();  // before the replace: Windows cannot replace an open file
     out.commit();
   }

@@ -1,0 +1,195 @@
+// The file layer under a whole run, in process: the order of a replace, both
+// ways of copying a tail and the switch between them, files that change
+// while they are read, and a signal in the middle of a write.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+
+#include "frame/fault_injection.h"
+#include "frame/os_file.h"
+#include "frame/run_frame.h"
+#include "ostrel/ostrel_tool.h"
+#include "quarvel/quarvel_tool.h"
+#include "tests/e2e_support.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using frame::FileOperation;
+
+RunResult runInProcess(const frame::Tool& tool, const std::vector<std::string>& args) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  frame::Console console{in, out, err, false};
+  RunResult r;
+  r.status = frame::runTool(tool, args, console);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+class FileLayerTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    frame::setFaultHook(nullptr);
+    frame::setKernelCopyLimit(UINT64_MAX);
+  }
+};
+
+bool isTemporary(const std::string& path) { return path.find("/.oq-") != std::string::npos; }
+
+TEST_F(FileLayerTest, AReplaceWritesSyncsClosesReplacesAndSyncsTheFolderInThatOrder) {
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  s.write("t.scr", "old");
+  std::vector<std::string> steps;
+  frame::setFaultHook([&](FileOperation op, const std::string& path) {
+    static const char* const kNames[] = {"open", "read",  "create",  "write",
+                                         "sync", "close", "replace", "sync folder",
+                                         "size", "seek",  "list"};
+    bool mine = isTemporary(path) || path == s.path("t.scr") || path == s.path("");
+    if (mine && op != FileOperation::kList) steps.push_back(kNames[static_cast<int>(op)]);
+    return 0;
+  });
+  RunResult r = runInProcess(ostrel::tool(), {s.path("t.sc_")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(steps, (std::vector<std::string>{"create", "write", "sync", "close", "replace",
+                                             "sync folder"}));
+  EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
+}
+
+// The old CAM file with `count` cameras and a tail of `tail` bytes that
+// tells every offset apart.
+std::string camWithTail(int count, std::size_t tail) {
+  std::string bytes = le32({count});
+  bytes.resize(4 + 36 * static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < tail; ++i) bytes += static_cast<char>(i * 7 + i / 251);
+  return bytes;
+}
+
+TEST_F(FileLayerTest, TheTailIsCopiedAlikeInTheKernelThroughTheBufferAndSwitchingBetween) {
+  const std::string info = camCount("1") + camBlock(1);
+  for (std::size_t tail :
+       {std::size_t{0}, std::size_t{1}, std::size_t{5000}, std::size_t{3 << 20}}) {
+    for (std::uint64_t limit :
+         {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{4099}, UINT64_MAX}) {
+      SCOPED_TRACE("tail " + std::to_string(tail) + ", kernel limit " + std::to_string(limit));
+      Scratch s;
+      std::string old = camWithTail(3, tail);
+      s.write("t.ca_", info);
+      s.write("t.cam", old);
+      frame::setKernelCopyLimit(limit);
+      RunResult r = runInProcess(quarvel::tool(), {s.path("t.ca_")});
+      frame::setKernelCopyLimit(UINT64_MAX);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(s.read("t.cam") == le32(join({{1}, camFields(1)})) + old.substr(4 + 3 * 36));
+    }
+  }
+}
+
+// Appends to or cuts the file `path` once, when the run first reads it at
+// the `nth` read.
+void changeOnRead(const std::string& path, int nth, bool grow) {
+  auto count = std::make_shared<int>(0);
+  frame::setFaultHook([=](FileOperation op, const std::string& p) {
+    if (op == FileOperation::kRead && p == path && ++*count == nth) {
+      if (grow) {
+        std::ofstream(path, std::ios::binary | std::ios::app) << std::string(100, 'x');
+      } else {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "x";
+      }
+    }
+    return 0;
+  });
+}
+
+TEST_F(FileLayerTest, AFileThatChangesWhileItIsReadIsAnError) {
+  struct Case {
+    const char* name;
+    const frame::Tool& (*tool)();
+    std::vector<std::string> args;  // the first names the file that changes
+    bool grow;
+  };
+  const std::string changed = ": changed while it was read; try again when nothing writes it\n";
+  for (std::uint64_t limit : {std::uint64_t{0}, UINT64_MAX}) {
+    for (const Case& c :
+         std::vector<Case>{{"growing_scr", ostrel::tool, {"t.scr", "-o", "-"}, true},
+                           {"shrinking_scr", ostrel::tool, {"t.scr", "-o", "-"}, false},
+                           {"growing_cam", quarvel::tool, {"t.cam", "t.ca_"}, true},
+                           {"shrinking_cam", quarvel::tool, {"t.cam", "t.ca_"}, false}}) {
+      SCOPED_TRACE(std::string(c.name) + ", kernel limit " + std::to_string(limit));
+      Scratch s;
+      s.write("t.scr", le32({1, 2, 1, 2, 3, 4, 5, 6, 7, 8}));
+      const std::string cam = camWithTail(1, 50000);
+      s.write("t.cam", cam);
+      s.write("t.ca_", camCount("1") + camBlock(1));
+      std::vector<std::string> args;
+      for (const std::string& a : c.args) args.push_back(a == "-o" || a == "-" ? a : s.path(a));
+      std::string changing = args[0];
+      if (c.tool == quarvel::tool) args.erase(args.begin());  // quarvel is given the info file
+      frame::setKernelCopyLimit(limit);
+      changeOnRead(changing, 1, c.grow);  // once the first bytes were read
+      RunResult r = runInProcess(c.tool(), args);
+      frame::setFaultHook(nullptr);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out.find("generated"), std::string::npos);
+      EXPECT_EQ(r.err,
+                std::string(c.tool == ostrel::tool ? "ostrel:" : "quarvel:") + changing + changed);
+      EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam", "t.scr"}));
+    }
+  }
+}
+
+TEST_F(FileLayerTest, AReadErrorInTheKernelCopyNamesTheSource) {
+  Scratch s;
+  s.write("t.ca_", camCount("1") + camBlock(1));
+  const std::string old = camWithTail(1, 5000);
+  s.write("t.cam", old);
+  int reads = 0;
+  frame::setFaultHook([&](FileOperation op, const std::string& path) {
+    // The first read takes the count; the next is the tail's copy.
+    return op == FileOperation::kRead && path == s.path("t.cam") && ++reads == 2 ? EIO : 0;
+  });
+  RunResult r = runInProcess(quarvel::tool(), {s.path("t.ca_")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "quarvel:" + s.path("t.cam") + ": cannot read: " + frame::systemReason(EIO) + "\n");
+  EXPECT_TRUE(s.read("t.cam") == old);
+}
+
+#ifndef _WIN32
+TEST_F(FileLayerTest, ASignalInTheMiddleOfAWriteRemovesTheTemporaryAndEndsTheRun) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    Scratch s;
+    s.write("t.ca_", camCount("1") + camBlock(1));
+    const std::string old = camWithTail(1, 200000);
+    s.write("t.cam", old);
+    pid_t pid = fork();
+    if (pid == 0) {
+      frame::setFaultHook([signal](FileOperation op, const std::string& path) {
+        if (op == FileOperation::kWrite && isTemporary(path)) raise(signal);
+        return 0;
+      });
+      runInProcess(quarvel::tool(), {s.path("t.ca_")});
+      _exit(0);  // not reached: the signal ends the run
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
+    EXPECT_TRUE(s.read("t.cam") == old);
+  }
+}
+#endif
+
+}  // namespace
