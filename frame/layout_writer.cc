@@ -17,11 +17,18 @@ std::string valueLine(std::string_view label, std::size_t column, std::int32_t v
 
 std::string safeText(std::string_view text, std::size_t maxLength,
                      std::initializer_list<std::string_view> keywords, std::string_view fallback) {
-  bool safe = text.size() <= maxLength;
-  for (std::string_view keyword : keywords) {
-    if (text.find(keyword) != std::string_view::npos) safe = false;
+  // A control byte (a Ctrl-Z would end the text, a CR vanish and join
+  // what stands around it) becomes '?': no byte of the name is read as
+  // anything but a letter.
+  std::string shown(text);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = '?';
   }
-  return std::string(safe ? text : fallback);
+  bool safe = shown.size() <= maxLength;
+  for (std::string_view keyword : keywords) {
+    if (shown.find(keyword) != std::string::npos) safe = false;
+  }
+  return safe ? shown : std::string(fallback);
 }
 
 }  // namespace frame

@@ -17,9 +17,10 @@ namespace frame {
 // too long for its column is cut.
 std::string valueLine(std::string_view label, std::size_t column, std::int32_t value);
 
-// `text` for use in a comment or label line: `fallback` instead when it is
-// longer than `maxLength` or holds any of `keywords` (a reader would take the
-// line for a keyword line).
+// `text` for use in a comment or label line, with every control byte
+// (0x00 to 0x1F, 0x7F) written as '?': `fallback` instead when it is longer
+// than `maxLength` or holds any of `keywords` (a reader would take the line
+// for a keyword line).
 std::string safeText(std::string_view text, std::size_t maxLength,
                      std::initializer_list<std::string_view> keywords, std::string_view fallback);
 

@@ -187,6 +187,26 @@ TEST(CommandLineTest, ANamePastedAtThePromptLosesItsQuotesAndBlanks) {
 }
 
 #ifndef _WIN32
+// A name may hold bytes that info text treats specially; the decoded text
+// holds none of them, so it builds back to the same bytes.
+TEST(DropTest, ANameWithControlCharactersDecodesToTextThatBuildsTheSameBytes) {
+  for (const std::string& stem : {std::string("c\x1A" "d"), std::string("c\rNUMBER OF CAMERAS"),
+                                  std::string("c\rCamera 9"), std::string("e\nf")}) {
+    for (const Program& p : kPrograms) {
+      SCOPED_TRACE(p.name);
+      Scratch s;
+      s.write(stem + p.binary.substr(1), p.bytes);
+      RunResult decoded = s.run(p.exe, {stem + p.binary.substr(1)});
+      ASSERT_EQ(decoded.status, 0) << decoded.err;
+      std::string text = s.read(stem + p.info.substr(1));
+      EXPECT_EQ(text.find_first_of(std::string("\x1A\r\0", 3)), std::string::npos);
+      RunResult built = s.run(p.exe, {stem + p.info.substr(1)});
+      EXPECT_EQ(built.status, 0) << built.err;
+      EXPECT_TRUE(s.read(stem + p.binary.substr(1)) == p.bytes);
+    }
+  }
+}
+
 // Runs `exe` with its stdout redirected by the shell: `redirect` is "> /dev/full"
 // or ">&-" (closed).
 RunResult runWithStdout(const Scratch& s, const std::string& redirect, const std::string& exe,

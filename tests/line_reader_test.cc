@@ -169,6 +169,30 @@ TEST(KeywordTest, IsAnExactCaseSensitiveSubstring) {
   EXPECT_FALSE(hasKeyword("NUMBER  OF CAMERA VIEWS", kw));
 }
 
+TEST(LineReaderTest, FindLineCountsEveryLineOfALongRunOfShortOnes) {
+  // Thousands of one-byte lines: the scan counts newlines sixteen at a time
+  // in byte-wide counters, which must be summed before they overflow.
+  for (std::size_t lines : {std::size_t{255 * 16}, std::size_t{5001}, std::size_t{70000}}) {
+    LineReader reader = LineReader::fromText(std::string(lines, '\n') + "xx KEY\n", "t.sc_");
+    Line line;
+    ASSERT_TRUE(reader.findLine("KEY", line));
+    EXPECT_EQ(line.number, static_cast<long>(lines) + 1);
+  }
+}
+
+TEST(LineReaderTest, TheEndLeavesTheLastPieceAsItWasWhenTheBlockIsRefilled) {
+  // The second line is handed out in place in the block of the first read;
+  // the read that finds the end (a Ctrl-Z) refills that block first.
+  const std::string second = std::string(77, 'b') + "\n";
+  LineReader reader(std::make_unique<ChunkedSource>("a\n" + second + "\x1Axyz\n", 80), "t.sc_");
+  Line line;
+  ASSERT_TRUE(reader.readLine(line));
+  ASSERT_TRUE(reader.readLine(line));
+  EXPECT_EQ(line.text, second);
+  EXPECT_FALSE(reader.readLine(line));
+  EXPECT_EQ(line.text, second);
+}
+
 // What the reader refuses, however the bytes arrive: "" for nothing.
 std::string refusalOf(const std::string& text, std::size_t chunk) {
   try {
