@@ -7,6 +7,11 @@
 //
 //   oq_bench [--ostrel PATH] [--quarvel PATH] [--dir DIR] [--mb N] [--runs N]
 //
+// The programs are those beside oq_bench unless named. The inputs go into a
+// folder of their own inside DIR (the system's temporary folder by
+// default), which is removed on every exit: at the end, after a failure,
+// and on SIGINT, SIGTERM or SIGHUP.
+//
 // The programs flush their output to disk before they replace the old file;
 // `cp` does not. On a disk, that flush is part of what a run costs.
 #include <fcntl.h>
@@ -17,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +37,38 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+const char kUsage[] =
+    "usage: oq_bench [--ostrel PATH] [--quarvel PATH] [--dir DIR] [--mb N] [--runs N]\n"
+    "\n"
+    "Runs ostrel and quarvel (by default those beside oq_bench) on inputs written to a\n"
+    "scratch folder inside DIR (default: the system's temporary folder), beside\n"
+    "reference commands, and prints median times, ratios, targets and peak memory.\n"
+    "--mb N sets the size of the large inputs (256), --runs N the runs of each (5).\n"
+    "Exit status: 0 when every target is met, 3 when one is missed, 1 or 2 on an error.\n";
+
+// The scratch folder, removed on every exit.
+fs::path scratch;
+
+void removeScratch() {
+  if (scratch.empty()) return;
+  std::error_code ignored;
+  fs::remove_all(scratch, ignored);
+  scratch.clear();
+}
+
+extern "C" void onSignal(int signal) {
+  removeScratch();  // not async-signal-safe, but the program ends here
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// The folder of this program, where the build puts ostrel and quarvel too.
+fs::path ownFolder() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : self.parent_path();
+}
 
 struct Sample {
   double seconds = 0;
@@ -144,28 +182,48 @@ struct Case {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string ostrel = "ostrel", quarvel = "quarvel";
-  fs::path dir = fs::temp_directory_path() / ("oq-bench-" + std::to_string(getpid()));
+  std::string ostrel = ownFolder() / "ostrel", quarvel = ownFolder() / "quarvel";
+  fs::path parent = fs::temp_directory_path();
   std::size_t mb = 256;
   int runs = 5;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+  const std::vector<std::string> known = {"--ostrel", "--quarvel", "--dir", "--mb", "--runs"};
+  for (int i = 1; i < argc; i += 2) {
+    bool isKnown = std::find(known.begin(), known.end(), argv[i]) != known.end();
+    if (isKnown && i + 1 == argc) {
+      std::fprintf(stderr, "oq_bench: %s needs a value; see oq_bench --help\n", argv[i]);
+      return 2;
+    }
+    if (!isKnown) {
+      std::fprintf(stderr, "oq_bench: unknown option %s; see oq_bench --help\n", argv[i]);
+      return 2;
+    }
     std::string opt = argv[i], val = argv[i + 1];
     if (opt == "--ostrel")
       ostrel = fs::absolute(val);
     else if (opt == "--quarvel")
       quarvel = fs::absolute(val);
     else if (opt == "--dir")
-      dir = val;
+      parent = val;
     else if (opt == "--mb")
       mb = std::stoul(val);
     else if (opt == "--runs")
       runs = std::stoi(val);
     else {
-      std::fprintf(stderr, "oq_bench: unknown option %s\n", opt.c_str());
+      std::fprintf(stderr, "oq_bench: unknown option %s; see oq_bench --help\n", opt.c_str());
       return 2;
     }
   }
+  fs::path dir = parent / ("oq-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
+  scratch = dir;
+  std::atexit(removeScratch);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, onSignal);
   std::printf("inputs in %s (%zu MB), %d runs each\n", dir.c_str(), mb, runs);
 
   writeLargeScrInfo(dir / "large.sc_", mb);
@@ -208,7 +266,6 @@ int main(int argc, char** argv) {
   }
   std::printf("\npeak KB on empty input: ostrel %ld, quarvel %ld; target: at most 8192 above\n",
               emptyOstrel, emptyQuarvel);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
+  removeScratch();
   return allMet ? 0 : 3;
 }

@@ -26,9 +26,13 @@
 
 namespace frame {
 
+// A 1-based line of a file: 64 bits on every platform (long is 32 on
+// Windows), so that no file is too long to be counted.
+using LineNumber = std::int64_t;
+
 struct Diagnostic {
-  std::string file;  // as the user named it; empty when no file is at fault
-  long line = 0;     // 1-based; 0 when no single line is at fault
+  std::string file;     // as the user named it; empty when no file is at fault
+  LineNumber line = 0;  // 1-based; 0 when no single line is at fault
   std::string message;
 };
 
@@ -49,7 +53,7 @@ class Failure : public std::exception {
     kNotFound,  // a file that does not exist: the not-found message on stdout
   };
 
-  Failure(std::string file, long line, std::string message)
+  Failure(std::string file, LineNumber line, std::string message)
       : kind_(Kind::kError), where_{std::move(file), line, std::move(message)} {}
   Failure(std::string file, std::string message)
       : Failure(std::move(file), 0, std::move(message)) {}
@@ -74,12 +78,12 @@ class Failure : public std::exception {
 // succeeded or not.
 class Warnings {
  public:
-  void add(std::string file, long line, std::string message) {
+  void add(std::string file, LineNumber line, std::string message) {
     list_.push_back({std::move(file), line, std::move(message)});
   }
   // Puts a warning at place `index` of the list, in front of those added
   // since: the cause of a mistake goes first, before what it caused.
-  void insert(std::size_t index, std::string file, long line, std::string message) {
+  void insert(std::size_t index, std::string file, LineNumber line, std::string message) {
     list_.insert(list_.begin() + static_cast<std::ptrdiff_t>(std::min(index, list_.size())),
                  {std::move(file), line, std::move(message)});
   }

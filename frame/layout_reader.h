@@ -36,7 +36,7 @@ namespace frame {
 
 struct Field {
   std::int32_t value = 0;
-  long line = 0;  // where it stood
+  LineNumber line = 0;  // where it stood
 };
 
 class LayoutReader {
@@ -78,7 +78,7 @@ class LayoutReader {
   // The line whose pieces are being counted.
   struct LongLine {
     bool open = false;
-    long number = 0;
+    LineNumber number = 0;
     int pieces = 0;
     std::size_t chars = 0;     // without its newline
     std::size_t trailing = 0;  // spaces and tabs at its end

@@ -262,7 +262,7 @@ void LineReader::skipPlainLines(std::string_view keyword) {
   const char* lastNewline = findLastNewline(start, plain.bytes);
   if (lastNewline == nullptr) return;
   pos_ += static_cast<std::size_t>(lastNewline - start) + 1;
-  lineNumber_ += static_cast<long>(plain.newlines);
+  lineNumber_ += static_cast<LineNumber>(plain.newlines);
 }
 
 bool LineReader::findLine(std::string_view keyword, Line& line) {

@@ -35,6 +35,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/diagnostic.h"
+
 namespace frame {
 
 // Where the reader's bytes come from: a file, or memory in tests and fuzzers.
@@ -60,7 +62,7 @@ class MemorySource : public ByteSource {
 // One piece of a line, as handed out by LineReader::readLine().
 struct Line {
   std::string_view text;  // valid until the next readLine(); ends in '\n' if the line did
-  long number = 0;        // 1-based line of the file the piece stands on
+  LineNumber number = 0;  // 1-based line of the file the piece stands on
 };
 
 class LineReader {
@@ -93,7 +95,7 @@ class LineReader {
 
   // The line number the next piece would stand on; past the end, the line
   // behind the last one.
-  long nextLineNumber() const { return lineNumber_; }
+  LineNumber nextLineNumber() const { return lineNumber_; }
 
   const std::string& name() const { return name_; }
 
@@ -118,7 +120,7 @@ class LineReader {
   std::string piece_;      // the last piece collected byte by byte
   std::string scratch_;    // the piece being collected
   std::string_view last_;  // the piece last handed out: in block_ or in piece_
-  long lineNumber_ = 1;
+  LineNumber lineNumber_ = 1;
   bool atLineStart_ = true;
   bool atFileStart_ = true;
   bool refuseNul_ = true;

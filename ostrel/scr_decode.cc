@@ -107,13 +107,15 @@ std::string decodeScrFile(const std::string& path, frame::Warnings& warnings) {
   std::uint64_t size = file.size();
   std::string bytes(12, '\0');
   bytes.resize(file.readFully(bytes.data(), bytes.size()));
-  if (bytes.size() > size || (bytes.size() < 12 && bytes.size() != size)) frame::changedWhileRead(path);
+  if (bytes.size() > size || (bytes.size() < 12 && bytes.size() != size))
+    frame::changedWhileRead(path);
   shapeOf(bytes, size, path);  // refuse a bad length before reading it all
   std::size_t front = bytes.size();
   bytes.resize(static_cast<std::size_t>(size));
   file.readExactly(bytes.data() + front, bytes.size() - front);
   char more;
-  if (file.read(&more, 1) != 0) frame::changedWhileRead(path);  // it grew behind what its length said
+  if (file.read(&more, 1) != 0)
+    frame::changedWhileRead(path);  // it grew behind what its length said
   return decodeScr(bytes, path, warnings);
 }
 

@@ -7,7 +7,8 @@
 namespace ostrel {
 namespace {
 
-[[noreturn]] void tooMany(const frame::LayoutReader& layout, long line, const std::string& what) {
+[[noreturn]] void tooMany(const frame::LayoutReader& layout, frame::LineNumber line,
+                          const std::string& what) {
   throw frame::Failure(
       layout.file(), line,
       what + ", but an SCR file holds at most " + std::to_string(kViewTableSize) + " view entries");

@@ -10,7 +10,7 @@ namespace {
 
 // "4", "2, 5 and 7", "4 to 100": `numbers` (ascending) with runs of three
 // or more joined.
-std::string numberList(const std::vector<long>& numbers) {
+std::string numberList(const std::vector<frame::LineNumber>& numbers) {
   std::vector<std::string> parts;
   for (std::size_t i = 0; i < numbers.size();) {
     std::size_t j = i;
@@ -36,8 +36,9 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   frame::LayoutReader layout(reader, warnings);
   const std::string& file = reader.name();
   CamInfo info;
-  long countLine = 0;
-  std::array<std::vector<long>, kCameraTableSize> blocks;  // the lines of each place's blocks
+  frame::LineNumber countLine = 0;
+  std::array<std::vector<frame::LineNumber>, kCameraTableSize>
+      blocks;  // the lines of each place's blocks
 
   frame::Line line;
   while (layout.next(line)) {
@@ -58,7 +59,7 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
       std::size_t place = static_cast<std::size_t>(number.value) - 1;
       std::string camera = std::to_string(number.value);
       if (!blocks[place].empty()) {
-        std::vector<long>& earlier = blocks[place];
+        std::vector<frame::LineNumber>& earlier = blocks[place];
         warnings.add(file, number.line,
                      "camera " + camera + " has a block already (at line" +
                          (earlier.size() > 1 ? "s " : " ") + numberList(earlier) +
@@ -87,7 +88,7 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
                          "the camera count is " + frame::countText(info.cameraCount) +
                              ", but a CAM file holds at most 100 cameras");
   }
-  std::vector<long> missing;
+  std::vector<frame::LineNumber> missing;
   for (std::size_t place = 0; place < kCameraTableSize; ++place) {
     if (place < info.count() && blocks[place].empty()) missing.push_back(place + 1);
     if (place >= info.count() && !blocks[place].empty()) {

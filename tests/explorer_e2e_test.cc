@@ -190,8 +190,10 @@ TEST(CommandLineTest, ANamePastedAtThePromptLosesItsQuotesAndBlanks) {
 // A name may hold bytes that info text treats specially; the decoded text
 // holds none of them, so it builds back to the same bytes.
 TEST(DropTest, ANameWithControlCharactersDecodesToTextThatBuildsTheSameBytes) {
-  for (const std::string& stem : {std::string("c\x1A" "d"), std::string("c\rNUMBER OF CAMERAS"),
-                                  std::string("c\rCamera 9"), std::string("e\nf")}) {
+  for (const std::string& stem :
+       {std::string("c\x1A"
+                    "d"),
+        std::string("c\rNUMBER OF CAMERAS"), std::string("c\rCamera 9"), std::string("e\nf")}) {
     for (const Program& p : kPrograms) {
       SCOPED_TRACE(p.name);
       Scratch s;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ostrel/ostrel_tool.h"
+#include "tests/e2e_support.h"
 
 namespace frame {
 namespace {
@@ -92,10 +93,10 @@ struct FrameRun {
 const std::string kBanner =
     "Ostrel v1.2 (98-07-02)\nby the Ostrel and Quarvel developers, for track modders\n\n";
 
-std::string existingInfoFile() {
-  std::string path = testing::TempDir() + "Frame7.SC_";
-  std::ofstream(path) << "x\n";
-  return path;
+// An info file in a folder of the test's own.
+std::string existingInfoFile(const Scratch& s) {
+  s.write("Frame7.SC_", "x\n");
+  return s.path("Frame7.SC_");
 }
 
 TEST(RunToolTest, TakesTheNameAtThePromptWithoutItsLineEnd) {
@@ -115,11 +116,12 @@ TEST(RunToolTest, EmptyInputAtThePromptNamesNoFile) {
 }
 
 TEST(RunToolTest, ReportsTheFileWrittenAndWarnsAboutFurtherNames) {
-  std::string info = existingInfoFile();
+  Scratch s;
+  std::string info = existingInfoFile(s);
   FrameRun run({info, "extra"}, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.wrote);
-  std::string folder = testing::TempDir();
+  std::string folder = s.path("");
   EXPECT_EQ(run.out.str(), kBanner + "\nThe '" + folder +
                                "frame7.scr' file for 'frame7' track was generated !\nSee ya !\n");
   EXPECT_EQ(run.err.str(),
@@ -133,7 +135,8 @@ TEST(RunToolTest, DoubleDashLetsANameStartWithADash) {
 }
 
 TEST(RunToolTest, FailurePrintsWarningsThenTheErrorAndNoReport) {
-  std::string info = existingInfoFile();
+  Scratch s;
+  std::string info = existingInfoFile(s);
   FrameRun run({info}, "", [](RunNames&, Warnings& w) {
     w.add("t.sc_", 3, "first");
     throw Failure("t.sc_", 9, "broken");
