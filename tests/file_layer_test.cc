@@ -44,7 +44,7 @@ class FileLayerTest : public testing::Test {
   }
 };
 
-bool isTemporary(const std::string& path) { return path.find("/.oq-") != std::string::npos; }
+bool isTemporary(const std::string& path) { return path.find(".oq-") != std::string::npos; }
 
 TEST_F(FileLayerTest, AReplaceWritesSyncsClosesReplacesAndSyncsTheFolderInThatOrder) {
   Scratch s;
