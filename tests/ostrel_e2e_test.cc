@@ -2,6 +2,7 @@
 // its exit status and its console output.
 #include <gtest/gtest.h>
 
+#include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
 
@@ -21,24 +22,6 @@ TEST(OstrelTest, WritesTheTwentyFourByteFile) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(s.read("track7.scr"), kOneEntryScr);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"Track7.SC_", "track7.scr"}));
-}
-
-TEST(OstrelTest, WritesTwoViewsInFileOrder) {
-  Scratch s;
-  s.write("t.sc_", scrHeader("2", {"2", "3"}) + scrEntries(5));
-  ASSERT_EQ(s.run(kOstrel, {"t.sc_"}).status, 0);
-  std::string scr = s.read("t.scr");
-  EXPECT_EQ(scr.size(), 92u);
-  EXPECT_EQ(scr, le32({2, 2, 3, 1, 0, 0, -1, 2, 0, 0, -2, 3, 0, 0, -3, 4, 0, 0, -4, 5, 0, 0, -5}));
-}
-
-TEST(OstrelTest, WritesRawBytesWithoutNewlineTranslation) {
-  Scratch s;
-  // 10, 3338 and 26 hold the bytes LF, CR LF and Ctrl-Z.
-  s.write("t.sc_",
-          scrHeader("1", {"2"}) + scrEntry(10, 3338, 26, 13) + scrEntry(-10, 0x0A0D, 0, 0));
-  ASSERT_EQ(s.run(kOstrel, {"t.sc_"}).status, 0);
-  EXPECT_EQ(s.read("t.scr"), le32({1, 2, 10, 3338, 26, 13, -10, 0x0A0D, 0, 0}));
 }
 
 TEST(OstrelTest, TakesNamesWithLettersBeyondAscii) {
@@ -73,15 +56,6 @@ TEST(OstrelTest, MissingInfoFileCreatesNothing) {
     EXPECT_EQ(r.err, "");
   }
   EXPECT_TRUE(s.entries().empty());
-}
-
-TEST(OstrelTest, ReplacesAnExistingFileWholly) {
-  Scratch s;
-  s.write("t.sc_", kOneEntry);
-  s.write("t.scr", std::string(500, '\x55'));
-  ASSERT_EQ(s.run(kOstrel, {"t.sc_"}).status, 0);
-  EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
-  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_", "t.scr"}));
 }
 
 TEST(OstrelTest, FailedRunLeavesTheOldFileByteIdentical) {
@@ -134,35 +108,6 @@ TEST(OstrelTest, KeepsTheFolderAsTypedAndReportsThePathWritten) {
   EXPECT_EQ(s.read("x.sc_d/t.scr"), kOneEntryScr);
 }
 
-TEST(OstrelTest, MatchesFileNamesWithoutRegardToLetterCase) {
-  Scratch s;
-  s.write("track7.sc_", kOneEntry);
-  s.write("TRACK7.SCR", "old");
-  RunResult r = s.run(kOstrel, {"TRACK7.SC_"});  // the info file in other case, too
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, kBanner + closingReport("TRACK7.SCR", "track7"));
-  EXPECT_EQ(s.read("TRACK7.SCR"), kOneEntryScr);
-  EXPECT_EQ(s.entries(), (std::vector<std::string>{"TRACK7.SCR", "track7.sc_"}));
-}
-
-TEST(OstrelTest, SeveralFilesInOtherLetterCaseChangeNothing) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the Windows file system holds one name in one letter case";
-#endif
-  Scratch s;
-  s.write("t.sc_", kOneEntry);
-  s.write("T.SCR", "one");
-  s.write("T.scr", "two");
-  RunResult r = s.run(kOstrel, {"t.sc_"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "ostrel:t.scr: several files match this name in other letter case ('T.SCR', "
-            "'T.scr'); keep only one\n");
-  EXPECT_EQ(s.read("T.SCR"), "one");
-  EXPECT_EQ(s.read("T.scr"), "two");
-  EXPECT_EQ(s.entries().size(), 3u);
-}
-
 TEST(OstrelTest, RefusesNamesItCannotConvert) {
   Scratch s;
   s.makeFolder("dir.sc_");
@@ -174,17 +119,6 @@ TEST(OstrelTest, RefusesNamesItCannotConvert) {
   EXPECT_EQ(txt.status, 1);
   EXPECT_EQ(txt.err, "ostrel:track7.txt: the info file name must end in .sc_\n");
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"dir.sc_", "track7.txt"}));
-}
-
-TEST(OstrelTest, WarnsAboutOddInputAndStillSucceeds) {
-  Scratch s;
-  s.write("t.sc_", "no header here\r\n");
-  RunResult r = s.run(kOstrel, {"t.sc_"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err,
-            "ostrel:t.sc_: warning: no line holds \"NUMBER OF CAMERA VIEWS\" (in capitals), so "
-            "the SCR file gets no views\n");
-  EXPECT_EQ(s.read("t.scr"), std::string(8, '\0'));
 }
 
 TEST(OstrelTest, ClearsTheScreenOnlyOnATerminal) {
@@ -263,12 +197,46 @@ TEST(OstrelDecodeTest, ExplainsWhatItCannotDecode) {
   }
 }
 
-TEST(OstrelTest, WritesTheExampleTrack) {
+// The bytes of SCR files, one run each.
+struct Build {
+  const char* name;
+  std::string info;
+  std::string old;  // an SCR file there before, or none
+  std::string written;
+  std::string err;
+};
+
+class BuildTest : public testing::TestWithParam<Build> {};
+
+TEST_P(BuildTest, WritesTheBytesOfTheLayout) {
+  const Build& c = GetParam();
   Scratch s;
-  s.write("track7.sc_", Scratch::readSource("examples/track7.sc_"));
-  ASSERT_EQ(s.run(kOstrel, {"track7.sc_"}).status, 0);
-  EXPECT_EQ(s.read("track7.scr"),
-            le32({2, 2, 1, 120, 0, 4500, 16, 360, 2, 9800, 20, 75, 1, 2300, -12}));
+  s.write("t.sc_", c.info);
+  if (!c.old.empty()) s.write("t.scr", c.old);
+  RunResult r = s.run(kOstrel, {"t.sc_"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kBanner + closingReport("t.scr", "t"));
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_TRUE(s.read("t.scr") == c.written);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_", "t.scr"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, BuildTest,
+    testing::Values(
+        Build{"two_views_in_file_order", scrHeader("2", {"2", "3"}) + scrEntries(5), "",
+              le32({2, 2, 3, 1, 0, 0, -1, 2, 0, 0, -2, 3, 0, 0, -3, 4, 0, 0, -4, 5, 0, 0, -5}), ""},
+        // 10, 3338 and 26 hold the bytes LF, CR LF and Ctrl-Z.
+        Build{"raw_bytes_without_newline_translation",
+              scrHeader("1", {"2"}) + scrEntry(10, 3338, 26, 13) + scrEntry(-10, 0x0A0D, 0, 0), "",
+              le32({1, 2, 10, 3338, 26, 13, -10, 0x0A0D, 0, 0}), ""},
+        Build{"an_existing_file_is_replaced_wholly", kOneEntry, std::string(500, '\x55'),
+              kOneEntryScr, ""},
+        Build{"no_header_gives_no_views", "no header here\r\n", "", std::string(8, '\0'),
+              "ostrel:t.sc_: warning: no line holds \"NUMBER OF CAMERA VIEWS\" (in capitals), so "
+              "the SCR file gets no views\n"},
+        Build{"the_example_track", Scratch::readSource("examples/track7.sc_"), "",
+              le32({2, 2, 1, 120, 0, 4500, 16, 360, 2, 9800, 20, 75, 1, 2300, -12}), ""}),
+    ByName());
 
 }  // namespace

@@ -2,6 +2,7 @@
 // rewrites, its exit status and its console output.
 #include <gtest/gtest.h>
 
+#include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
 
@@ -38,68 +39,6 @@ TEST(QuarvelTest, GrowsAFortyTwoByteFileToSeventyEight) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(s.read("track7.cam"), le32(join({{2}, camFields(1), camFields(2)})) + "\x0D\x0A");
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"Track7.CA_", "track7.cam"}));
-}
-
-TEST(QuarvelTest, ShrinksFiveCamerasToTwoKeepingTheTail) {
-  Scratch s;
-  const std::string tail = binaryTail(1000);
-  s.write("t.ca_", kTwoCameras);
-  s.write("t.cam", oldCam(5, tail));
-  ASSERT_EQ(s.run(kQuarvel, {"t.ca_"}).status, 0);
-  std::string cam = s.read("t.cam");
-  EXPECT_EQ(cam.size(), oldCam(5, tail).size() - 108);
-  EXPECT_EQ(cam, le32(join({{2}, camFields(1), camFields(2)})) + tail);
-}
-
-TEST(QuarvelTest, WritesRawBytesWithoutNewlineTranslation) {
-  Scratch s;
-  const std::string tail = "\n\r\n\x1A\r\r\n\n";
-  s.write("t.ca_", camCount("1") + camBlock("1", {10, 3338, 26, 13, 0x0A0D0A0D, -1, 0, 0, 10}));
-  s.write("t.cam", oldCam(1, tail));
-  ASSERT_EQ(s.run(kQuarvel, {"t.ca_"}).status, 0);
-  EXPECT_EQ(s.read("t.cam"), le32({1, 10, 3338, 26, 13, 0x0A0D0A0D, -1, 0, 0, 10}) + tail);
-}
-
-TEST(QuarvelTest, AnOldBlockFillingTheWholeFileLeavesNoTail) {
-  Scratch s;
-  s.write("t.ca_", camCount("1") + camBlock(1));
-  s.write("t.cam", oldCam(2, ""));
-  ASSERT_EQ(s.run(kQuarvel, {"t.ca_"}).status, 0);
-  EXPECT_EQ(s.read("t.cam"), le32(join({{1}, camFields(1)})));
-}
-
-TEST(QuarvelTest, CarriesALargeTailOverByteForByte) {
-  Scratch s;
-  const std::string tail = binaryTail(300000);  // well above 64 KB
-  s.write("t.ca_", kTwoCameras);
-  s.write("t.cam", oldCam(2, tail));
-  ASSERT_EQ(s.run(kQuarvel, {"t.ca_"}).status, 0);
-  std::string cam = s.read("t.cam");
-  EXPECT_EQ(cam.size(), oldCam(2, tail).size());  // same count: same length, tail in place
-  EXPECT_TRUE(cam == le32(join({{2}, camFields(1), camFields(2)})) + tail);
-}
-
-TEST(QuarvelTest, WritesZerosForUndescribedCamerasAndWarns) {
-  Scratch s;
-  s.write("t.ca_", camCount("3") + camBlock(3) + camBlock(1));
-  s.write("t.cam", oldCam(3, "TAIL"));
-  RunResult r = s.run(kQuarvel, {"t.ca_"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err,
-            "quarvel:t.ca_:1: warning: camera 2 has no block, so its fields are written as 0\n");
-  EXPECT_EQ(s.read("t.cam"), le32(join({{3}, camFields(1), camFields(0), camFields(3)})) + "TAIL");
-}
-
-TEST(QuarvelTest, NoCountLineWritesCountZeroAndTheTail) {
-  Scratch s;
-  s.write("t.ca_", "; nothing to see\r\n");
-  s.write("t.cam", oldCam(2, "TAIL"));
-  RunResult r = s.run(kQuarvel, {"t.ca_"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err,
-            "quarvel:t.ca_: warning: no line holds \"NUMBER OF CAMERAS\", so the camera count is 0 "
-            "and no camera is written\n");
-  EXPECT_EQ(s.read("t.cam"), le32({0}) + "TAIL");
 }
 
 TEST(QuarvelTest, MissingCamFileIsNotFoundAndCreatesNothing) {
@@ -173,34 +112,6 @@ TEST(QuarvelTest, FailedRunLeavesTheCamFileByteIdentical) {
   }
 }
 
-TEST(QuarvelTest, RewritesACamFileInOtherLetterCaseUnderItsOwnName) {
-  Scratch s;
-  s.write("track7.ca_", kTwoCameras);
-  s.write("TRACK7.CAM", oldCam(0, "tail"));
-  RunResult r = s.run(kQuarvel, {}, "track7.ca_\n");
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, kBanner + "input CAM info filename: " + closingReport("TRACK7.CAM", "track7"));
-  EXPECT_EQ(s.read("TRACK7.CAM"), le32(join({{2}, camFields(1), camFields(2)})) + "tail");
-  EXPECT_EQ(s.entries(), (std::vector<std::string>{"TRACK7.CAM", "track7.ca_"}));
-}
-
-TEST(QuarvelTest, SeveralCamFilesInOtherLetterCaseChangeNothing) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the Windows file system holds one name in one letter case";
-#endif
-  Scratch s;
-  s.write("t.ca_", kTwoCameras);
-  s.write("T.CAM", "one!");
-  s.write("T.Cam", "two!");
-  RunResult r = s.run(kQuarvel, {"t.ca_"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "quarvel:t.cam: several files match this name in other letter case ('T.CAM', "
-            "'T.Cam'); keep only one\n");
-  EXPECT_EQ(s.read("T.CAM"), "one!");
-  EXPECT_EQ(s.read("T.Cam"), "two!");
-}
-
 TEST(QuarvelDecodeTest, PrintsTextThatRewritesTheSameFile) {
   Scratch s;
   const std::string cam = oldCam(3, binaryTail(5000));
@@ -237,19 +148,64 @@ TEST(QuarvelDecodeTest, ExplainsWhatItCannotDecode) {
             "so this text cannot be built again\n");
 }
 
-TEST(QuarvelTest, RewritesTheExampleTrack) {
+// The bytes of rewritten CAM files, one run each.
+struct Rewrite {
+  const char* name;
+  std::string info;
+  std::string old;
+  std::string written;
+  std::string err;
+};
+
+class RewriteTest : public testing::TestWithParam<Rewrite> {};
+
+TEST_P(RewriteTest, WritesTheNewBlockAndTheOldTail) {
+  const Rewrite& c = GetParam();
   Scratch s;
-  s.write("track7.ca_", Scratch::readSource("examples/track7.ca_"));
-  const std::string old = Scratch::readSource("examples/track7.cam");
-  s.write("track7.cam", old);
-  RunResult r = s.run(kQuarvel, {"track7.ca_"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(s.read("track7.cam"),
-            le32({3,    1,   0,  250, -40, 1200, 0, 90,   5,   0,    2,   1,  980, 35,
-                  2600, 180, 60, 5,   1,   3,    0, 1750, -10, 4100, 270, 75, 8,   0}) +
-                old.substr(4 + 3 * 36));
-  EXPECT_EQ(s.read("track7.cam").size(), old.size());  // the same number of cameras
+  s.write("t.ca_", c.info);
+  s.write("t.cam", c.old);
+  RunResult r = s.run(kQuarvel, {"t.ca_"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kBanner + closingReport("t.cam", "t"));
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_TRUE(s.read("t.cam") == c.written);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
 }
+
+const std::string kTail1000 = binaryTail(1000);
+const std::string kTail300k = binaryTail(300000);  // well above 64 KB
+const std::string kExampleCam = Scratch::readSource("examples/track7.cam");
+
+INSTANTIATE_TEST_SUITE_P(
+    Rewrites, RewriteTest,
+    testing::Values(
+        // 108 bytes shorter, the tail right behind the second record.
+        Rewrite{"five_cameras_become_two", kTwoCameras, oldCam(5, kTail1000),
+                le32(join({{2}, camFields(1), camFields(2)})) + kTail1000, ""},
+        Rewrite{"raw_bytes_without_newline_translation",
+                camCount("1") + camBlock("1", {10, 3338, 26, 13, 0x0A0D0A0D, -1, 0, 0, 10}),
+                oldCam(1, "\n\r\n\x1A\r\r\n\n"),
+                le32({1, 10, 3338, 26, 13, 0x0A0D0A0D, -1, 0, 0, 10}) + "\n\r\n\x1A\r\r\n\n", ""},
+        Rewrite{"an_old_block_filling_the_whole_file_leaves_no_tail", camCount("1") + camBlock(1),
+                oldCam(2, ""), le32(join({{1}, camFields(1)})), ""},
+        // The same count: the same length, the tail in its place.
+        Rewrite{"a_large_tail_byte_for_byte", kTwoCameras, oldCam(2, kTail300k),
+                le32(join({{2}, camFields(1), camFields(2)})) + kTail300k, ""},
+        Rewrite{"cameras_without_a_block_are_zeros", camCount("3") + camBlock(3) + camBlock(1),
+                oldCam(3, "TAIL"),
+                le32(join({{3}, camFields(1), camFields(0), camFields(3)})) + "TAIL",
+                "quarvel:t.ca_:1: warning: camera 2 has no block, so its fields are written as "
+                "0\n"},
+        Rewrite{"no_count_line_writes_count_zero_and_the_tail", "; nothing to see\r\n",
+                oldCam(2, "TAIL"), le32({0}) + "TAIL",
+                "quarvel:t.ca_: warning: no line holds \"NUMBER OF CAMERAS\", so the camera "
+                "count is 0 and no camera is written\n"},
+        Rewrite{"the_example_track_keeps_its_length", Scratch::readSource("examples/track7.ca_"),
+                kExampleCam,
+                le32({3,    1,   0,  250, -40, 1200, 0, 90,   5,   0,    2,   1,  980, 35,
+                      2600, 180, 60, 5,   1,   3,    0, 1750, -10, 4100, 270, 75, 8,   0}) +
+                    kExampleCam.substr(4 + 3 * 36),
+                ""}),
+    ByName());
 
 }  // namespace

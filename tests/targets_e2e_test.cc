@@ -3,6 +3,7 @@
 // names and paths, and a folder that may not be written.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 
 #include "tests/by_name.h"
@@ -98,98 +99,126 @@ bool isLink(const Scratch& s, const std::string& name) {
 #endif
 }
 
-const std::string k250 = std::string(246, 'a');  // with the extension, 250 characters
+const std::string k250 = std::string(246, 'a');
+
+std::string upper(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}  // with the extension, 250 characters
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, TargetTest,
-    testing::Values(TargetCase{"a_replaced_file_keeps_its_mode", true,
-                               [](const Scratch& s, const Program& p) {
-                                 auto args = plain(s, p);
-                                 chmodIn(s, p.output, 0600);
-                                 return args;
-                               },
-                               0, "",
-                               [](const Scratch& s, const Program& p) {
-                                 EXPECT_EQ(s.mode(p.output), 0600u);
-                                 EXPECT_TRUE(s.read(p.output) == p.written);
-                               }},
-                    // A decode makes a new info file: the mode of any new file.
-                    TargetCase{"a_new_file_gets_the_mode_of_the_umask", true,
-                               [](const Scratch& s, const Program& p) {
-                                 s.write(p.output, p.written);
-                                 return std::vector<std::string>{p.output};
-                               },
-                               0, "",
-                               [](const Scratch& s, const Program& p) {
-                                 EXPECT_EQ(s.mode(p.info), 0640u);
-                               }},
-                    TargetCase{"a_read_only_file_is_refused", true,
-                               [](const Scratch& s, const Program& p) {
-                                 auto args = plain(s, p);
-                                 chmodIn(s, p.output, 0444);
-                                 return args;
-                               },
-                               1, "-",  // ReadOnlyMessage below
-                               [](const Scratch& s, const Program& p) {
-                                 EXPECT_TRUE(s.read(p.output) == p.old);
-                                 EXPECT_EQ(s.mode(p.output), 0444u);
-                                 EXPECT_EQ(s.entries().size(), 2u);
-                               }},
-                    TargetCase{"a_link_is_followed_and_stays_a_link", true,
-                               [](const Scratch& s, const Program& p) {
-                                 s.makeFolder("game");
-                                 s.makeFolder("track");
-                                 s.write("game/" + p.output, p.old);
-                                 s.write("track/" + p.info, p.infoText);
-                                 makeLink(s, "../game/" + p.output, "track/" + p.output);
-                                 return std::vector<std::string>{"track/" + p.info};
-                               },
-                               0, "",
-                               [](const Scratch& s, const Program& p) {
-                                 EXPECT_TRUE(isLink(s, "track/" + p.output));
-                                 EXPECT_TRUE(s.read("game/" + p.output) == p.written);
-                                 EXPECT_EQ(s.entries("game").size(),
-                                           1u);  // no temporary left there
-                               }},
-                    TargetCase{"a_target_name_of_250_characters", false,
-                               [](const Scratch& s, const Program& p) {
-                                 s.write(k250 + p.info.substr(1), p.infoText);
-                                 s.write(k250 + p.output.substr(1), p.old);
-                                 return std::vector<std::string>{k250 + p.info.substr(1)};
-                               },
-                               0, "",
-                               [](const Scratch& s, const Program& p) {
-                                 EXPECT_TRUE(s.read(k250 + p.output.substr(1)) == p.written);
-                                 EXPECT_EQ(s.entries().size(), 2u);
-                               }},
-                    TargetCase{"folders_in_other_letter_case", false,
-                               [](const Scratch& s, const Program& p) {
-                                 s.makeFolder("Tracks");
-                                 s.makeFolder("Tracks/Seven");
-                                 s.write("Tracks/Seven/" + p.info, p.infoText);
-                                 s.write("Tracks/Seven/" + p.output, p.old);
-                                 return std::vector<std::string>{"TRACKS/seven/" + p.info};
-                               },
-                               0, "",
-                               [](const Scratch& s, const Program& p) {
-                                 EXPECT_TRUE(s.read("Tracks/Seven/" + p.output) == p.written);
-                                 EXPECT_EQ(s.entries(), std::vector<std::string>{"Tracks"});
-                               }},
-                    TargetCase{"the_exact_name_wins_over_other_letter_case", true,
-                               [](const Scratch& s, const Program& p) {
-                                 auto args = plain(s, p);
-                                 std::string upper = p.output;
-                                 for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
-                                 s.write(upper, "other");
-                                 return args;
-                               },
-                               0, "",
-                               [](const Scratch& s, const Program& p) {
-                                 EXPECT_TRUE(s.read(p.output) == p.written);
-                                 std::string upper = p.output;
-                                 for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
-                                 EXPECT_EQ(s.read(upper), "other");
-                               }}),
+    testing::Values(
+        TargetCase{"a_replaced_file_keeps_its_mode", true,
+                   [](const Scratch& s, const Program& p) {
+                     auto args = plain(s, p);
+                     chmodIn(s, p.output, 0600);
+                     return args;
+                   },
+                   0, "",
+                   [](const Scratch& s, const Program& p) {
+                     EXPECT_EQ(s.mode(p.output), 0600u);
+                     EXPECT_TRUE(s.read(p.output) == p.written);
+                   }},
+        // A decode makes a new info file: the mode of any new file.
+        TargetCase{"a_new_file_gets_the_mode_of_the_umask", true,
+                   [](const Scratch& s, const Program& p) {
+                     s.write(p.output, p.written);
+                     return std::vector<std::string>{p.output};
+                   },
+                   0, "",
+                   [](const Scratch& s, const Program& p) { EXPECT_EQ(s.mode(p.info), 0640u); }},
+        TargetCase{"a_read_only_file_is_refused", true,
+                   [](const Scratch& s, const Program& p) {
+                     auto args = plain(s, p);
+                     chmodIn(s, p.output, 0444);
+                     return args;
+                   },
+                   1, "-",  // ReadOnlyMessage below
+                   [](const Scratch& s, const Program& p) {
+                     EXPECT_TRUE(s.read(p.output) == p.old);
+                     EXPECT_EQ(s.mode(p.output), 0444u);
+                     EXPECT_EQ(s.entries().size(), 2u);
+                   }},
+        TargetCase{"a_link_is_followed_and_stays_a_link", true,
+                   [](const Scratch& s, const Program& p) {
+                     s.makeFolder("game");
+                     s.makeFolder("track");
+                     s.write("game/" + p.output, p.old);
+                     s.write("track/" + p.info, p.infoText);
+                     makeLink(s, "../game/" + p.output, "track/" + p.output);
+                     return std::vector<std::string>{"track/" + p.info};
+                   },
+                   0, "",
+                   [](const Scratch& s, const Program& p) {
+                     EXPECT_TRUE(isLink(s, "track/" + p.output));
+                     EXPECT_TRUE(s.read("game/" + p.output) == p.written);
+                     EXPECT_EQ(s.entries("game").size(),
+                               1u);  // no temporary left there
+                   }},
+        TargetCase{"a_target_name_of_250_characters", false,
+                   [](const Scratch& s, const Program& p) {
+                     s.write(k250 + p.info.substr(1), p.infoText);
+                     s.write(k250 + p.output.substr(1), p.old);
+                     return std::vector<std::string>{k250 + p.info.substr(1)};
+                   },
+                   0, "",
+                   [](const Scratch& s, const Program& p) {
+                     EXPECT_TRUE(s.read(k250 + p.output.substr(1)) == p.written);
+                     EXPECT_EQ(s.entries().size(), 2u);
+                   }},
+        TargetCase{"folders_in_other_letter_case", false,
+                   [](const Scratch& s, const Program& p) {
+                     s.makeFolder("Tracks");
+                     s.makeFolder("Tracks/Seven");
+                     s.write("Tracks/Seven/" + p.info, p.infoText);
+                     s.write("Tracks/Seven/" + p.output, p.old);
+                     return std::vector<std::string>{"TRACKS/seven/" + p.info};
+                   },
+                   0, "",
+                   [](const Scratch& s, const Program& p) {
+                     EXPECT_TRUE(s.read("Tracks/Seven/" + p.output) == p.written);
+                     EXPECT_EQ(s.entries(), std::vector<std::string>{"Tracks"});
+                   }},
+        TargetCase{"an_output_in_other_letter_case_keeps_its_name", false,
+                   [](const Scratch& s, const Program& p) {
+                     s.write(p.info, p.infoText);
+                     s.write(upper(p.output), p.old);
+                     return std::vector<std::string>{upper(p.info)};  // the info file too
+                   },
+                   0, "",
+                   [](const Scratch& s, const Program& p) {
+                     EXPECT_TRUE(s.read(upper(p.output)) == p.written);
+                     EXPECT_EQ(s.entries(), (std::vector<std::string>{upper(p.output), p.info}));
+                   }},
+        TargetCase{"several_in_other_letter_case_change_nothing", true,
+                   [](const Scratch& s, const Program& p) {
+                     s.write(p.info, p.infoText);
+                     s.write(upper(p.output), "one");
+                     s.write(upper(p.output).substr(0, 2) + p.output.substr(2), "two");
+                     return std::vector<std::string>{p.info};
+                   },
+                   1, "-",
+                   [](const Scratch& s, const Program& p) {
+                     EXPECT_EQ(s.read(upper(p.output)), "one");
+                     EXPECT_EQ(s.read(upper(p.output).substr(0, 2) + p.output.substr(2)), "two");
+                     EXPECT_EQ(s.entries().size(), 3u);
+                   }},
+        TargetCase{"the_exact_name_wins_over_other_letter_case", true,
+                   [](const Scratch& s, const Program& p) {
+                     auto args = plain(s, p);
+                     std::string upper = p.output;
+                     for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
+                     s.write(upper, "other");
+                     return args;
+                   },
+                   0, "",
+                   [](const Scratch& s, const Program& p) {
+                     EXPECT_TRUE(s.read(p.output) == p.written);
+                     std::string upper = p.output;
+                     for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
+                     EXPECT_EQ(s.read(upper), "other");
+                   }}),
     ByName());
 
 #ifndef _WIN32
@@ -203,6 +232,32 @@ TEST(TargetTest, ReadOnlyMessage) {
                          ": is read-only, so it is not replaced: make it writable (Properties, "
                          "or chmod u+w) if it should be\n");
   }
+}
+
+TEST(TargetTest, SeveralInOtherLetterCaseAreNamed) {
+  for (const Program* p : {&kOstrel, &kQuarvel}) {
+    Scratch s;
+    s.write(p->info, p->infoText);
+    s.write(upper(p->output), "one");
+    s.write("T." + p->output.substr(2), "two");
+    RunResult r = s.run(p->exe, {p->info});
+    EXPECT_EQ(r.err, programName(*p) + ":t." + p->output.substr(2) +
+                         ": several files match this name in other letter case ('" +
+                         upper(p->output) + "', 'T." + p->output.substr(2) + "'); keep only one\n");
+  }
+}
+
+TEST(TargetTest, SeveralFoldersInOtherLetterCaseAreNamed) {
+  Scratch s;
+  s.makeFolder("Tracks");
+  s.makeFolder("TRACKS");
+  s.write("Tracks/t.sc_", kOneEntry);
+  RunResult r = s.run(OSTREL_EXE, {"tracks/t.sc_"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "ostrel:tracks/t.sc_: several files match this name in other letter case ('TRACKS', "
+            "'Tracks'); keep only one\n");
+  EXPECT_EQ(s.entries("Tracks"), std::vector<std::string>{"t.sc_"});
 }
 
 TEST(TargetTest, ALinkThatPointsNowhereIsNamed) {

@@ -18,7 +18,8 @@ namespace frame {
 namespace {
 
 TEST(Utf8Test, TellsWellFormedTextFromBytesInACodePage) {
-  for (const char* good : {"", "track7.sc_", "\xC3\x89t\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xA5"}) {
+  for (const char* good :
+       {"", "track7.sc_", "\xC3\x89t\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xA5"}) {
     EXPECT_TRUE(isValidUtf8(good)) << good;
   }
   for (const char* bad : {"\xC9t\xE9.sc_",     // cp1252
