@@ -290,7 +290,15 @@ int runTool(const Tool& tool, const std::vector<std::string>& args, Console& con
 
 int runMain(const Tool& tool, int argc, char** argv) {
   Console console = systemConsole();
-  return runTool(tool, commandLine(argc, argv), console);
+  std::vector<std::string> args;
+  try {
+    args = commandLine(argc, argv);  // Windows: names that are not valid UTF-16 are refused
+  } catch (const Failure& f) {
+    printFailure(tool.profile, f, console);
+    holdWindow(console);
+    return 1;
+  }
+  return runTool(tool, args, console);
 }
 
 }  // namespace frame
