@@ -62,17 +62,17 @@ void printBanner(const ToolProfile& profile, Console& console) {
 
 }  // namespace
 
+std::string takeInfoName(const ToolProfile& profile, const std::vector<std::string>& names,
+                         Console& console) {
+  printBanner(profile, console);
+  if (!names.empty()) return names[0];
+  console.out << profile.prompt << std::flush;
+  return typedName(readInputLine(console));
+}
+
 RunNames startRun(const ToolProfile& profile, const std::vector<std::string>& names,
                   Console& console, Warnings& warnings) {
-  printBanner(profile, console);
-  std::string infoName;
-  if (!names.empty()) {
-    infoName = names[0];
-  } else {
-    console.out << profile.prompt << std::flush;
-    infoName = typedName(readInputLine(console));
-  }
-  return locateInfo(profile, infoName, warnings);
+  return locateInfo(profile, takeInfoName(profile, names, console), warnings);
 }
 
 void finishRun(const RunNames& names, Console& console) {
@@ -177,7 +177,7 @@ Command resolve(const ToolProfile& profile, Command command) {
                                  " on it");
       } else if (endsWith(part, profile.otherOutputExtension)) {
         throw Failure(first, std::string("is ") + profile.otherOutputKind + ", which " +
-                                 profile.otherProgram + " rewrites and decodes: run " +
+                                 profile.otherProgram + " writes and decodes: run " +
                                  profile.otherProgram + " on it");
       }
     }
@@ -189,8 +189,17 @@ Command resolve(const ToolProfile& profile, Command command) {
   return command;
 }
 
+int decodeToFile(const Tool& tool, const Command& command, Console& console, Warnings& warnings);
+
 int convert(const Tool& tool, const Command& command, Console& console, Warnings& warnings) {
-  RunNames names = startRun(tool.profile, command.names, console, warnings);
+  std::string infoName = takeInfoName(tool.profile, command.names, console);
+  if (command.names.empty()) {
+    // A name typed (or a file dragged into the window) at the prompt is
+    // taken as one on the command line would be.
+    Command typed = resolve(tool.profile, Command{Command::Mode::kConvert, {infoName}, {}});
+    if (typed.mode == Command::Mode::kDecode) return decodeToFile(tool, typed, console, warnings);
+  }
+  RunNames names = locateInfo(tool.profile, infoName, warnings);
   tool.converter(names, warnings)->write();
   printWarnings(tool.profile, warnings, console);
   finishRun(names, console);
@@ -220,7 +229,6 @@ int decodeToStdout(const Tool& tool, const Command& command, Console& console, W
 // into the file of -o (replaced: it was named on purpose).
 int decodeToFile(const Tool& tool, const Command& command, Console& console, Warnings& warnings) {
   const ToolProfile& profile = tool.profile;
-  printBanner(profile, console);
   FoundName binary = findNoCase(command.names[0], warnings);
   if (binary.kind == FoundName::Kind::kMissing) throw Failure::notFound(command.names[0]);
   RunNames names;
@@ -258,6 +266,7 @@ int decode(const Tool& tool, const Command& command, Console& console, Warnings&
   if (command.output && *command.output == "-") {
     return decodeToStdout(tool, command, console, warnings);
   }
+  printBanner(tool.profile, console);
   return decodeToFile(tool, command, console, warnings);
 }
 

@@ -11,7 +11,9 @@
 //  2. startRun(): clear the screen (on a terminal only), print the banner
 //     (title, credits, an empty line), take the info file name from the first
 //     name on the command line, or print the prompt and read a line; further
-//     names are ignored.
+//     names are ignored. A name typed at the prompt is taken as one of the
+//     command line would be: a binary file is decoded, the other program's
+//     file refused.
 //  3. The info file must exist. It is found as DOS finds files: the exact
 //     name, or else the one file of its folder with that name in other
 //     letter case. If there is none, "I can't find '<name>' file !!!" is
@@ -78,6 +80,11 @@ RunNames deriveDecodeNames(const ToolProfile& profile, const std::string& binary
 // Steps 3 and 4 above: finds the info file `infoName` and derives the names.
 // Throws Failure (kNotFound for a missing info file).
 RunNames locateInfo(const ToolProfile& profile, const std::string& infoName, Warnings& warnings);
+
+// Step 2 above: clears the screen, prints the banner, and returns the first
+// name, or the name typed at the prompt when there is none.
+std::string takeInfoName(const ToolProfile& profile, const std::vector<std::string>& names,
+                         Console& console);
 
 // Steps 2 to 4 above, for the names of the command line. Throws Failure
 // (kNotFound for a missing info file).

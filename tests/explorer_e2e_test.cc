@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ostrel_given_a_cam_file",
                 false,
                 {"T.CAM"},
-                "ostrel:T.CAM: is a CAM file, which quarvel rewrites and decodes: run quarvel on "
+                "ostrel:T.CAM: is a CAM file, which quarvel writes and decodes: run quarvel on "
                 "it\n"},
         Refusal{"quarvel_given_an_scr_info_file",
                 true,
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"quarvel_given_an_scr_file",
                 true,
                 {"--check", "t.scr"},
-                "quarvel:t.scr: is an SCR file, which ostrel rewrites and decodes: run ostrel on "
+                "quarvel:t.scr: is an SCR file, which ostrel writes and decodes: run ostrel on "
                 "it\n"},
         Refusal{"unknown_short_option",
                 false,
@@ -164,6 +164,19 @@ TEST(CommandLineTest, HelpWinsWhereverItStands) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: ostrel", 0), 0u);
   EXPECT_EQ(help.err, "");
+}
+
+TEST(CommandLineTest, ABinaryFileDraggedIntoTheWindowAtThePromptIsDecoded) {
+  Scratch s;
+  s.write("t.scr", kScr);
+  RunResult r = s.run(kOstrel, {}, "\"t.scr\"\r\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kPrograms[0].banner + "input SCR info filename: " + closingReport("t.sc_", "t"));
+  EXPECT_TRUE(s.exists("t.sc_"));
+  RunResult other = s.run(kQuarvel, {}, "t.scr\n");
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(other.err,
+            "quarvel:t.scr: is an SCR file, which ostrel writes and decodes: run ostrel on it\n");
 }
 
 TEST(CommandLineTest, FurtherNamesAreNamedInAWarning) {
