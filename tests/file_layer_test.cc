@@ -148,6 +148,23 @@ TEST_F(FileLayerTest, AFileThatChangesWhileItIsReadIsAnError) {
   }
 }
 
+TEST_F(FileLayerTest, AnScrFileThatGrowsBetweenItsLengthAndItsFirstReadIsAnError) {
+  Scratch s;
+  s.write("t.scr", le32({1, 0}));  // 8 bytes, one view, no entries
+  const std::string path = s.path("t.scr");
+  frame::setFaultHook([&](FileOperation op, const std::string& p) {
+    if (op == FileOperation::kSize && p == path) {
+      std::ofstream(path, std::ios::binary | std::ios::app) << std::string(100, 'x');
+    }
+    return 0;
+  });
+  RunResult r = runInProcess(ostrel::tool(), {path, "-o", "-"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "ostrel:" + path + ": changed while it was read; try again when nothing writes it\n");
+}
+
 TEST_F(FileLayerTest, AReadErrorInTheKernelCopyNamesTheSource) {
   Scratch s;
   s.write("t.ca_", camCount("1") + camBlock(1));

@@ -216,6 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
         NotText{"scr_nul_in_a_value", false,
                 edit(kScrInfo, 12, std::string("  field 2                      : \0", 34)),
                 ":12: holds NUL bytes: it is not a text file\n"},
+        // Before the header, where the scan for it skips whole lines unread.
+        NotText{"scr_nul_in_a_comment_before_the_header", false,
+                edit(kScrInfo, 2, std::string("; Values start at column 24 \0 (counts)", 38)),
+                ":2: holds NUL bytes: it is not a text file\n"},
         NotText{"cam_binary_file_given", true, camFile(kCam1),
                 ":1: holds NUL bytes: it is not a text file\n"}),
     ByName());
