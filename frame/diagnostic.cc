@@ -18,6 +18,15 @@ std::string printable(std::string_view name) {
   return s;
 }
 
+std::string listText(const std::vector<std::string>& items) {
+  std::string s;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) s += i + 1 == items.size() ? " and " : ", ";
+    s += items[i];
+  }
+  return s;
+}
+
 std::string lengthText(std::uint64_t size) {
   if (size == 0) return "is empty";
   return "is " + std::to_string(size) + (size == 1 ? " byte long" : " bytes long");

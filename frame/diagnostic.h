@@ -39,6 +39,9 @@ struct Diagnostic {
 // `name` with every control byte (below 0x20, and 0x7F) written as \xNN.
 std::string printable(std::string_view name);
 
+// "a", "a and b", "a, b and c": `items` as a message lists them.
+std::string listText(const std::vector<std::string>& items);
+
 // "is empty", "is 1 byte long", "is 12 bytes long": a file's length.
 std::string lengthText(std::uint64_t size);
 

@@ -96,7 +96,7 @@ std::string explain(std::string_view text, std::size_t column, const std::string
 
 }  // namespace
 
-bool LayoutReader::read(Line& line) {
+bool LayoutReader::next(Line& line) {
   if (!reader_.readLine(line)) {
     endLine();
     return false;
@@ -111,16 +111,14 @@ bool LayoutReader::find(std::string_view keyword, Line& line) {
   return true;
 }
 
-bool LayoutReader::next(Line& line) { return read(line); }
-
 void LayoutReader::skip(int count) {
   for (int i = 0; i < count; ++i) {
-    if (!read(line_)) return;
+    if (!next(line_)) return;
   }
 }
 
 Field LayoutReader::value(std::size_t column, const std::string& what) {
-  if (!read(line_)) {
+  if (!next(line_)) {
     throw Failure(file(), reader_.nextLineNumber(), "the file ends before " + what);
   }
   return valueOf(line_, column, what);

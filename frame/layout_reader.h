@@ -67,7 +67,6 @@ class LayoutReader {
   const std::string& file() const { return reader_.name(); }
 
  private:
-  bool read(Line& line);
   void count(const Line& line);
   void endLine();
 

@@ -62,17 +62,12 @@ void printBanner(const ToolProfile& profile, Console& console) {
 
 }  // namespace
 
-std::string takeInfoName(const ToolProfile& profile, const std::vector<std::string>& names,
-                         Console& console) {
+std::string startRun(const ToolProfile& profile, const std::vector<std::string>& names,
+                     Console& console) {
   printBanner(profile, console);
   if (!names.empty()) return names[0];
   console.out << profile.prompt << std::flush;
   return typedName(readInputLine(console));
-}
-
-RunNames startRun(const ToolProfile& profile, const std::vector<std::string>& names,
-                  Console& console, Warnings& warnings) {
-  return locateInfo(profile, takeInfoName(profile, names, console), warnings);
 }
 
 void finishRun(const RunNames& names, Console& console) {
@@ -150,13 +145,12 @@ int guarded(const ToolProfile& profile, Console& console, Body body) {
 // on the program is never dropped silently.
 void warnAboutFurtherNames(const Command& command, Warnings& warnings) {
   if (command.names.size() < 2) return;
-  std::string list;
+  std::vector<std::string> further;
   for (std::size_t i = 1; i < command.names.size(); ++i) {
-    if (i > 1) list += i + 1 == command.names.size() ? " and " : ", ";
-    list += "'" + printable(command.names[i]) + "'";
+    further.push_back("'" + printable(command.names[i]) + "'");
   }
   warnings.add("", 0,
-               "one file is taken per run, the first named; " + list +
+               "one file is taken per run, the first named; " + listText(further) +
                    (command.names.size() == 2 ? " is" : " are") + " not used");
 }
 
@@ -192,7 +186,7 @@ Command resolve(const ToolProfile& profile, Command command) {
 int decodeToFile(const Tool& tool, const Command& command, Console& console, Warnings& warnings);
 
 int convert(const Tool& tool, const Command& command, Console& console, Warnings& warnings) {
-  std::string infoName = takeInfoName(tool.profile, command.names, console);
+  std::string infoName = startRun(tool.profile, command.names, console);
   if (command.names.empty()) {
     // A name typed (or a file dragged into the window) at the prompt is
     // taken as one on the command line would be.
@@ -241,11 +235,13 @@ int decodeToFile(const Tool& tool, const Command& command, Console& console, War
     names = deriveDecodeNames(profile, command.names[0]);
   }
   FoundName target = findNoCase(names.outputName, warnings);
-  if (target.kind != FoundName::Kind::kMissing) names.outputName = target.path;
-  if (!command.output && target.kind != FoundName::Kind::kMissing) {
-    throw Failure(names.outputName,
-                  "exists already, and a decode never replaces an info file: remove or rename "
-                  "it, or name another file with -o FILE (-o - shows the text here)");
+  if (target.kind != FoundName::Kind::kMissing) {
+    names.outputName = target.path;
+    if (!command.output) {
+      throw Failure(names.outputName,
+                    "exists already, and a decode never replaces an info file: remove or rename "
+                    "it, or name another file with -o FILE (-o - shows the text here)");
+    }
   }
 
   std::string text = tool.decoder(binary.path, warnings);

@@ -4,17 +4,17 @@
 //
 // A run, as runTool() performs it:
 //  1. The command line is parsed (command.h). `--help` prints the usage,
-//     `--version` the title line; either ends the run with status 0 before
-//     anything else happens. `--decode FILE` prints the info text of a binary
-//     file, and `--check FILE` reads an info file as a conversion would and
-//     writes nothing (below).
+//     `--version` the version text; either ends the run with status 0
+//     before anything else happens. `--decode FILE` writes the info text of
+//     a binary file, and `--check FILE` reads an info file as a conversion
+//     would and writes nothing (below).
 //  2. startRun(): clear the screen (on a terminal only), print the banner
 //     (title, credits, an empty line), take the info file name from the first
 //     name on the command line, or print the prompt and read a line; further
 //     names are ignored. A name typed at the prompt is taken as one of the
 //     command line would be: a binary file is decoded, the other program's
 //     file refused.
-//  3. The info file must exist. It is found as DOS finds files: the exact
+//  3. locateInfo(): the info file must exist. It is found as DOS finds files: the exact
 //     name, or else the one file of its folder with that name in other
 //     letter case. If there is none, "I can't find '<name>' file !!!" is
 //     printed on stdout and the run ends with status 1.
@@ -82,14 +82,9 @@ RunNames deriveDecodeNames(const ToolProfile& profile, const std::string& binary
 RunNames locateInfo(const ToolProfile& profile, const std::string& infoName, Warnings& warnings);
 
 // Step 2 above: clears the screen, prints the banner, and returns the first
-// name, or the name typed at the prompt when there is none.
-std::string takeInfoName(const ToolProfile& profile, const std::vector<std::string>& names,
-                         Console& console);
-
-// Steps 2 to 4 above, for the names of the command line. Throws Failure
-// (kNotFound for a missing info file).
-RunNames startRun(const ToolProfile& profile, const std::vector<std::string>& names,
-                  Console& console, Warnings& warnings);
+// of `names`, or the name typed at the prompt when there is none.
+std::string startRun(const ToolProfile& profile, const std::vector<std::string>& names,
+                     Console& console);
 
 // "\nThe '<output>' file for '<track>' track was generated !\nSee ya !\n"
 void finishRun(const RunNames& names, Console& console);

@@ -22,12 +22,7 @@ std::string numberList(const std::vector<frame::LineNumber>& numbers) {
     }
     i = j + 1;
   }
-  std::string s;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) s += i + 1 == parts.size() ? " and " : ", ";
-    s += parts[i];
-  }
-  return s;
+  return frame::listText(parts);
 }
 
 }  // namespace
