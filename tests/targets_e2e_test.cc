@@ -267,6 +267,13 @@ TEST(TargetTest, ALinkThatPointsNowhereIsNamed) {
   RunResult r = s.run(OSTREL_EXE, {"t.sc_"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ostrel:t.scr: is a symbolic link to '../game/t.scr', which does not exist\n");
+  // Links in a circle never end at a file.
+  ASSERT_EQ(::unlink(s.path("t.scr").c_str()), 0);
+  ASSERT_EQ(::symlink("u.scr", s.path("t.scr").c_str()), 0);
+  ASSERT_EQ(::symlink("t.scr", s.path("u.scr").c_str()), 0);
+  RunResult circle = s.run(OSTREL_EXE, {"t.sc_"});
+  EXPECT_EQ(circle.status, 1);
+  EXPECT_EQ(circle.err, "ostrel:t.scr: is a chain of more than 40 symbolic links\n");
 }
 
 TEST(TargetTest, AFolderThatMayNotBeWrittenIsNamed) {
