@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "frame/column_number.h"
 #include "frame/line_reader.h"
 
 namespace {

@@ -1,5 +1,6 @@
 # Cross-build for 64-bit Windows with Debian's MinGW-w64 (posix threads).
-# Tests run under Wine: CTest starts every test program through the emulator.
+# Tests run under Wine: CTest starts every test program through the emulator,
+# cmake/wine-run, which starts it again when Wine failed to start it at all.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -20,4 +21,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # /usr/bin/wine comes with the package wine; the loader of wine64 alone
 # lives in /usr/lib/wine.
 find_program(WINE_EXECUTABLE NAMES wine wine64 PATHS /usr/lib/wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_EXECUTABLE})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${WINE_EXECUTABLE})

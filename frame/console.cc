@@ -9,7 +9,10 @@
 
 #include "frame/windows_text.h"
 #else
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace frame {
@@ -66,6 +69,19 @@ Console systemConsole() {
   }
   bool alone = consoleIsOurs();
 #else
+  // A standard stream that was closed (`>&-`) would be the descriptor the
+  // next file opened gets: the banner would land in the new file. Hold its
+  // place with /dev/null opened the other way, so that writing to a closed
+  // stdout still fails, as it should, and no file takes its number.
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+      if (held >= 0 && held != fd) {
+        ::dup2(held, fd);
+        ::close(held);
+      }
+    }
+  }
   bool terminal = ::isatty(STDOUT_FILENO) == 1;
   bool alone = false;  // a terminal window outlives the programs it runs
 #endif

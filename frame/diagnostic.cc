@@ -45,7 +45,9 @@ std::string formatDiagnostic(std::string_view program, const Diagnostic& d, bool
   }
   s += ' ';
   if (warning) s += "warning: ";
-  s += d.message;
+  // Messages quote names too ("is a symbolic link to '...'"): no byte of
+  // one may move the cursor or end the line.
+  s += printable(d.message);
   return s;
 }
 

@@ -61,6 +61,14 @@ class Failure : public std::exception {
   Failure(std::string file, std::string message)
       : Failure(std::move(file), 0, std::move(message)) {}
 
+  // The failure of a system call: `error` is the errno value it failed with
+  // (on Windows, the errno value its error code stands for).
+  static Failure withError(std::string file, std::string message, int error) {
+    Failure f(std::move(file), std::move(message));
+    f.error_ = error;
+    return f;
+  }
+
   static Failure notFound(std::string name) {
     Failure f(std::move(name), "no such file");
     f.kind_ = Kind::kNotFound;
@@ -68,12 +76,17 @@ class Failure : public std::exception {
   }
 
   Kind kind() const { return kind_; }
+  // The errno value of the system call that failed, carried with the
+  // failure so that no one reads errno after other calls may have changed
+  // it; 0 when no call failed (the fault is in what was read or found).
+  int error() const { return error_; }
   const Diagnostic& where() const { return where_; }
   const char* what() const noexcept override { return where_.message.c_str(); }
 
  private:
   Kind kind_;
   Diagnostic where_;
+  int error_ = 0;
 };
 
 // Warnings about input that is accepted but is likely a mistake. The parsers

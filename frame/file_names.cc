@@ -41,16 +41,20 @@ namespace {
 }
 
 // The entries of `folder` that equal `name` in letter case alone, and
-// whether `name` itself is among them; a folder that cannot be listed gives
-// a warning and none.
+// whether `name` itself is among them. A folder that does not exist holds
+// none, and a folder that cannot be listed gives a warning and none.
 struct Listed {
   bool exact = false;
   std::vector<std::string> others;
 };
 Listed listMatches(const std::string& folder, const std::string& name, Warnings& warnings) {
   Listed listed;
-  std::optional<std::vector<std::string>> entries = listFolder(folder);
+  int error = 0;
+  std::optional<std::vector<std::string>> entries = listFolder(folder, &error);
   if (!entries) {
+    // No such folder (Windows, where the folders of a path are not looked
+    // up one by one): the name is simply not there, in any letter case.
+
     warnings.add(folder.empty() ? "." : folder, 0,
                  "this folder cannot be listed (" + systemReason(errno) +
                      "), so files named in other letter case were not looked for");
@@ -92,11 +96,12 @@ std::optional<std::string> findFolders(const std::string& path, Warnings& warnin
       found += part + "/";
       continue;
     }
-    if (pathKind(found + part) == PathKind::kDirectory) {
+    int error = 0;
+    if (pathKind(found + part, &error) == PathKind::kDirectory) {
       found += part + "/";
       continue;
     }
-    if (errno == ENAMETOOLONG) tooLong(path);
+    if (error == ENAMETOOLONG) tooLong(path);
     Listed listed = listMatches(found, part, warnings);
     if (listed.others.size() > 1) several(path, found, listed.others);
     if (listed.others.empty()) return std::nullopt;
@@ -126,11 +131,18 @@ FoundName findNoCase(const std::string& path, Warnings& warnings) {
   }
   // Not listed (an unlistable folder, a name the listing spells otherwise):
   // the file system has the last word.
-  if (pathKind(*folder + name) != PathKind::kMissing) {
+  int error = 0;
+  if (pathKind(*folder + name, &error) != PathKind::kMissing) {
     return {moved ? FoundName::Kind::kOtherCase : FoundName::Kind::kExact, *folder + name};
   }
-  if (errno == ENAMETOOLONG) tooLong(path);
+  if (error == ENAMETOOLONG) tooLong(path);
   return {FoundName::Kind::kMissing, path};
+}
+
+std::optional<std::string> placeNew(const std::string& path, Warnings& warnings) {
+  std::optional<std::string> folder = findFolders(path, warnings);
+  if (!folder) return std::nullopt;
+  return *folder + nameOf(path);
 }
 
 }  // namespace frame

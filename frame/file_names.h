@@ -8,6 +8,7 @@
 #ifndef FRAME_FILE_NAMES_H_
 #define FRAME_FILE_NAMES_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,12 @@ struct FoundName {
   std::string path;
 };
 FoundName findNoCase(const std::string& path, Warnings& warnings);
+
+// Where a new file `path` would be made: its folders found as findNoCase()
+// finds them, its name part as given ("tracks/t.scr" gives "Tracks/t.scr"
+// when the folder on disk is "Tracks"). nullopt when a folder does not
+// exist.
+std::optional<std::string> placeNew(const std::string& path, Warnings& warnings);
 
 }  // namespace frame
 

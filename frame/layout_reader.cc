@@ -1,5 +1,7 @@
 #include "frame/layout_reader.h"
 
+#include "frame/column_number.h"
+
 namespace frame {
 namespace {
 

@@ -25,8 +25,6 @@ class FileSource : public ByteSource {
   File file_;
 };
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // The last newline in [p, p + n), or nullptr.
 const char* findLastNewline(const char* p, std::size_t n) {
 #ifdef __GLIBC__
@@ -273,42 +271,8 @@ bool LineReader::findLine(std::string_view keyword, Line& line) {
   }
 }
 
-bool looksLikeText(std::string_view bytes) {
-  std::size_t ascii = 0;
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\x1A') {
-      return false;
-    }
-    if (byte < 0x7F) ++ascii;
-  }
-  return ascii > 0 && ascii * 2 >= bytes.size();
-}
-
 bool hasKeyword(std::string_view line, std::string_view keyword) {
   return line.find(keyword) != std::string_view::npos;
-}
-
-ColumnReading readColumn(std::string_view line, std::size_t column) {
-  ColumnReading r;
-  std::size_t i = column;
-  while (i < line.size() && isSpace(line[i])) ++i;
-  r.start = r.end = i;
-  bool negative = false;
-  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
-  std::uint32_t value = 0;
-  std::uint64_t magnitude = 0;  // saturates far above 2^32
-  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
-    auto digit = static_cast<std::uint32_t>(line[i] - '0');
-    value = value * 10 + digit;
-    magnitude = std::min<std::uint64_t>(magnitude * 10 + digit, std::uint64_t{1} << 40);
-    r.hasDigits = true;
-    r.end = i + 1;
-  }
-  r.outOfRange = magnitude > (negative ? 0x80000000u : 0xFFFFFFFFu);
-  if (negative) value = 0u - value;
-  r.value = static_cast<std::int32_t>(value);
-  return r;
 }
 
 }  // namespace frame

@@ -1,5 +1,6 @@
-// The reader of info files: DOS text, handed out one line at a time, with the
-// keyword test and the fixed-column numbers that both info formats use.
+// The reader of info files: DOS text, handed out one line at a time, and the
+// keyword test that finds a line. The numbers at the columns of a line are
+// read by column_number.h.
 //
 // DOS text, as read here on every platform:
 // - every carriage return (0x0D) is dropped, wherever it stands, so CR LF and
@@ -13,8 +14,6 @@
 // (lines skipped, value lines). A line of exactly 79 characters therefore
 // comes as two pieces, the second being its newline alone. A last line
 // without a newline is handed out as it is.
-//
-// Columns are 0-based character positions from the start of the piece.
 //
 // What is not an info file is refused: a file that starts with a UTF-16
 // byte-order mark (FF FE or FE FF), or holds NUL bytes in the part that is
@@ -127,36 +126,8 @@ class LineReader {
   std::uint64_t blockOffset_ = 0;  // of block_[0] in the file
 };
 
-// True when `bytes` (the start of a file) look like text rather than binary
-// numbers: mostly ASCII, and no NUL or other control byte but tab, CR, LF,
-// FF and Ctrl-Z.
-bool looksLikeText(std::string_view bytes);
-
 // True when `keyword` occurs in `line` as an exact, case-sensitive substring.
 bool hasKeyword(std::string_view line, std::string_view keyword);
-
-// The number that starts at `column` of `line`:
-// 1. white space (bytes 0x09 to 0x0D and the space) is skipped;
-// 2. an optional '+' or '-' is taken;
-// 3. decimal digits are taken up to the first other character, and anything
-//    behind that is ignored;
-// 4. the value is accumulated in 32 bits (value * 10 + digit), wrapping modulo
-//    2^32, and a '-' negates it in two's complement.
-// No digit at all, or a line that ends before `column`, gives 0.
-// A number from -2147483648 to 4294967295 fits (2147483648 and above are the
-// same 32 bits as their negative counterparts); any other is out of range.
-struct ColumnReading {
-  std::int32_t value = 0;
-  bool hasDigits = false;   // false: no number stood there (value 0)
-  bool outOfRange = false;  // the number does not fit in 32 bits and wrapped
-  std::size_t start = 0;    // the number's sign or first digit
-  std::size_t end = 0;      // behind its last digit
-};
-ColumnReading readColumn(std::string_view line, std::size_t column);
-
-inline std::int32_t columnValue(std::string_view line, std::size_t column) {
-  return readColumn(line, column).value;
-}
 
 }  // namespace frame
 

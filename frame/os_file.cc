@@ -6,6 +6,7 @@
 
 #include "frame/diagnostic.h"
 #include "frame/fault_injection.h"
+#include "frame/file_names.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -26,7 +27,9 @@ namespace frame {
 namespace {
 
 [[noreturn]] void fail(const std::string& path, const char* action, int error) {
-  throw Failure(path, std::string(action) + ": " + systemReason(error));
+  // errno too keeps the error, for callers that still read it there.
+  errno = error;
+  throw Failure::withError(path, std::string(action) + ": " + systemReason(error), error);
 }
 
 int closeFd(int fd) {
@@ -43,15 +46,17 @@ void checkFault(FileOperation operation, const std::string& path, const char* ac
   if (int error = injectedFault(operation, path)) fail(path, action, error);
 }
 
-// The result of a real call as the seam leaves it: `failed` stays or becomes
-// true, with errno set to the injected error (see fault_injection.h).
-bool seam(bool failed, FileOperation operation, const std::string& path) {
-  if (int error = injectedFault(operation, path)) {
-    errno = error;
-    return true;
-  }
-  return failed;
+// The error of a real call as the seam leaves it: `error` (0 for a call that
+// succeeded), or the error a test injects (see fault_injection.h). Callers
+// take errno into `error` before this runs, as the hook may change it.
+int seam(int error, FileOperation operation, const std::string& path) {
+  int injected = injectedFault(operation, path);
+  return injected != 0 ? injected : error;
 }
+
+// errno as a failed call left it (EIO should it have left none), or 0 for
+// a call that succeeded.
+int errorIf(bool failed) { return !failed ? 0 : errno != 0 ? errno : EIO; }
 
 #ifdef _WIN32
 using StatBuf = struct _stat64;
@@ -68,6 +73,55 @@ bool isDirectory(const StatBuf& st) { return S_ISDIR(st.st_mode); }
 #endif
 
 #ifdef _WIN32
+// The errno value that stands for a Windows error code, as the C runtime
+// maps them, and closer where it has a better one.
+int errnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_NAME:  // a name Windows cannot spell names nothing there is
+      return ENOENT;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_CURRENT_DIRECTORY:
+      return EACCES;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EBUSY;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return ELOOP;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
+
+// Throws the failure of a Windows call: the system's own text, and the
+// errno value that stands for it.
+[[noreturn]] void failWindows(const std::string& path, const std::string& message, DWORD error) {
+  throw Failure::withError(path, message, errnoOf(error));
+}
+
 std::string windowsReason(DWORD error) {
   wchar_t* text = nullptr;
   DWORD n = FormatMessageW(
@@ -89,6 +143,7 @@ std::string windowsReason(DWORD error) {
 }  // namespace
 
 void changedWhileRead(const std::string& path) {
+  // No call failed: the file's length did not hold.
   throw Failure(path, "changed while it was read; try again when nothing writes it");
 }
 
@@ -98,27 +153,196 @@ std::string systemReason(int error) {
   return reason;
 }
 
-PathKind pathKind(const std::string& path) {
+PathKind pathKind(const std::string& path, int* error) {
+#ifdef _WIN32
+  // The C runtime's stat refuses a folder named with a separator behind it
+  // ("Tracks\\", as the folder part of a path ends); the system takes it.
+  if (!path.empty() && (path.back() == '/' || path.back() == '\\')) {
+    DWORD attributes = GetFileAttributesW(toWide(path).c_str());
+    int failure = attributes == INVALID_FILE_ATTRIBUTES ? errnoOf(GetLastError()) : 0;
+    if (error) *error = failure;
+    if (failure != 0) return PathKind::kMissing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kDirectory : PathKind::kOther;
+  }
+#endif
   StatBuf st;
-  if (path.empty() || statPath(path, &st) != 0) return PathKind::kMissing;
+  int failure = path.empty() ? ENOENT : errorIf(statPath(path, &st) != 0);
+  if (error) *error = failure;
+  if (failure != 0) return PathKind::kMissing;
   if (isRegular(st)) return PathKind::kFile;
   if (isDirectory(st)) return PathKind::kDirectory;
   return PathKind::kOther;
 }
 
+namespace {
+
+[[noreturn]] void pointsNowhere(const std::string& path, const std::string& target) {
+  throw Failure::withError(path, "is a symbolic link to '" + target + "', which does not exist",
+                           ENOENT);
+}
+
+}  // namespace
+
+#ifdef _WIN32
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The full path of what `path` opens, every link on the way followed, as
+// the system resolves it ("\\?\C:\Games\Track7\track7.scr"); or the
+// Windows error of the failure.
+struct FinalPath {
+  std::wstring path;
+  DWORD error = 0;
+};
+FinalPath finalPath(const std::wstring& path) {
+  FinalPath result;
+  // No access asked for, and backup semantics: opens folders too, and a
+  // file whatever sharing another program holds it with.
+  HANDLE handle = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    result.error = GetLastError();
+    return result;
+  }
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) {
+      result.error = GetLastError();
+      break;
+    }
+    if (n < buffer.size()) {
+      result.path = buffer.substr(0, n);
+      break;
+    }
+    buffer.resize(n);  // the size asked for, with its terminating NUL
+  }
+  CloseHandle(handle);
+  return result;
+}
+
+// A final path as a user would write it: without the "\\?\" in front,
+// where the path is short enough to work without it everywhere.
+std::wstring plainPath(const std::wstring& path) {
+  const std::wstring unc = L"\\\\?\\UNC\\", local = L"\\\\?\\";
+  if (path.rfind(unc, 0) == 0) {
+    std::wstring plain = L"\\\\" + path.substr(unc.size());
+    return plain.size() < MAX_PATH ? plain : path;
+  }
+  if (path.rfind(local, 0) == 0 && path.size() - local.size() < MAX_PATH) {
+    return path.substr(local.size());
+  }
+  return path;
+}
+
+// What the symbolic link `path` holds, as its maker wrote it, with the
+// folder of the link in front of a relative one; nullopt for anything else
+// and for a link that cannot be read.
+std::optional<std::string> linkText(const std::string& path) {
+  HANDLE handle = CreateFileW(toWide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::vector<char> buffer(16 * 1024);  // MAXIMUM_REPARSE_DATA_BUFFER_SIZE
+  DWORD got = 0;
+  BOOL read = DeviceIoControl(handle, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                              static_cast<DWORD>(buffer.size()), &got, nullptr);
+  CloseHandle(handle);
+  // The symbolic-link reparse data: its tag, lengths, the offsets and
+  // lengths in bytes of the two names in the path buffer, its flags.
+  struct Header {
+    DWORD tag;
+    WORD dataLength, reserved;
+    WORD substituteOffset, substituteLength, printOffset, printLength;
+    ULONG flags;
+  };
+  constexpr DWORD kSymlinkTag = 0xA000000C;  // IO_REPARSE_TAG_SYMLINK
+  constexpr ULONG kRelative = 1;             // SYMLINK_FLAG_RELATIVE
+  if (!read || got < sizeof(Header)) return std::nullopt;
+  Header header;
+  std::memcpy(&header, buffer.data(), sizeof header);
+  if (header.tag != kSymlinkTag) return std::nullopt;
+  // The name for people if it has one, else the one the system follows.
+  WORD offset = header.printLength > 0 ? header.printOffset : header.substituteOffset;
+  WORD length = header.printLength > 0 ? header.printLength : header.substituteLength;
+  if (sizeof(Header) + offset + length > got || length % 2 != 0) return std::nullopt;
+  std::wstring text(length / 2, L'\0');
+  std::memcpy(text.data(), buffer.data() + sizeof(Header) + offset, length);
+  std::optional<std::string> utf8 = fromWideIfValid(text);
+  if (!utf8) return std::nullopt;
+  return (header.flags & kRelative) != 0 ? folderOf(path) + *utf8 : *utf8;
+}
+
+// True when `path` names an entry that cannot be opened because it leads
+// nowhere: a symbolic link to a file that does not exist.
+bool leadsNowhere(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;  // Windows' own link
+  }
+  // Wine follows the Unix links of its drives, but shows one that leads
+  // nowhere in no listing and gives it no attributes. A look-up of its own
+  // name tells it from nothing at all: that finds an entry, then no file
+  // behind it (no more files, rather than file not found).
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW(path.c_str(), &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    FindClose(find);
+    return false;
+  }
+  return GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+}  // namespace
+#endif
+
 std::string followLinks(const std::string& path) {
 #ifdef _WIN32
-  return path;
+  // Windows resolves a chain of links itself when it opens a file; the
+  // final path of what opened is the file they lead to. It differs from
+  // the folder's own final path with the name behind it only when the name
+  // itself is a link (Wine shows a Unix link as a plain file, so the
+  // attributes cannot tell).
+  std::string name = nameOf(path);
+  if (!name.empty()) return path;
+  std::wstring wide = toWide(path);
+  FinalPath file = finalPath(wide);
+  if (file.error == ERROR_FILE_NOT_FOUND || file.error == ERROR_PATH_NOT_FOUND) {
+    if (!leadsNowhere(wide)) return path;  // nothing of that name: a new file
+    if (std::optional<std::string> target = linkText(path)) pointsNowhere(path, *target);
+    throw Failure::withError(path, "is a symbolic link to a file that does not exist", ENOENT);
+  }
+  if (file.error == ERROR_CANT_RESOLVE_FILENAME) {
+    failWindows(path, "is a chain of symbolic links that does not end, or is too long to follow",
+                file.error);
+  }
+  // Anything else that keeps it from being opened (access denied, a device)
+  // the replace itself reports, naming it as given.
+  if (file.error != 0) return path;
+  std::string folder = folderOf(path);
+  FinalPath where = finalPath(toWide(folder.empty() ? "." : folder));
+  if (where.error != 0) return path;
+  std::wstring expected = where.path;
+  if (!expected.empty() && expected.back() != L'\\') expected += L'\\';
+  expected += toWide(name);
+  if (CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), file.path.c_str(),
+                           static_cast<int>(file.path.size()), TRUE) == CSTR_EQUAL) {
+    return path;
+  }
+  return fromWide(plainPath(file.path));
 #else
   std::string current = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
-    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      if (current != path && errno == ENOENT && pathKind(current) == PathKind::kMissing) {
-        throw Failure(path, "is a symbolic link to '" + current + "', which does not exist");
-      }
+    if (::lstat(current.c_str(), &st) != 0) {
+      int error = errno;
+      // A link that leads to nothing; else the path itself, missing or
+      // out of reach, which the open or create reports.
+      if (current != path && error == ENOENT) pointsNowhere(path, current);
       return current;
     }
+    if (!S_ISLNK(st.st_mode)) return current;
     std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
     if (n < 0) fail(path, "cannot read the symbolic link", errno);
@@ -129,6 +353,7 @@ std::string followLinks(const std::string& path) {
     }
     current = target;
   }
+  // No call failed: the chain is longer than the system would follow.
   throw Failure(path, "is a chain of more than 40 symbolic links");
 #endif
 }
@@ -174,30 +399,37 @@ namespace {
 // Opens `path` for reading, sharing it with every other reader and writer.
 // A file that another program holds without sharing (the game, an editor)
 // is tried again for about two seconds, as a replace is. Returns the C
-// runtime's descriptor, or -1 with errno set.
-int openShared(const std::string& path) {
+// runtime's descriptor, or -1 with `error` set to the errno value of a
+// missing file or one that may not be read (a folder is one), which the
+// caller tells apart; throws for the rest.
+int openShared(const std::string& path, int& error) {
   std::wstring wide = toWide(path);
   for (int attempt = 0;; ++attempt) {
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-      if (fd < 0) CloseHandle(handle);
+      if (fd < 0) {
+        error = errorIf(true);
+        CloseHandle(handle);
+      }
       return fd;
     }
-    DWORD error = GetLastError();
-    bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    DWORD code = GetLastError();
+    bool busy = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
     if (busy && attempt < 40) {
       Sleep(50);
       continue;
     }
-    if (busy)
-      throw Failure(path, "cannot open: it is in use by another program (is the game running?)");
-    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
-            : error == ERROR_ACCESS_DENIED                                 ? EACCES
-                                                                           : EIO;
-    if (errno == EIO) throw Failure(path, "cannot open: " + windowsReason(error));
+    if (busy) {
+      failWindows(path, "cannot open: it is in use by another program (is the game running?)",
+                  code);
+    }
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND &&
+        code != ERROR_ACCESS_DENIED) {
+      failWindows(path, "cannot open: " + windowsReason(code), code);
+    }
+    error = errnoOf(code);
     return -1;
   }
 }
@@ -206,25 +438,24 @@ int openShared(const std::string& path) {
 #endif
 
 File File::openForReading(const std::string& path) {
+  int error = 0;
 #ifdef _WIN32
-  int fd = openShared(path);
+  int fd = openShared(path, error);
 #else
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  error = errorIf(fd < 0);
 #endif
-  if (seam(fd < 0, FileOperation::kOpen, path) && fd >= 0) {
-    int error = errno;
-    closeFd(fd);
-    fd = -1;
-    errno = error;
-  }
-  if (fd < 0) {
-    int error = errno;
-    if (pathKind(path) == PathKind::kDirectory) throw Failure(path, "is a folder, not a file");
+  error = seam(error, FileOperation::kOpen, path);
+  if (error != 0) {
+    if (fd >= 0) closeFd(fd);
+    if (pathKind(path) == PathKind::kDirectory) {
+      throw Failure::withError(path, "is a folder, not a file", error);
+    }
     fail(path, "cannot open", error);
   }
   File file(fd, path);
   StatBuf st;
-  if (statFd(fd, &st) != 0) fail(path, "cannot open", errno);
+  if (statFd(fd, &st) != 0) fail(path, "cannot open", errorIf(true));
   if (isDirectory(st)) throw Failure(path, "is a folder, not a file");
   if (!isRegular(st)) throw Failure(path, "is not a regular file");
 #ifndef _WIN32
@@ -239,33 +470,30 @@ std::optional<File> File::createNew(const std::string& path) {
   // Shared for deletion, so that a run stopped by Ctrl-C can remove it
   // while it is still open (temporary_files.h).
   int fd = -1;
-  HANDLE handle = CreateFileW(toWide(path).c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  int error = 0;
+  HANDLE handle = CreateFileW(toWide(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
-            : error == ERROR_ACCESS_DENIED                              ? EACCES
-            : error == ERROR_PATH_NOT_FOUND                             ? ENOENT
-                                                                        : EIO;
+    error = errnoOf(GetLastError());
   } else {
     fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-    if (fd < 0) CloseHandle(handle);
+    if (fd < 0) {
+      error = errorIf(true);
+      CloseHandle(handle);
+      removeFile(path);
+    }
   }
 #else
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int error = errorIf(fd < 0);
 #endif
-  if (seam(fd < 0, FileOperation::kCreate, path) && fd >= 0) {
-    int error = errno;
+  error = seam(error, FileOperation::kCreate, path);
+  if (error != 0 && fd >= 0) {
     closeFd(fd);
     removeFile(path);  // as if it had never been made
-    fd = -1;
-    errno = error;
   }
-  if (fd < 0) {
-    if (errno == EEXIST) return std::nullopt;
-    fail(path, "cannot create", errno);
-  }
+  if (error == EEXIST) return std::nullopt;
+  if (error != 0) fail(path, "cannot create", error);
   return File(fd, path);
 }
 
@@ -277,10 +505,9 @@ std::size_t File::read(char* buffer, std::size_t n) {
 #else
     ssize_t got = ::read(fd_, buffer, n);
 #endif
-    if (seam(got < 0, FileOperation::kRead, path_)) {
-      if (errno == EINTR) continue;
-      fail(path_, "cannot read", errno);
-    }
+    int error = seam(errorIf(got < 0), FileOperation::kRead, path_);
+    if (error == EINTR) continue;
+    if (error != 0) fail(path_, "cannot read", error);
     return static_cast<std::size_t>(got);
   }
 }
@@ -307,10 +534,9 @@ void File::write(const char* data, std::size_t n) {
 #else
     ssize_t put = ::write(fd_, data, n);
 #endif
-    if (seam(put < 0, FileOperation::kWrite, path_)) {
-      if (errno == EINTR) continue;
-      fail(path_, "cannot write", errno);
-    }
+    int error = seam(errorIf(put < 0), FileOperation::kWrite, path_);
+    if (error == EINTR) continue;
+    if (error != 0) fail(path_, "cannot write", error);
     if (put == 0) fail(path_, "cannot write", ENOSPC);
     data += put;
     n -= static_cast<std::size_t>(put);
@@ -327,17 +553,18 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
     // The seam asks first here: a copy that happened cannot be taken back.
     bool readFault = false;
     ssize_t copied = -1;
+    int error = 0;
     if (int readError = injectedFault(FileOperation::kRead, source.path_)) {
-      errno = readError;
+      error = readError;
       readFault = true;
     } else if (int writeError = injectedFault(FileOperation::kWrite, path_)) {
-      errno = writeError;
+      error = writeError;
     } else {
       copied = ::copy_file_range(source.fd_, &from, fd_, nullptr,
                                  static_cast<std::size_t>(std::min(kernel, kChunk)), 0);
+      error = errorIf(copied < 0);
     }
-    if (copied < 0) {
-      int error = errno;
+    if (error != 0) {
       if (error == EINTR) continue;
       // Not between these two files (another file system, an old kernel):
       // the buffered copy below does the rest.
@@ -378,19 +605,22 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
 
 void File::sync() {
 #ifdef _WIN32
-  bool failed = _commit(fd_) != 0;
+  int error = errorIf(_commit(fd_) != 0);
 #else
-  bool failed = ::fsync(fd_) != 0;
+  int error = errorIf(::fsync(fd_) != 0);
 #endif
-  if (seam(failed, FileOperation::kSync, path_)) fail(path_, "cannot flush to disk", errno);
+  error = seam(error, FileOperation::kSync, path_);
+  if (error != 0) fail(path_, "cannot flush to disk", error);
 }
 
 void File::close() {
   int fd = fd_;
   fd_ = -1;
+  int error = errorIf(closeFd(fd) != 0);
   // EINTR leaves the descriptor closed on Linux: nothing is lost then.
-  bool failed = closeFd(fd) != 0 && errno != EINTR;
-  if (seam(failed, FileOperation::kClose, path_)) fail(path_, "cannot close", errno);
+  if (error == EINTR) error = 0;
+  error = seam(error, FileOperation::kClose, path_);
+  if (error != 0) fail(path_, "cannot close", error);
 }
 
 void File::setMode(unsigned mode) {
@@ -403,17 +633,19 @@ void File::setMode(unsigned mode) {
 
 std::uint64_t File::size() {
   StatBuf st;
-  if (seam(statFd(fd_, &st) != 0, FileOperation::kSize, path_)) fail(path_, "cannot read", errno);
+  int error = seam(errorIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
+  if (error != 0) fail(path_, "cannot read", error);
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 void File::seek(std::uint64_t offset) {
 #ifdef _WIN32
-  bool failed = _lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0;
+  int error = errorIf(_lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0);
 #else
-  bool failed = ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0;
+  int error = errorIf(::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0);
 #endif
-  if (seam(failed, FileOperation::kSeek, path_)) fail(path_, "cannot read", errno);
+  error = seam(error, FileOperation::kSeek, path_);
+  if (error != 0) fail(path_, "cannot read", error);
 }
 
 void replaceFile(const std::string& from, const std::string& to) {
@@ -431,13 +663,16 @@ void replaceFile(const std::string& from, const std::string& to) {
     bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
                 error == ERROR_ACCESS_DENIED;
     if (!busy || attempt >= 40) {
-      if (pathKind(to) == PathKind::kDirectory) throw Failure(to, "cannot replace: is a folder");
+      if (pathKind(to) == PathKind::kDirectory)
+        failWindows(to, "cannot replace: is a folder", error);
       if (error == ERROR_ACCESS_DENIED) {
-        throw Failure(to, "cannot replace: " + windowsReason(error) +
-                              " (is the file read-only, or open in another program?)");
+        failWindows(to,
+                    "cannot replace: " + windowsReason(error) +
+                        " (is the file read-only, or open in another program?)",
+                    error);
       }
-      if (busy) throw Failure(to, "cannot replace: the file is in use by another program");
-      throw Failure(to, "cannot replace: " + windowsReason(error));
+      if (busy) failWindows(to, "cannot replace: the file is in use by another program", error);
+      failWindows(to, "cannot replace: " + windowsReason(error), error);
     }
     Sleep(50);
   }
@@ -452,9 +687,9 @@ void moveToNewName(const std::string& from, const std::string& to) {
   if (MoveFileExW(toWide(from).c_str(), toWide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return;
   DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
-    throw Failure(to, "exists already; it is left as it was");
+    failWindows(to, "exists already; it is left as it was", error);
   }
-  throw Failure(to, "cannot create: " + windowsReason(error));
+  failWindows(to, "cannot create: " + windowsReason(error), error);
 #else
   // A hard link is made only where the name is free; the temporary then goes.
   if (::link(from.c_str(), to.c_str()) == 0) {
@@ -462,10 +697,12 @@ void moveToNewName(const std::string& from, const std::string& to) {
     return;
   }
   int error = errno;
-  if (error == EEXIST) throw Failure(to, "exists already; it is left as it was");
+  if (error == EEXIST) throw Failure::withError(to, "exists already; it is left as it was", error);
   if (error != EPERM && error != ENOTSUP) fail(to, "cannot create", error);
   // A file system without hard links (FAT on a memory stick): test, then move.
-  if (pathKind(to) != PathKind::kMissing) throw Failure(to, "exists already; it is left as it was");
+  if (pathKind(to) != PathKind::kMissing) {
+    throw Failure::withError(to, "exists already; it is left as it was", EEXIST);
+  }
   if (::rename(from.c_str(), to.c_str()) != 0) fail(to, "cannot create", errno);
 #endif
 }
@@ -481,45 +718,67 @@ void removeFile(const std::string& path) noexcept {
 void syncFolder(const std::string& folder) {
   const std::string shown = folder.empty() ? "." : folder;
 #ifdef _WIN32
-  bool failed = false;
+  int error = 0;
 #else
   int fd = ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  bool failed = fd < 0 || ::fsync(fd) != 0;
-  int error = errno;
-  if (fd >= 0) ::close(fd);
-  errno = error;
+  int error = errorIf(fd < 0);
+  if (fd >= 0) {
+    error = errorIf(::fsync(fd) != 0);
+    ::close(fd);
+  }
 #endif
-  if (seam(failed, FileOperation::kSyncFolder, shown)) fail(shown, "cannot flush to disk", errno);
+  error = seam(error, FileOperation::kSyncFolder, shown);
+  if (error != 0) fail(shown, "cannot flush to disk", error);
 }
 
-std::optional<std::vector<std::string>> listFolder(const std::string& folder) {
+std::optional<std::vector<std::string>> listFolder(const std::string& folder, int* error) {
   const std::string shown = folder.empty() ? "." : folder;
   std::vector<std::string> names;
+  int failure = 0;
 #ifdef _WIN32
+  // "C:\\*" would be the root of drive C: behind a bare drive ("C:", its
+  // current folder) the pattern follows with no separator, as it does
+  // behind a folder that ends in one.
+  char last = shown.back();
+  std::wstring pattern =
+      toWide(shown) + (last == '/' || last == '\\' ? L"*" : L"\\*");
   WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW((toWide(shown) + L"\\*").c_str(), &entry);
-  bool failed = find == INVALID_HANDLE_VALUE;
-  if (!failed) {
+  HANDLE find = FindFirstFileW(pattern.c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    // No entry at all, not even "." and "..": the root of an empty drive.
+    if (code != ERROR_FILE_NOT_FOUND) failure = errnoOf(code);
+  } else {
     do {
       std::wstring name = entry.cFileName;
       if (name == L"." || name == L"..") continue;
       std::optional<std::string> utf8 = fromWideIfValid(name);
       if (utf8) names.push_back(*utf8);  // a name no UTF-8 can spell is no name a user typed
     } while (FindNextFileW(find, &entry));
+    DWORD code = GetLastError();
+    if (code != ERROR_NO_MORE_FILES) failure = errnoOf(code);  // cut short: not the whole folder
     FindClose(find);
   }
 #else
   DIR* dir = ::opendir(shown.c_str());
-  bool failed = dir == nullptr;
-  if (!failed) {
-    while (dirent* entry = ::readdir(dir)) {
+  failure = errorIf(dir == nullptr);
+  if (dir != nullptr) {
+    for (;;) {
+      errno = 0;  // readdir() says nothing else of an end, and sets it for a failure
+      dirent* entry = ::readdir(dir);
+      if (entry == nullptr) {
+        failure = errno;  // cut short, or 0 at the end
+        break;
+      }
       std::string name = entry->d_name;
       if (name != "." && name != "..") names.push_back(std::move(name));
     }
     ::closedir(dir);
   }
 #endif
-  if (seam(failed, FileOperation::kList, shown)) return std::nullopt;
+  failure = seam(failure, FileOperation::kList, shown);
+  if (error != nullptr) *error = failure;
+  if (failure != 0) return std::nullopt;
   return names;
 }
 

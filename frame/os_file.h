@@ -8,6 +8,9 @@
 //
 // Every failure throws frame::Failure naming the path and the system's reason
 // ("cannot open: permission denied"), so callers never test return codes.
+// A Failure for a failed call carries its errno value (Failure::error(); on
+// Windows the errno value its error code stands for), and the two look-ups
+// that do not throw hand theirs back with the result: no caller reads errno.
 #ifndef FRAME_OS_FILE_H_
 #define FRAME_OS_FILE_H_
 
@@ -21,8 +24,11 @@ namespace frame {
 
 enum class PathKind { kMissing, kFile, kDirectory, kOther };
 
-// What `path` names, following symbolic links.
-PathKind pathKind(const std::string& path);
+// What `path` names, following symbolic links. When `error` is given, it
+// gets 0 if the look-up succeeded, and else its errno value: ENOENT or
+// ENOTDIR for a path that leads nowhere, ENAMETOOLONG for one beyond the
+// system's limit, ...
+PathKind pathKind(const std::string& path, int* error = nullptr);
 
 // What a file about to be replaced is.
 struct TargetState {
@@ -31,9 +37,12 @@ struct TargetState {
   unsigned mode = 0;      // its permission bits (POSIX)
 };
 
-// `path` with every symbolic link of its own followed (POSIX; on Windows
-// `path` as it is). Throws Failure naming `path` for a link that points
-// nowhere, and for a chain of more than 40 links.
+// `path` with every symbolic link of its own followed: the file it leads
+// to, so that a replace puts the new file there and leaves the link a link.
+// `path` itself when it is no link (or names nothing). Throws Failure naming
+// `path` for a link that points nowhere, and for a chain of links that does
+// not end (more than 40 on POSIX; on Windows, more than the system follows).
+// On Windows the file found is given as a full path.
 std::string followLinks(const std::string& path);
 
 // The state of the file `path`.
@@ -107,10 +116,13 @@ void removeFile(const std::string& path) noexcept;
 // written through). Throws Failure naming the folder.
 void syncFolder(const std::string& folder);
 
-// The names of the entries of `folder` ("" for the current folder), without
-// "." and "..", or nullopt if it cannot be listed. A name that cannot be
-// told as UTF-8 (Windows) is left out.
-std::optional<std::vector<std::string>> listFolder(const std::string& folder);
+// The names of the entries of `folder` ("" for the current folder; on
+// Windows "C:" for the current folder of drive C), without "." and "..", or
+// nullopt if it cannot be listed. A name that cannot be told as UTF-8
+// (Windows) is left out. When `error` is given, it gets 0 for a listing, and
+// else the errno value of the failure: ENOENT or ENOTDIR when there is no
+// such folder.
+std::optional<std::vector<std::string>> listFolder(const std::string& folder, int* error = nullptr);
 
 // Throws the error of a file that turned out longer or shorter than its
 // length said while it was read.

@@ -1,5 +1,6 @@
 #include "frame/run_frame.h"
 
+#include <csignal>
 #include <exception>
 #include <new>
 
@@ -13,51 +14,9 @@
 namespace frame {
 namespace {
 
-// `name`'s folder as typed, and its name part lower-cased and cut at the
-// first `from`: the track. Throws `missing` when there is no `from`.
-RunNames derive(const std::string& name, const char* from, const char* to,
-                const std::string& missing) {
-  std::string part = lowerAscii(nameOf(name));
-  std::size_t cut = part.find(from);
-  if (cut == std::string::npos) throw Failure(name, missing);
-  RunNames names;
-  names.infoName = name;
-  names.infoPath = name;
-  names.trackName = part.substr(0, cut);
-  names.outputName = folderOf(name) + names.trackName + to;
-  return names;
-}
-
-bool endsWith(const std::string& s, const std::string& end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
-}  // namespace
-
-RunNames deriveNames(const ToolProfile& profile, const std::string& infoName) {
-  return derive(infoName, profile.infoExtension, profile.outputExtension,
-                std::string("the info file name must end in ") + profile.infoExtension);
-}
-
-RunNames deriveDecodeNames(const ToolProfile& profile, const std::string& binaryName) {
-  return derive(binaryName, profile.outputExtension, profile.infoExtension,
-                std::string("the name does not end in ") + profile.outputExtension +
-                    ", so the info file cannot be named after it: name it with -o FILE");
-}
-
-RunNames locateInfo(const ToolProfile& profile, const std::string& infoName, Warnings& warnings) {
-  FoundName found = findNoCase(infoName, warnings);
-  if (found.kind == FoundName::Kind::kMissing) throw Failure::notFound(infoName);
-  RunNames names = deriveNames(profile, infoName);
-  names.infoPath = found.path;
-  return names;
-}
-
-namespace {
-
 void printBanner(const ToolProfile& profile, Console& console) {
   clearScreen(console);
-  console.out << profile.title << "\n" << profile.credits << "\n\n";
+  console.out << profile.banner.title << "\n" << profile.banner.credits << "\n\n";
 }
 
 }  // namespace
@@ -71,13 +30,13 @@ std::string startRun(const ToolProfile& profile, const std::vector<std::string>&
 }
 
 void finishRun(const RunNames& names, Console& console) {
-  console.out << "\nThe '" << printable(names.outputName) << "' file for '"
-              << printable(names.trackName) << "' track was generated !\nSee ya !\n"
+  console.out << "\nThe '" << printable(names.written) << "' file for '" << printable(names.track)
+              << "' track was generated !\nSee ya !\n"
               << std::flush;
 }
 
 std::string versionText(const ToolProfile& profile) {
-  return std::string(profile.title) +
+  return std::string(profile.banner.title) +
          "\n"
          "Ostrel and Quarvel " OQ_VERSION
          "\n"
@@ -89,56 +48,93 @@ std::string versionText(const ToolProfile& profile) {
 
 namespace {
 
-// Prints the warnings of a run on stderr, one per line.
-void printWarnings(const ToolProfile& profile, const Warnings& warnings, Console& console) {
-  console.out.flush();  // keep the order of stdout and stderr on a shared console
-  for (const Diagnostic& d : warnings.list()) {
-    console.err << formatDiagnostic(profile.program, d, true) << "\n";
+const char kStdoutFailed[] =
+    "cannot write to standard output (is the disk full, or the output closed?)";
+
+// One run of a tool over a console: the warnings it collected, printed
+// once each, and the checks of standard output.
+class Run {
+ public:
+  Run(const Tool& tool, Console& console) : tool_(tool), console_(console) {}
+
+  // Runs `body`, printing the warnings it collected and any failure;
+  // returns the exit status: body's own, or 1 after a failure.
+  template <class Body>
+  int guarded(Body body) {
+    Failure failure("", "");
+    try {
+      int status = body();
+      checkStdout();
+      return status;
+    } catch (const Failure& f) {
+      failure = f;
+    } catch (const std::bad_alloc&) {
+      failure = Failure("", "out of memory");
+    } catch (const std::exception& e) {
+      failure = Failure("", std::string("internal error: ") + e.what());
+    }
+    printWarnings();
+    printFailure(tool_.profile, failure, console_);
+    return 1;
   }
-  console.err.flush();
-}
+
+  int start(const Command& command);
+
+ private:
+  int convert(const RunPlan& plan);
+  int check(const RunPlan& plan);
+  int decodeToFile(const RunPlan& plan);
+  int decodeToStdout(const RunPlan& plan);
+
+  // Prints the warnings not printed yet on stderr, one per line.
+  void printWarnings() {
+    console_.out.flush();  // keep the order of stdout and stderr on a shared console
+    const std::vector<Diagnostic>& list = warnings_.list();
+    for (; printed_ < list.size(); ++printed_) {
+      console_.err << formatDiagnostic(tool_.profile.own.program, list[printed_], true) << "\n";
+    }
+    console_.err.flush();
+  }
+
+  // Fails when anything written to stdout so far could not be written: a
+  // report that was not seen is no success.
+  void checkStdout() {
+    console_.out.flush();
+    if (!console_.out) {
+      console_.out.clear();  // the not-found message would try again
+      throw Failure("", kStdoutFailed);
+    }
+  }
+
+  // The closing report, after the file was written: a failure to show it
+  // says that the file is in place.
+  void report(const RunNames& names) {
+    finishRun(names, console_);
+    if (!console_.out) {
+      console_.out.clear();
+      throw Failure(names.written, std::string("was written, but its report could not be shown: ") +
+                                       kStdoutFailed);
+    }
+  }
+
+  static void printFailure(const ToolProfile& profile, const Failure& failure, Console& console);
+
+  const Tool& tool_;
+  Console& console_;
+  Warnings warnings_;
+  std::size_t printed_ = 0;
+};
 
 // Prints a failure: the not-found message on stdout, anything else on stderr.
-void printFailure(const ToolProfile& profile, const Failure& failure, Console& console) {
+void Run::printFailure(const ToolProfile& profile, const Failure& failure, Console& console) {
   if (failure.kind() == Failure::Kind::kNotFound) {
     console.out << "I can't find '" << printable(failure.where().file) << "' file !!!\n"
                 << std::flush;
     return;
   }
   console.out.flush();
-  console.err << formatDiagnostic(profile.program, failure.where(), false) << "\n" << std::flush;
-}
-
-// Fails when anything written to stdout so far could not be written (a full
-// disk, a closed output): a report that was not seen is no success.
-void checkOutput(Console& console) {
-  console.out.flush();
-  if (!console.out) {
-    console.out.clear();  // the not-found message would try again
-    throw Failure("", "cannot write to standard output (is the disk full, or the output closed?)");
-  }
-}
-
-// Runs `body`, printing the warnings it collected and any failure; returns
-// the exit status: body's own, or 1 after a failure.
-template <class Body>
-int guarded(const ToolProfile& profile, Console& console, Body body) {
-  Warnings warnings;
-  Failure failure("", "");
-  try {
-    int status = body(warnings);
-    checkOutput(console);
-    return status;
-  } catch (const Failure& f) {
-    failure = f;
-  } catch (const std::bad_alloc&) {
-    failure = Failure("", "out of memory");
-  } catch (const std::exception& e) {
-    failure = Failure("", std::string("internal error: ") + e.what());
-  }
-  printWarnings(profile, warnings, console);
-  printFailure(profile, failure, console);
-  return 1;
+  console.err << formatDiagnostic(profile.own.program, failure.where(), false) << "\n"
+              << std::flush;
 }
 
 // Names after the first are not used; say so, so that a second file dropped
@@ -154,152 +150,108 @@ void warnAboutFurtherNames(const Command& command, Warnings& warnings) {
                    (command.names.size() == 2 ? " is" : " are") + " not used");
 }
 
-// What the names say the user meant: a conversion given a file of the
-// program's own binary kind decodes it (a file dropped on the program); a
-// file of the other program is refused with its name.
-Command resolve(const ToolProfile& profile, Command command) {
-  bool names = command.mode == Command::Mode::kConvert || command.mode == Command::Mode::kCheck;
-  if (names && !command.names.empty()) {
-    const std::string& first = command.names[0];
-    std::string part = lowerAscii(nameOf(first));
-    if (part.find(profile.infoExtension) == std::string::npos) {
-      if (command.mode == Command::Mode::kConvert && endsWith(part, profile.outputExtension)) {
-        command.mode = Command::Mode::kDecode;
-      } else if (part.find(profile.otherInfoExtension) != std::string::npos) {
-        throw Failure(first, std::string("is ") + profile.otherInfoKind + ", which " +
-                                 profile.otherProgram + " reads: run " + profile.otherProgram +
-                                 " on it");
-      } else if (endsWith(part, profile.otherOutputExtension)) {
-        throw Failure(first, std::string("is ") + profile.otherOutputKind + ", which " +
-                                 profile.otherProgram + " writes and decodes: run " +
-                                 profile.otherProgram + " on it");
-      }
-    }
+int Run::start(const Command& command) {
+  const ToolProfile& profile = tool_.profile;
+  switch (command.mode) {
+    case Command::Mode::kHelp:
+      console_.out << profile.usage << std::flush;
+      return 0;
+    case Command::Mode::kVersion:
+      console_.out << versionText(profile) << std::flush;
+      return 0;
+    case Command::Mode::kCheck:
+      if (command.names.empty()) throw Failure("", "--check needs the name of an info file");
+      break;
+    case Command::Mode::kDecode:
+      if (command.names.empty()) throw Failure("", "--decode needs the name of a file to decode");
+      break;
+    case Command::Mode::kConvert:
+      break;
   }
-  if (command.output && command.mode != Command::Mode::kDecode) {
-    throw Failure("", std::string("-o names the file that --decode writes; '") + profile.program +
-                          " --help' lists the options");
+  warnAboutFurtherNames(command, warnings_);
+  // A check, and a decode to stdout, print no screen, banner or prompt:
+  // their output is for scripts.
+  bool plain =
+      command.mode == Command::Mode::kCheck || (command.output == "-" && !command.names.empty());
+  std::string name = plain ? command.names[0] : startRun(profile, command.names, console_);
+  RunPlan plan = planRun(profile, command.mode, name, command.output, warnings_);
+  switch (plan.action) {
+    case RunPlan::Action::kCheck:
+      return check(plan);
+    case RunPlan::Action::kDecode:
+      return decodeToFile(plan);
+    case RunPlan::Action::kDecodeToStdout:
+      return decodeToStdout(plan);
+    case RunPlan::Action::kConvert:
+      break;
   }
-  return command;
+  return convert(plan);
 }
 
-int decodeToFile(const Tool& tool, const Command& command, Console& console, Warnings& warnings);
-
-int convert(const Tool& tool, const Command& command, Console& console, Warnings& warnings) {
-  std::string infoName = startRun(tool.profile, command.names, console);
-  if (command.names.empty()) {
-    // A name typed (or a file dragged into the window) at the prompt is
-    // taken as one on the command line would be.
-    Command typed = resolve(tool.profile, Command{Command::Mode::kConvert, {infoName}, {}});
-    if (typed.mode == Command::Mode::kDecode) return decodeToFile(tool, typed, console, warnings);
-  }
-  RunNames names = locateInfo(tool.profile, infoName, warnings);
-  tool.converter(names, warnings)->write();
-  printWarnings(tool.profile, warnings, console);
-  finishRun(names, console);
+int Run::convert(const RunPlan& plan) {
+  std::unique_ptr<Conversion> conversion = tool_.converter(plan, warnings_);
+  printWarnings();
+  checkStdout();  // before the replace: a failed run leaves every file as it was
+  conversion->write();
+  report(plan.names);
   return 0;
 }
 
-int check(const Tool& tool, const Command& command, Console& console, Warnings& warnings) {
-  if (command.names.empty()) throw Failure("", "--check needs the name of an info file");
-  RunNames names = locateInfo(tool.profile, command.names[0], warnings);
-  std::string summary = tool.converter(names, warnings)->summary();
-  printWarnings(tool.profile, warnings, console);
-  console.out << summary << "\n" << std::flush;
-  return warnings.empty() ? 0 : 1;
+int Run::check(const RunPlan& plan) {
+  std::string summary = tool_.converter(plan, warnings_)->summary();
+  SafeOutputFile::checkTarget(plan.names.written);
+  printWarnings();
+  console_.out << printable(summary) << "\n" << std::flush;
+  return warnings_.empty() ? 0 : 1;
 }
 
-// The decoded text of the first name, to stdout.
-int decodeToStdout(const Tool& tool, const Command& command, Console& console, Warnings& warnings) {
-  FoundName binary = findNoCase(command.names[0], warnings);
-  std::string text = tool.decoder(binary.path, warnings);
-  printWarnings(tool.profile, warnings, console);
-  console.out << text << std::flush;
+int Run::decodeToStdout(const RunPlan& plan) {
+  std::string text = tool_.decoder(plan.names.read, warnings_);
+  printWarnings();
+  console_.out << text << std::flush;
   return 0;
 }
 
-// The decoded text of the first name, into the info file named after it (an
+// The decoded text, into the info file named after the binary file (an
 // existing one is never replaced: it may hold the user's own comments) or
 // into the file of -o (replaced: it was named on purpose).
-int decodeToFile(const Tool& tool, const Command& command, Console& console, Warnings& warnings) {
-  const ToolProfile& profile = tool.profile;
-  FoundName binary = findNoCase(command.names[0], warnings);
-  if (binary.kind == FoundName::Kind::kMissing) throw Failure::notFound(command.names[0]);
-  RunNames names;
-  if (command.output) {
-    std::string part = lowerAscii(nameOf(*command.output));
-    names.infoName = names.infoPath = command.names[0];
-    names.trackName = part.substr(0, part.find(profile.infoExtension));
-    names.outputName = *command.output;
-  } else {
-    names = deriveDecodeNames(profile, command.names[0]);
-  }
-  FoundName target = findNoCase(names.outputName, warnings);
-  if (target.kind != FoundName::Kind::kMissing) {
-    names.outputName = target.path;
-    if (!command.output) {
-      throw Failure(names.outputName,
-                    "exists already, and a decode never replaces an info file: remove or rename "
-                    "it, or name another file with -o FILE (-o - shows the text here)");
-    }
-  }
-
-  std::string text = tool.decoder(binary.path, warnings);
-  SafeOutputFile out(names.outputName);
+int Run::decodeToFile(const RunPlan& plan) {
+  std::string text = tool_.decoder(plan.names.read, warnings_);
+  SafeOutputFile out(plan.names.written);
   out.write(text);
-  if (command.output) {
+  printWarnings();
+  checkStdout();
+  if (plan.mayReplace) {
     out.commit();
   } else {
     out.commitNew();
   }
-  printWarnings(profile, warnings, console);
-  finishRun(names, console);
+  report(plan.names);
   return 0;
-}
-
-int decode(const Tool& tool, const Command& command, Console& console, Warnings& warnings) {
-  if (command.names.empty()) throw Failure("", "--decode needs the name of a file to decode");
-  if (command.output && *command.output == "-") {
-    return decodeToStdout(tool, command, console, warnings);
-  }
-  printBanner(tool.profile, console);
-  return decodeToFile(tool, command, console, warnings);
 }
 
 }  // namespace
 
 int runTool(const Tool& tool, const std::vector<std::string>& args, Console& console) {
-  const ToolProfile& profile = tool.profile;
-  int status = guarded(profile, console, [&](Warnings& warnings) {
-    Command command = resolve(profile, parseCommand(profile.program, args));
-    warnAboutFurtherNames(command, warnings);
-    switch (command.mode) {
-      case Command::Mode::kHelp:
-        console.out << profile.usage << std::flush;
-        return 0;
-      case Command::Mode::kVersion:
-        console.out << versionText(profile) << std::flush;
-        return 0;
-      case Command::Mode::kCheck:
-        return check(tool, command, console, warnings);
-      case Command::Mode::kDecode:
-        return decode(tool, command, console, warnings);
-      case Command::Mode::kConvert:
-        break;
-    }
-    return convert(tool, command, console, warnings);
-  });
+  Run run(tool, console);
+  int status = run.guarded([&] { return run.start(parseCommand(tool.profile.own.program, args)); });
   holdWindow(console);
   return status;
 }
 
 int runMain(const Tool& tool, int argc, char** argv) {
+#ifndef _WIN32
+  // A closed pipe is a write that fails (EPIPE), reported as any other, not
+  // a death by signal in the middle of a run.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   Console console = systemConsole();
   std::vector<std::string> args;
   try {
     args = commandLine(argc, argv);  // Windows: names that are not valid UTF-16 are refused
   } catch (const Failure& f) {
-    printFailure(tool.profile, f, console);
+    console.err << formatDiagnostic(tool.profile.own.program, f.where(), false) << "\n"
+                << std::flush;
     holdWindow(console);
     return 1;
   }

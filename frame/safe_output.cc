@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <random>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "frame/diagnostic.h"
 #include "frame/file_names.h"
 #include "frame/temporary_files.h"
@@ -36,16 +40,47 @@ std::string shownFolder(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
-}  // namespace
+// 0 when a new file can be made in `folder`, else the reason (an errno
+// value), as far as it can be told without making one.
+int folderRefusal(const std::string& folder) {
+  const std::string shown = folder.empty() ? "." : folder;
+#ifdef _WIN32
+  return pathKind(shown) == PathKind::kDirectory ? 0 : ENOENT;
+#else
+  return ::access(shown.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+#endif
+}
 
-SafeOutputFile::SafeOutputFile(std::string target) : target_(std::move(target)) {
-  file_ = followLinks(target_);
-  TargetState state = targetState(file_);
+// The file that replacing `target` replaces, and its state; throws for a
+// target that is not to be replaced.
+std::string replaceable(const std::string& target, TargetState& state) {
+  std::string file = followLinks(target);
+  state = targetState(file);
+  if (state.exists && pathKind(file) == PathKind::kDirectory) {
+    throw Failure(target, "is a folder, not a file: it is not replaced");
+  }
   if (state.exists && state.readOnly) {
-    throw Failure(target_,
+    throw Failure(target,
                   "is read-only, so it is not replaced: make it writable (Properties, or chmod "
                   "u+w) if it should be");
   }
+  return file;
+}
+
+}  // namespace
+
+void SafeOutputFile::checkTarget(const std::string& target) {
+  TargetState state;
+  std::string file = replaceable(target, state);
+  if (int error = folderRefusal(folderOf(file))) {
+    throw Failure(shownFolder(file),
+                  "cannot create " + nameOf(target) + " in this folder: " + systemReason(error));
+  }
+}
+
+SafeOutputFile::SafeOutputFile(std::string target) : target_(std::move(target)) {
+  TargetState state;
+  file_ = replaceable(target_, state);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = folderOf(file_) + ".oq-" + randomSuffix() + ".tmp";
     std::optional<File> created;
@@ -54,9 +89,10 @@ SafeOutputFile::SafeOutputFile(std::string target) : target_(std::move(target)) 
     } catch (const Failure& f) {
       // The folder is at fault (it may not be written, it is gone): name it.
       // Anything else is told as the target's, the file the user knows.
-      if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT) {
+      int error = f.error();
+      if (error == EACCES || error == EPERM || error == EROFS || error == ENOENT) {
         throw Failure(shownFolder(file_), "cannot create " + nameOf(target_) +
-                                              " in this folder: " + systemReason(errno));
+                                              " in this folder: " + systemReason(error));
       }
       throw Failure(target_, f.where().message);
     }

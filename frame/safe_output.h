@@ -13,7 +13,8 @@
 //   a temporary beside that file, and the link stays a link; a link that
 //   points nowhere is an error;
 // - a target that its owner may not write (no write bit, or Windows'
-//   read-only attribute) is refused before anything is written;
+//   read-only attribute), and a target that is a folder, are refused
+//   before anything is written;
 // - a replaced file keeps its permission bits; a new file gets those of any
 //   newly created file (0666 less the umask on POSIX);
 // - a file with several hard links gets a new file under the name given
@@ -40,6 +41,13 @@ class SafeOutputFile {
   SafeOutputFile(const SafeOutputFile&) = delete;
   SafeOutputFile& operator=(const SafeOutputFile&) = delete;
   ~SafeOutputFile();
+
+  // The refusals the constructor makes before it creates anything, made
+  // without creating anything, for a check that writes nothing: a link
+  // that points nowhere, a target that is a folder or is read-only, a
+  // folder that may not be written. Throws Failure as the constructor
+  // would.
+  static void checkTarget(const std::string& target);
 
   void write(std::string_view bytes);
   // Appends `length` bytes of `source` from `offset` on (see File::copyFrom).

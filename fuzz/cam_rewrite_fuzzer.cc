@@ -75,8 +75,9 @@ bool rewrite(const std::string& old, const std::string& text, std::string& resul
   put(info, text);
   frame::Warnings warnings;
   try {
-    frame::RunNames names = frame::deriveNames(quarvel::profile(), info);
-    quarvel::convertCam(names, warnings)->write();
+    frame::RunPlan plan = frame::planRun(quarvel::profile(), frame::Command::Mode::kConvert, info,
+                                         std::nullopt, warnings);
+    quarvel::convertCam(plan, warnings)->write();
   } catch (const frame::Failure&) {
     FUZZ_CHECK(get(cam) == old);  // a failed rewrite leaves the old file as it was
     return false;

@@ -9,42 +9,29 @@
 
 namespace ostrel {
 
+namespace {
+
+// The --help text, kept in usage.txt beside this file: the release's
+// README.txt shows the same text.
+const char kUsage[] =
+#include "usage.inc"
+    ;
+
+}  // namespace
+
 const frame::ToolProfile& profile() {
   static const frame::ToolProfile kProfile = {
-      "ostrel",
-      "Ostrel v1.2 (98-07-02)",
-      "by the Ostrel and Quarvel developers, for track modders",
+      frame::ProgramFiles{
+          "ostrel", frame::FileKind{frame::Extension{".sc_"}, frame::KindName{"an SCR info file"}},
+          frame::FileKind{frame::Extension{".scr"}, frame::KindName{"an SCR file"}}},
+      frame::ProgramFiles{
+          "quarvel", frame::FileKind{frame::Extension{".ca_"}, frame::KindName{"a CAM info file"}},
+          frame::FileKind{frame::Extension{".cam"}, frame::KindName{"a CAM file"}}},
+      frame::Banner{"Ostrel v1.2 (98-07-02)",
+                    "by the Ostrel and Quarvel developers, for track modders"},
       "input SCR info filename: ",
-      ".sc_",
-      ".scr",
-      "usage: ostrel [--] [TRACK.sc_]\n"
-      "       ostrel --check [--] TRACK.sc_\n"
-      "       ostrel [--decode] [-o FILE] [--] TRACK.scr\n"
-      "       ostrel --help | --version\n"
-      "\n"
-      "Builds the SCR file TRACK.scr, beside the info file, from the SCR info\n"
-      "file TRACK.sc_. Without a name, asks for one. The new file replaces an\n"
-      "existing TRACK.scr only once it is complete.\n"
-      "\n"
-      "--check reads TRACK.sc_ as a run would and writes nothing: it prints\n"
-      "every error and warning, and one line saying what a run would write.\n"
-      "Its exit status is 0 when there is nothing to report, 1 otherwise.\n"
-      "\n"
-      "--decode turns an SCR file back into SCR info text, from which ostrel\n"
-      "builds the same file again. It writes TRACK.sc_ beside the SCR file, but\n"
-      "never replaces an existing one; -o FILE writes FILE instead (replacing\n"
-      "it), and -o - writes the text to stdout. A name that ends in .scr, such\n"
-      "as a file dropped on the program, is decoded without --decode.\n"
-      "\n"
-      "Info files are ANSI or UTF-8 text (with or without a byte-order mark);\n"
-      "UTF-16 text (Notepad's \"Unicode\") and binary files are refused.\n"
-      "\n"
-      "Exit status: 0 when the file was written, 1 otherwise.\n",
-      "quarvel",
-      ".ca_",
-      ".cam",
-      "a CAM info file",
-      "a CAM file",
+      kUsage,
+      frame::BinaryFile::kWrittenNew,
   };
   return kProfile;
 }
@@ -80,14 +67,12 @@ class ScrConversion : public frame::Conversion {
 
 }  // namespace
 
-std::unique_ptr<frame::Conversion> convertScr(frame::RunNames& names, frame::Warnings& warnings) {
-  frame::FoundName output = frame::findNoCase(names.outputName, warnings);
-  if (output.kind == frame::FoundName::Kind::kOtherCase) names.outputName = output.path;
-
-  frame::LineReader reader = frame::LineReader::open(names.infoPath);
+std::unique_ptr<frame::Conversion> convertScr(const frame::RunPlan& plan,
+                                              frame::Warnings& warnings) {
+  frame::LineReader reader = frame::LineReader::open(plan.names.read);
   ScrInfo info = readScrInfo(reader, warnings);
   reader.close();
-  return std::make_unique<ScrConversion>(names.outputName, info);
+  return std::make_unique<ScrConversion>(plan.names.written, info);
 }
 
 const frame::Tool& tool() {

@@ -15,10 +15,11 @@ const frame::ToolProfile& profile();
 // The program: profile(), the conversion below, and the decoder.
 const frame::Tool& tool();
 
-// The conversion: reads names.infoPath whole and encodes the SCR file; its
-// write() replaces the SCR file in one step (an existing one in other letter
-// case keeps its own name). Throws when the info file has an error.
-std::unique_ptr<frame::Conversion> convertScr(frame::RunNames& names, frame::Warnings& warnings);
+// The conversion: reads the info file plan.names.read whole and encodes the
+// SCR file; its write() replaces plan.names.written in one step. Throws when
+// the info file has an error.
+std::unique_ptr<frame::Conversion> convertScr(const frame::RunPlan& plan,
+                                              frame::Warnings& warnings);
 
 }  // namespace ostrel
 

@@ -22,7 +22,8 @@ namespace ostrel {
 std::string decodeScr(std::string_view bytes, const std::string& name, frame::Warnings& warnings);
 
 // Reads the SCR file `path` and decodes it; its length is checked against
-// its counts before the entries are read.
+// its counts before the entries are read. A file whose length changes while
+// it is read is an error (frame/binary_reader.h).
 std::string decodeScrFile(const std::string& path, frame::Warnings& warnings);
 
 }  // namespace ostrel

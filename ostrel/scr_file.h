@@ -14,7 +14,9 @@
 #ifndef OSTREL_SCR_FILE_H_
 #define OSTREL_SCR_FILE_H_
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ostrel/scr_info.h"
 
@@ -22,6 +24,21 @@ namespace ostrel {
 
 // The bytes of the SCR file for `info`.
 std::string encodeScr(const ScrInfo& info);
+
+// The counts of an SCR file and the length they make.
+struct ScrShape {
+  std::uint32_t viewCount = 0;
+  std::uint64_t n1 = 0, n2 = 0;
+  bool twoViews = false;
+  std::uint64_t headerBytes = 8;
+  std::uint64_t size() const { return headerBytes + 16 * (n1 + n2); }
+};
+
+// The shape of the SCR file `name`, `size` bytes long, whose first bytes are
+// `front` (12 of them, or all the file has when it is shorter). Throws
+// frame::Failure naming `name` when the file is not as long as its counts
+// say: it is no SCR file, or a damaged one.
+ScrShape scrShape(std::string_view front, std::uint64_t size, const std::string& name);
 
 }  // namespace ostrel
 

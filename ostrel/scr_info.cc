@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frame/column_number.h"
 #include "frame/layout_reader.h"
 
 namespace ostrel {

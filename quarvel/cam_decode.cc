@@ -5,7 +5,6 @@
 #include "frame/file_names.h"
 #include "frame/layout_writer.h"
 #include "frame/little_endian.h"
-#include "frame/os_file.h"
 #include "quarvel/cam_file.h"
 #include "quarvel/cam_info.h"
 
@@ -43,11 +42,12 @@ std::string decodeCam(std::string_view bytes, const std::string& name, frame::Wa
 
 std::string decodeCamFile(const std::string& path, frame::Warnings& warnings) {
   OldCamFile old = openOldCam(path);  // checked before the block is read
-  std::string bytes;
-  frame::putFixed32(bytes, old.block.cameraCount);  // the 4 bytes already read
-  bytes.resize(static_cast<std::size_t>(old.block.tailOffset));
-  old.file.readExactly(bytes.data() + 4, bytes.size() - 4);
-  return decodeCam(bytes, path, warnings);
+  old.file.readTo(old.block.tailOffset);
+  // The tail is not read, but the file must still end where its length said:
+  // a file that shrank or grew meanwhile is being written, and its block may
+  // be half old and half new.
+  old.file.checkEnd();
+  return decodeCam(old.file.bytes(), path, warnings);
 }
 
 }  // namespace quarvel

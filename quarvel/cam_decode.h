@@ -24,6 +24,8 @@ namespace quarvel {
 std::string decodeCam(std::string_view bytes, const std::string& name, frame::Warnings& warnings);
 
 // Reads the camera block of the CAM file `path` (not its tail) and decodes it.
+// A file whose length changes while it is read is an error, even when the
+// change lies in the tail (frame/binary_reader.h).
 std::string decodeCamFile(const std::string& path, frame::Warnings& warnings);
 
 }  // namespace quarvel

@@ -1,7 +1,8 @@
 #include "quarvel/cam_file.h"
 
+#include <utility>
+
 #include "frame/diagnostic.h"
-#include "frame/line_reader.h"
 #include "frame/little_endian.h"
 
 namespace quarvel {
@@ -24,20 +25,10 @@ OldCamBlock checkOldCam(const std::string& path, std::string_view front, std::ui
   return block;
 }
 
-void checkReadToTheEnd(OldCamFile& old) {
-  char more;
-  old.file.seek(old.size);
-  if (old.file.read(&more, 1) != 0) frame::changedWhileRead(old.file.path());
-}
-
 OldCamFile openOldCam(const std::string& path) {
-  OldCamFile old{frame::File::openForReading(path), 0, {}};
-  old.size = old.file.size();
-  char front[4];
-  std::size_t got = old.file.readFully(front, sizeof front);
-  if (got > old.size || (got < sizeof front && got != old.size)) frame::changedWhileRead(path);
-  old.block = checkOldCam(path, std::string_view(front, got), old.size);
-  return old;
+  frame::BinaryReader file = frame::BinaryReader::open(path, 4);
+  OldCamBlock block = checkOldCam(path, file.bytes(), file.size());
+  return {std::move(file), block};
 }
 
 std::string encodeCameraBlock(const CamInfo& info) {

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/os_file.h"
+#include "frame/binary_reader.h"
 #include "quarvel/cam_info.h"
 
 namespace quarvel {
@@ -37,20 +37,18 @@ struct OldCamBlock {
 // 4 bytes or its camera block reaches past its end.
 OldCamBlock checkOldCam(const std::string& path, std::string_view front, std::uint64_t size);
 
-// An old CAM file, open, checked, and read up to its camera count.
+// An old CAM file, open, checked, and read up to its camera count. Its size
+// is file.size(), taken once when it was opened: a file that turns out
+// shorter or longer than that while it is read is an error ("changed while it
+// was read"); file.checkEnd() checks the end once the file has been read or
+// its tail copied.
 struct OldCamFile {
-  frame::File file;
-  std::uint64_t size = 0;
+  frame::BinaryReader file;
   OldCamBlock block;
 };
 
-// Opens the CAM file `path` and checks its front with checkOldCam(). The
-// size is taken once: a file that turns out shorter or longer than that
-// while it is read is an error ("changed while it was read").
+// Opens the CAM file `path` and checks its front with checkOldCam().
 OldCamFile openOldCam(const std::string& path);
-
-// Checks that `old` ends where its size said, after its tail was copied.
-void checkReadToTheEnd(OldCamFile& old);
 
 // The new camera count and records: 4 + 36 * count bytes.
 std::string encodeCameraBlock(const CamInfo& info);

@@ -16,13 +16,14 @@ const frame::ToolProfile& profile();
 // The program: profile(), the conversion below, and the decoder.
 const frame::Tool& tool();
 
-// The conversion. The CAM file must exist (found as DOS finds it, so
-// TRACK7.CAM serves for track7.cam and keeps its name); it is opened and
-// checked, and the info file read, before anything is written. write()
+// The conversion: the CAM file plan.names.written (the plan found it) is
+// opened and checked, and the info file plan.names.read read, before
+// anything is written. write()
 // writes the new file beside the old one in full, the tail copied from the
 // old file in blocks, and replaces it in one step; on any failure the old
 // file stays as it was.
-std::unique_ptr<frame::Conversion> convertCam(frame::RunNames& names, frame::Warnings& warnings);
+std::unique_ptr<frame::Conversion> convertCam(const frame::RunPlan& plan,
+                                              frame::Warnings& warnings);
 
 }  // namespace quarvel
 

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "frame/binary_reader.h"
+#include "frame/fault_injection.h"
 #include "frame/line_reader.h"
 #include "frame/little_endian.h"
 #include "ostrel/scr_decode.h"
@@ -15,6 +17,7 @@
 #include "quarvel/cam_file.h"
 #include "quarvel/cam_info.h"
 #include "tests/by_name.h"
+#include "tests/e2e_support.h"
 #include "tests/info_text.h"
 
 namespace {
@@ -180,6 +183,92 @@ TEST(DecodeTest, WarnsAboutFilesTheProgramsCannotBuild) {
             "holds 51 view entries; ostrel builds at most 50, so this text cannot be built again");
   EXPECT_EQ(warnings.list()[1].message,
             "holds 101 cameras; quarvel rewrites at most 100, so this text cannot be built again");
+}
+
+struct TextCase {
+  const char* name;
+  std::string bytes;
+  bool text;
+};
+
+class LooksLikeTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(LooksLikeTextTest, TellsTheStartOfAnInfoFileFromBinaryNumbers) {
+  EXPECT_EQ(frame::looksLikeText(GetParam().bytes), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, LooksLikeTextTest,
+                         testing::Values(TextCase{"info_line", "NUMBER OF CAMERAS: 2\r\n", true},
+                                         TextCase{"dos_control_bytes", "\t\f a\r\n\x1A", true},
+                                         TextCase{"half_ascii", "ab\xE9\xE9", true},
+                                         TextCase{"empty", "", false},
+                                         TextCase{"count_with_nul", le32({2}), false},
+                                         TextCase{"other_control_byte", "ab\x01.", false},
+                                         TextCase{"mostly_high_bytes", "a\xE9\xE9", false}),
+                         ByName());
+
+class DecodeFileTest : public testing::Test {
+ protected:
+  void TearDown() override { frame::setFaultHook(nullptr); }
+};
+
+// A file whose length changes while it is decoded, at each step of the read:
+// after its size was taken, after its front was read, and after the rest the
+// decode needs was read. Both files end in 16 bytes that a cut removes: the
+// last SCR entry, and the tail of the CAM file, which the decode does not
+// read but whose loss still means that something writes the file. A file cut
+// to 3 bytes is shorter than either front.
+TEST_F(DecodeFileTest, AFileWhoseLengthChangesWhileItIsDecodedIsAnError) {
+  struct Decoder {
+    const char* name;
+    std::string (*decode)(const std::string&, frame::Warnings&);
+    std::string bytes;
+  };
+  struct Moment {
+    const char* name;
+    frame::FileOperation operation;
+    int nth;
+  };
+  struct Change {
+    const char* name;
+    std::string bytes;  // what the file holds after it
+  };
+  const Decoder decoders[] = {
+      {"t.scr", ostrel::decodeScrFile, le32({1, 2, 1, 2, 3, 4, 5, 6, 7, 8})},
+      {"t.cam", quarvel::decodeCamFile,
+       le32({1, 1, 2, 3, 4, 5, 6, 7, 8, 9}) + std::string(16, '\x1A')}};
+  const Moment moments[] = {{"after the size", frame::FileOperation::kSize, 1},
+                            {"after the front", frame::FileOperation::kRead, 1},
+                            {"after the rest", frame::FileOperation::kRead, 2}};
+  for (const Decoder& d : decoders) {
+    const Change changes[] = {{"grows", d.bytes + std::string(100, 'x')},
+                              {"loses 16 bytes", d.bytes.substr(0, d.bytes.size() - 16)},
+                              {"is cut to 3 bytes", d.bytes.substr(0, 3)}};
+    for (const Moment& m : moments) {
+      for (const Change& c : changes) {
+        SCOPED_TRACE(std::string(d.name) + " " + c.name + " " + m.name);
+        Scratch s;
+        s.write(d.name, d.bytes);
+        const std::string path = s.path(d.name);
+        int seen = 0;
+        frame::setFaultHook([&](frame::FileOperation op, const std::string& p) {
+          if (op == m.operation && p == path && ++seen == m.nth) s.write(d.name, c.bytes);
+          return 0;
+        });
+        frame::Warnings warnings;
+        try {
+          std::string text = d.decode(path, warnings);
+          ADD_FAILURE() << "no error, and this text:\n" << text;
+        } catch (const frame::Failure& f) {
+          EXPECT_EQ(f.where().file, path);
+          EXPECT_EQ(f.where().message,
+                    "changed while it was read; try again when nothing writes it");
+        }
+        frame::setFaultHook(nullptr);
+        EXPECT_GE(seen, m.nth);  // the change did happen
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // written is a failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 
@@ -222,19 +224,47 @@ TEST(DropTest, ANameWithControlCharactersDecodesToTextThatBuildsTheSameBytes) {
   }
 }
 
-// Runs `exe` with its stdout redirected by the shell: `redirect` is "> /dev/full"
-// or ">&-" (closed).
+// No byte of a name reaches the console raw: not in the report, not in the
+// line of a check, not in a message that quotes a name.
+TEST(OutputTest, NamesWithControlBytesAreShownEscapedEverywhere) {
+  const std::string stem = "a\x1b[2Jb";
+  Scratch s;
+  s.write(stem + ".sc_", kOneEntry);
+  ASSERT_EQ(::symlink((stem + "/gone.scr").c_str(), s.path("l.scr").c_str()), 0);
+  s.write("l.sc_", kOneEntry);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--check", stem + ".sc_"}, {stem + ".sc_"}, {"l.sc_"}, {"--check", "l.sc_"}}) {
+    RunResult r = s.run(kOstrel, args);
+    SCOPED_TRACE(r.out + r.err);
+    for (const std::string& text : {r.out, r.err}) {
+      EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    }
+    EXPECT_NE((r.out + r.err).find("a\\x1B[2"), std::string::npos);
+  }
+}
+
+// Runs `exe` with its stdout redirected by the shell: `redirect` is
+// "> /dev/full", ">&-" (closed), or "| true" (a pipe whose reader is gone
+// by the time the program writes).
 RunResult runWithStdout(const Scratch& s, const std::string& redirect, const std::string& exe,
                         const std::vector<std::string>& args) {
-  std::vector<std::string> shellArgs{"-c", "exec \"$0\" \"$@\" " + redirect, exe};
+  // Through a pipe, the status is the program's, not that of `true`.
+  std::string script =
+      redirect == "| true"
+          ? "( (sleep 0.2; exec \"$0\" \"$@\"); echo $? >status ) | true; exit $(cat status)"
+          : "exec \"$0\" \"$@\" " + redirect;
+  std::vector<std::string> shellArgs{"-c", script, exe};
   shellArgs.insert(shellArgs.end(), args.begin(), args.end());
   return s.run("/bin/sh", shellArgs);
 }
 
-TEST(OutputTest, AnOutputThatCannotBeWrittenFailsTheRun) {
+// A run whose stdout cannot be written fails before it replaces anything:
+// a report nobody saw is no success, and a script that trusts the status
+// must find every file as it was.
+TEST(OutputTest, AnOutputThatCannotBeWrittenFailsTheRunBeforeAnythingIsReplaced) {
   const std::string message =
       "cannot write to standard output (is the disk full, or the output closed?)\n";
-  for (const std::string redirect : {"> /dev/full", ">&-"}) {
+  for (const std::string redirect : {"> /dev/full", ">&-", "| true"}) {
     SCOPED_TRACE(redirect);
     Scratch s;
     s.write("t.scr", kScr);
@@ -242,21 +272,35 @@ TEST(OutputTest, AnOutputThatCannotBeWrittenFailsTheRun) {
     RunResult decoded = runWithStdout(s, redirect, kOstrel, {"-o", "-", "t.scr"});
     EXPECT_EQ(decoded.status, 1);
     EXPECT_EQ(decoded.err, "ostrel: " + message);
-    // A conversion writes its file, but a report nobody saw is no success.
     RunResult built = runWithStdout(s, redirect, kOstrel, {"t.sc_"});
-    EXPECT_EQ(built.status, 1);
+    EXPECT_EQ(built.status, 1);  // not killed by SIGPIPE (141)
     EXPECT_EQ(built.err, "ostrel: " + message);
-    EXPECT_EQ(s.read("t.scr"), kOneEntryScr);  // and nothing of the report in it
+    EXPECT_EQ(s.read("t.scr"), kScr);
+    RunResult decodedToFile = runWithStdout(s, redirect, kOstrel, {"-o", "new.sc_", "t.scr"});
+    EXPECT_EQ(decodedToFile.status, 1);
+    EXPECT_FALSE(s.exists("new.sc_"));
+    // A warning is printed once, whatever fails after it.
+    s.write("w.sc_", "no header here\n");
+    RunResult checked = runWithStdout(s, redirect, kOstrel, {"--check", "w.sc_"});
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.err.find("warning"), checked.err.rfind("warning")) << checked.err;
+    EXPECT_NE(checked.err.find(message), std::string::npos) << checked.err;
+
     s.write("t.cam", kCam);
     s.write("t.ca_", camCount("1") + camBlock(1));
     // --check prints while it holds the CAM file open: a closed stdout must
     // not become that file.
-    RunResult checked = runWithStdout(s, redirect, kQuarvel, {"--check", "t.ca_"});
-    EXPECT_EQ(checked.status, 1);
+    RunResult camChecked = runWithStdout(s, redirect, kQuarvel, {"--check", "t.ca_"});
+    EXPECT_EQ(camChecked.status, 1);
     EXPECT_TRUE(s.read("t.cam") == kCam);
     RunResult rewritten = runWithStdout(s, redirect, kQuarvel, {"t.ca_"});
     EXPECT_EQ(rewritten.status, 1);
-    EXPECT_EQ(s.read("t.cam"), le32(join({{1}, camFields(1)})) + "the tail");
+    EXPECT_EQ(rewritten.err, "quarvel: " + message);
+    EXPECT_TRUE(s.read("t.cam") == kCam);
+    std::vector<std::string> left = s.entries();
+    EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                            [](const std::string& e) { return e.rfind(".oq-", 0) == 0; }),
+              0);
   }
 }
 #endif

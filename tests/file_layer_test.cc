@@ -3,10 +3,12 @@
 // while they are read, and a signal in the middle of a write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "frame/fault_injection.h"
@@ -180,6 +182,82 @@ TEST_F(FileLayerTest, AReadErrorInTheKernelCopyNamesTheSource) {
   EXPECT_EQ(r.err,
             "quarvel:" + s.path("t.cam") + ": cannot read: " + frame::systemReason(EIO) + "\n");
   EXPECT_TRUE(s.read("t.cam") == old);
+}
+
+// Every failure hands back the errno value of its own call, in the Failure
+// or with the look-up's result, also when other calls ran in between: here
+// a test hook that leaves errno changed after each operation it sees.
+TEST_F(FileLayerTest, EachFailureCarriesTheErrorOfItsOwnCall) {
+  Scratch s;
+  s.write("file", "x");
+  frame::setFaultHook([](FileOperation, const std::string&) {
+    errno = E2BIG;  // what no file operation here fails with
+    return 0;
+  });
+  auto failureOf = [](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const frame::Failure& f) {
+      return f.error();
+    }
+    return -1;  // no failure at all
+  };
+  struct Case {
+    const char* name;
+    std::function<int()> error;  // of the call, as it tells it
+    std::vector<int> expected;   // any of these
+  };
+  const std::vector<Case> cases = {
+      {"opening a missing file",
+       [&] { return failureOf([&] { frame::File::openForReading(s.path("missing")); }); },
+       {ENOENT}},
+      {"creating in a missing folder",
+       [&] { return failureOf([&] { frame::File::createNew(s.path("missing/new")); }); },
+       {ENOENT}},
+      {"replacing into a missing folder",
+       [&] { return failureOf([&] { frame::replaceFile(s.path("file"), s.path("missing/f")); }); },
+       {ENOENT}},
+      {"looking up a missing file",
+       [&] {
+         int error = -1;
+         EXPECT_EQ(frame::pathKind(s.path("missing"), &error), frame::PathKind::kMissing);
+         return error;
+       },
+       {ENOENT}},
+      {"looking up a file",
+       [&] {
+         int error = -1;
+         EXPECT_EQ(frame::pathKind(s.path("file"), &error), frame::PathKind::kFile);
+         return error;
+       },
+       {0}},
+      {"listing a missing folder",
+       [&] {
+         int error = -1;
+         EXPECT_FALSE(frame::listFolder(s.path("missing"), &error));
+         return error;
+       },
+       {ENOENT}},
+      {"listing a file",  // Wine and Windows may take it for a name no folder has
+       [&] {
+         int error = -1;
+         EXPECT_FALSE(frame::listFolder(s.path("file"), &error));
+         return error;
+       },
+       {ENOTDIR, ENOENT}},
+      {"listing a folder",
+       [&] {
+         int error = -1;
+         EXPECT_TRUE(frame::listFolder(s.path(""), &error));
+         return error;
+       },
+       {0}},
+  };
+  for (const Case& c : cases) {
+    int error = c.error();
+    EXPECT_NE(std::find(c.expected.begin(), c.expected.end(), error), c.expected.end())
+        << c.name << ": " << error << " (" << frame::systemReason(error) << ")";
+  }
 }
 
 #ifndef _WIN32

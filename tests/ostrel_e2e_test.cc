@@ -82,14 +82,14 @@ TEST(OstrelTest, AFileEndingInsideAnEntryWritesNothing) {
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_"}));
 }
 
-TEST(OstrelTest, AWriteFailureIsReportedAndLeavesNoTemporaryFile) {
+TEST(OstrelTest, AFolderOfTheOutputsNameIsRefusedAndLeavesNoTemporaryFile) {
   Scratch s;
   s.write("t.sc_", kOneEntry);
   s.makeFolder("t.scr/inside");  // a folder cannot be replaced by a file
   RunResult r = s.run(kOstrel, {"t.sc_"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kBanner);
-  EXPECT_EQ(r.err.rfind("ostrel:t.scr: cannot replace: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err, "ostrel:t.scr: is a folder, not a file: it is not replaced\n");
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_", "t.scr"}));
   EXPECT_EQ(s.entries("t.scr"), (std::vector<std::string>{"inside"}));
 }
@@ -180,10 +180,7 @@ TEST(OstrelDecodeTest, ExplainsWhatItCannotDecode) {
             false,
             "ostrel:bad.scr: is not an SCR file, or is damaged: its counts (view count 1, 1 "
             "entry) make a file of 24 bytes, but it is 8 bytes long\n"},
-           {{"--decode", "-o", "-", "none.scr"},
-            1,
-            false,
-            "ostrel:none.scr: cannot open: no such file or directory\n"},
+           {{"--decode", "-o", "-", "none.scr"}, 1, true, ""},  // the not-found line
            {{"--decode"}, 1, false, "ostrel: --decode needs the name of a file to decode\n"},
            {{"--decode", "-o", "-", "many.scr"},
             0,

@@ -11,52 +11,16 @@
 namespace frame {
 namespace {
 
-struct NamesCase {
-  std::string typed;
-  std::string track;
-  std::string output;
-};
-
-class DeriveNamesTest : public testing::TestWithParam<NamesCase> {};
-
-TEST_P(DeriveNamesTest, LowerCasesTheNamePartAndCutsAtTheExtension) {
-  RunNames names = deriveNames(ostrel::profile(), GetParam().typed);
-  EXPECT_EQ(names.infoName, GetParam().typed);
-  EXPECT_EQ(names.trackName, GetParam().track);
-  EXPECT_EQ(names.outputName, GetParam().output);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, DeriveNamesTest,
-    testing::Values(
-        NamesCase{"Track7.SC_", "track7", "track7.scr"},
-        NamesCase{"track7.sc_", "track7", "track7.scr"}, NamesCase{"a.sc_.sc_", "a", "a.scr"},
-        NamesCase{"t.sc_x", "t", "t.scr"},
-        NamesCase{"Tracks/Track7.SC_", "track7", "Tracks/track7.scr"},
-        NamesCase{"x.sc_d/t.sc_", "t", "x.sc_d/t.scr"},
-        NamesCase{"My Long Track Name.Sc_", "my long track name", "my long track name.scr"},
-        // Only A to Z are folded: the bytes of other letters stay.
-        NamesCase{"\xC3\x89T\xC3\x89.SC_", "\xC3\x89t\xC3\x89", "\xC3\x89t\xC3\x89.scr"}));
-
-TEST(DeriveNamesTest, RefusesANameWithoutTheExtension) {
-  for (const char* typed : {"track7.txt", "track7", "dir.sc_/track7", "track7.sc"}) {
-    try {
-      deriveNames(ostrel::profile(), typed);
-      ADD_FAILURE() << typed;
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.where().file, typed);
-      EXPECT_EQ(f.where().message, "the info file name must end in .sc_");
-    }
-  }
-}
-
 TEST(DiagnosticTest, FormatsProgramFileLineMessage) {
   EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 12, "bad"}, false), "ostrel:t.sc_:12: bad");
   EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 0, "bad"}, true), "ostrel:t.sc_: warning: bad");
   EXPECT_EQ(formatDiagnostic("quarvel", {"", 0, "out of memory"}, false), "quarvel: out of memory");
+  // Names quoted in a message are escaped as those in front of it.
+  EXPECT_EQ(formatDiagnostic("ostrel", {"a\x1b[2J", 0, "is a link to 'b\nc\x7f'"}, false),
+            "ostrel:a\\x1B[2J: is a link to 'b\\x0Ac\\x7F'");
 }
 
-using Writer = std::function<void(RunNames& names, Warnings& warnings)>;
+using Writer = std::function<void(const RunPlan& plan, Warnings& warnings)>;
 
 // A conversion that records whether it was written.
 class FakeConversion : public Conversion {
@@ -81,8 +45,8 @@ struct FrameRun {
       : in(std::move(input)) {
     Console console{in, out, err, false};
     Tool tool{ostrel::profile(),
-              [&](RunNames& names, Warnings& w) -> std::unique_ptr<Conversion> {
-                if (writer) writer(names, w);
+              [&](const RunPlan& plan, Warnings& w) -> std::unique_ptr<Conversion> {
+                if (writer) writer(plan, w);
                 return std::make_unique<FakeConversion>(wrote);
               },
               nullptr};
@@ -137,13 +101,60 @@ TEST(RunToolTest, DoubleDashLetsANameStartWithADash) {
 TEST(RunToolTest, FailurePrintsWarningsThenTheErrorAndNoReport) {
   Scratch s;
   std::string info = existingInfoFile(s);
-  FrameRun run({info}, "", [](RunNames&, Warnings& w) {
+  FrameRun run({info}, "", [](const RunPlan&, Warnings& w) {
     w.add("t.sc_", 3, "first");
     throw Failure("t.sc_", 9, "broken");
   });
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out.str(), kBanner);
   EXPECT_EQ(run.err.str(), "ostrel:t.sc_:3: warning: first\nostrel:t.sc_:9: broken\n");
+}
+
+// A stream buffer that takes `room` bytes, then fails every write, as a
+// full disk or a closed pipe does.
+class FullAfter : public std::streambuf {
+ public:
+  explicit FullAfter(std::size_t room) : room_(room) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (room_ == 0) return traits_type::eof();
+    --room_;
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  std::size_t room_;
+};
+
+// Standard output is checked before the replace: when it cannot be written,
+// nothing is; when only the report after the replace fails, the message says
+// that the file was written.
+TEST(RunToolTest, AFailedStdoutIsFoundBeforeTheReplace) {
+  Scratch s;
+  std::string info = existingInfoFile(s);
+  for (std::size_t room : {std::size_t{0}, kBanner.size() - 1, kBanner.size()}) {
+    SCOPED_TRACE(room);
+    FullAfter full(room);
+    std::ostream out(&full);
+    std::istringstream in;
+    std::ostringstream err;
+    Console console{in, out, err, false};
+    bool wrote = false;
+    Tool tool{ostrel::profile(),
+              [&](const RunPlan&, Warnings&) -> std::unique_ptr<Conversion> {
+                return std::make_unique<FakeConversion>(wrote);
+              },
+              nullptr};
+    EXPECT_EQ(runTool(tool, {info}, console), 1);
+    EXPECT_EQ(wrote, room == kBanner.size());
+    EXPECT_EQ(err.str(), wrote ? "ostrel:" + s.path("frame7.scr") +
+                                     ": was written, but its report could not be shown: cannot "
+                                     "write to standard output (is the disk full, or the output "
+                                     "closed?)\n"
+                               : "ostrel: cannot write to standard output (is the disk full, or "
+                                 "the output closed?)\n");
+  }
 }
 
 TEST(RunToolTest, HelpAndVersionTouchNothing) {

@@ -56,6 +56,21 @@ TEST_P(TargetTest, ForBothPrograms) {
     SCOPED_TRACE(programName(*p));
     Scratch s;
     std::vector<std::string> args = c.lay(s, *p);
+    // --check foresees the run: the same refusal or none, and it writes
+    // nothing.
+    if (args[0].find(p->info) != std::string::npos) {
+      Scratch checked;
+      std::vector<std::string> checkArgs = c.lay(checked, *p);
+      checkArgs.insert(checkArgs.begin(), "--check");
+      std::vector<std::string> before = checked.entries();
+      RunResult cr = checked.run(p->exe, checkArgs, "", 027);
+      EXPECT_EQ(checked.entries(), before);
+      EXPECT_EQ(cr.status, c.status) << cr.err;
+      if (c.status == 1) {
+        EXPECT_NE(cr.err.find(s.run(p->exe, args, "", 027).err), std::string::npos) << cr.err;
+        args = c.lay(s, *p);  // as it was before that run
+      }
+    }
     RunResult r = s.run(p->exe, args, "", 027);
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.err != "-") {
@@ -204,6 +219,41 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(s.read(upper(p.output).substr(0, 2) + p.output.substr(2)), "two");
                      EXPECT_EQ(s.entries().size(), 3u);
                    }},
+        TargetCase{"a_folder_of_the_outputs_name_is_refused", false,
+                   [](const Scratch& s, const Program& p) {
+                     s.write(p.info, p.infoText);
+                     s.makeFolder(p.output + "/inside");
+                     return std::vector<std::string>{p.info};
+                   },
+                   1, "-",
+                   [](const Scratch& s, const Program& p) {
+                     EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.output}));
+                     EXPECT_EQ(s.entries(p.output), std::vector<std::string>{"inside"});
+                   }},
+        // A new file goes into the folder found for the name typed.
+        TargetCase{"a_new_file_in_a_folder_typed_in_other_letter_case", true,
+                   [](const Scratch& s, const Program& p) {
+                     s.makeFolder("Tracks/Sub");
+                     s.write("Tracks/Sub/" + p.info, p.infoText);
+                     if (&p == &kQuarvel) s.write("Tracks/Sub/" + p.output, p.old);
+                     return std::vector<std::string>{"tracks/sub/" + p.info};
+                   },
+                   0, "",
+                   [](const Scratch& s, const Program& p) {
+                     EXPECT_TRUE(s.read("Tracks/Sub/" + p.output) == p.written);
+                     EXPECT_EQ(s.entries(), std::vector<std::string>{"Tracks"});
+                   }},
+        TargetCase{"a_decode_in_a_folder_typed_in_other_letter_case", true,
+                   [](const Scratch& s, const Program& p) {
+                     s.makeFolder("Lvl");
+                     s.write("Lvl/" + p.output, p.written);
+                     return std::vector<std::string>{"lvl/" + p.output};
+                   },
+                   0, "",
+                   [](const Scratch& s, const Program& p) {
+                     EXPECT_TRUE(s.exists("Lvl/" + p.info));
+                     EXPECT_EQ(s.entries("Lvl").size(), 2u);
+                   }},
         TargetCase{"the_exact_name_wins_over_other_letter_case", true,
                    [](const Scratch& s, const Program& p) {
                      auto args = plain(s, p);
@@ -267,6 +317,9 @@ TEST(TargetTest, ALinkThatPointsNowhereIsNamed) {
   RunResult r = s.run(OSTREL_EXE, {"t.sc_"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ostrel:t.scr: is a symbolic link to '../game/t.scr', which does not exist\n");
+  RunResult checked = s.run(OSTREL_EXE, {"--check", "t.sc_"});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.err, r.err);
   // Links in a circle never end at a file.
   ASSERT_EQ(::unlink(s.path("t.scr").c_str()), 0);
   ASSERT_EQ(::symlink("u.scr", s.path("t.scr").c_str()), 0);
@@ -285,7 +338,10 @@ TEST(TargetTest, AFolderThatMayNotBeWrittenIsNamed) {
     s.write("ro/" + p->output, p->old);
     chmodIn(s, "ro", 0555);
     RunResult r = s.run(p->exe, {"ro/" + p->info});
+    RunResult checked = s.run(p->exe, {"--check", "ro/" + p->info});
     chmodIn(s, "ro", 0755);
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(checked.err, r.err);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, programName(*p) + ":ro/: cannot create " + p->output +
                          " in this folder: permission denied\n");

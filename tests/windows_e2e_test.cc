@@ -1,11 +1,13 @@
 // End-to-end tests of what only Windows has: backslashes and drive letters
-// in names, and a CAM or SCR file held open by another program.
+// in names, a CAM or SCR file held open by another program, and symbolic
+// links as Windows (or Wine) follows them.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <thread>
 
 #include "frame/windows_text.h"
+#include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
 
@@ -19,6 +21,60 @@ std::string backslashed(std::string path) {
     if (c == '/') c = '\\';
   }
   return path;
+}
+
+// `arg` quoted for a command line, as CommandLineToArgvW reads it back.
+std::wstring quoted(const std::string& arg) {
+  std::wstring q = L"\"";
+  for (wchar_t c : frame::toWide(arg)) q += c == L'"' ? std::wstring(L"\\\"") : std::wstring(1, c);
+  return q + L"\"";
+}
+
+bool underWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// Makes `name` in the scratch folder a symbolic link that holds `target`
+// (folders parted by '/'). Returns "", or why no link can be made here.
+std::string makeLink(const Scratch& s, const std::string& target, const std::string& name) {
+  const std::wstring link = frame::toWide(s.path(name));
+  if (!underWine()) {
+    if (CreateSymbolicLinkW(link.c_str(), frame::toWide(backslashed(target)).c_str(),
+                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+      return "";
+    }
+    return "no symbolic link may be made here (Developer Mode is off?): windows error " +
+           std::to_string(GetLastError());
+  }
+  // Wine's CreateSymbolicLinkW makes nothing, but Wine follows the Unix
+  // links of its drives: ln makes one. Wine starts a Unix program without
+  // waiting for it, so the program marks the link made with a file.
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* unixLink = unixName ? unixName(link.c_str()) : nullptr;
+  if (unixLink == nullptr) return "this Wine does not tell the Unix name of " + s.path(name);
+  std::wstring command = quoted("/bin/sh") + L" -c " +
+                         quoted("ln -s -- \"$1\" \"$2\" && : >\"$2.made\"") + L" sh " +
+                         quoted(target) + L" " + quoted(unixLink);
+  HeapFree(GetProcessHeap(), 0, unixLink);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi)) {
+    return "cannot start /bin/sh: windows error " + std::to_string(GetLastError());
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  for (int wait = 0; wait < 200; ++wait) {
+    if (s.exists(name + ".made")) {
+      DeleteFileW((link + L".made").c_str());
+      return "";
+    }
+    Sleep(50);
+  }
+  return "ln made no link " + s.path(name);
 }
 
 // Holds `path` open, letting others read it but not replace it, as an
@@ -135,6 +191,105 @@ TEST(WindowsTest, AFileThatStaysLockedIsLeftIntact) {
       << r.err;
   EXPECT_EQ(s.read("t.cam"), old);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
+}
+
+// The link track/t.scr, with the info file beside it: the file it leads to
+// gets the new contents, through a temporary beside that file, and the
+// link stays a link; a link that leads nowhere is refused, and left alone.
+struct LinkCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> links;  // name, what it holds
+  bool targetExists;                                       // game/t.scr
+  int status;
+  std::string err;      // stderr, "" for none
+  std::string wineErr;  // under Wine where it differs: Wine cannot tell where a link leads
+};
+
+class LinkTest : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkTest, OfTheFileReplaced) {
+  const LinkCase& c = GetParam();
+  Scratch s;
+  s.makeFolder("game");
+  s.makeFolder("track");
+  const std::string old = le32({1, 0});
+  if (c.targetExists) s.write("game/t.scr", old);
+  s.write("track/t.sc_", kOneEntry);
+  for (const auto& [name, target] : c.links) {
+    std::string why = makeLink(s, target, name);
+    if (!why.empty()) GTEST_SKIP() << why;
+  }
+  RunResult r = s.run(kOstrel, {"track/t.sc_"});
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_EQ(r.err, underWine() && !c.wineErr.empty() ? c.wineErr : c.err);
+  // Read through the link: the new file, or none at all where it leads
+  // nowhere (a link replaced by a plain file would read as the new one).
+  EXPECT_TRUE(s.read("track/t.scr") == (c.status == 0 ? kOneEntryScr : ""));
+  EXPECT_TRUE(s.read("game/t.scr") == (c.status == 0 ? kOneEntryScr : c.targetExists ? old : ""));
+  EXPECT_EQ(s.entries("game"), c.targetExists ? std::vector<std::string>{"t.scr"}
+                                              : std::vector<std::string>{});  // no temporary
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkTest,
+    testing::Values(
+        LinkCase{"a_link_to_a_file_in_another_folder",
+                 {{"track/t.scr", "../game/t.scr"}},
+                 true,
+                 0,
+                 "",
+                 ""},
+        LinkCase{"a_chain_of_links",
+                 {{"track/u.scr", "../game/t.scr"}, {"track/t.scr", "u.scr"}},
+                 true,
+                 0,
+                 "",
+                 ""},
+        LinkCase{"a_link_that_leads_nowhere",
+                 {{"track/t.scr", "../game/t.scr"}},
+                 false,
+                 1,
+                 "ostrel:track/t.scr: is a symbolic link to 'track/..\\game\\t.scr', which does "
+                 "not exist\n",
+                 "ostrel:track/t.scr: is a symbolic link to a file that does not exist\n"},
+        LinkCase{"links_in_a_circle",
+                 {{"track/t.scr", "u.scr"}, {"track/u.scr", "t.scr"}},
+                 false,
+                 1,
+                 "ostrel:track/t.scr: is a chain of symbolic links that does not end, or is too "
+                 "long to follow\n",
+                 ""}),
+    ByName());
+
+// "C:t.sc_" names t.sc_ in the current folder of drive C, not in its root:
+// the file found in other letter case there is the one replaced.
+TEST(WindowsTest, ADriveWithoutAFolderIsItsCurrentFolder) {
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  s.write("T.SCR", "old");
+  const std::string drive = s.path("").substr(0, 2);
+  ASSERT_EQ(drive[1], ':') << s.path("");
+  RunResult r = s.run(kOstrel, {drive + "t.sc_"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("The '" + drive + "T.SCR' file for 't' track was generated"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(s.read("T.SCR"), kOneEntryScr);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"T.SCR", "t.sc_"}));
+}
+
+// A folder that is not there holds no file in any letter case: the name is
+// not found, and no warning says that the folder could not be listed.
+TEST(WindowsTest, ANameInAFolderThatDoesNotExistIsSimplyNotFound) {
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  for (const std::string name : {"Pistes/x.sc_", "Pistes\\x.sc_", "t.sc_\\x.sc_"}) {
+    RunResult r = s.run(kOstrel, {name});
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(r.err, "") << name;
+    EXPECT_NE(r.out.find("I can't find '" + name + "' file !!!"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(s.entries(), std::vector<std::string>{"t.sc_"});
 }
 
 }  // namespace

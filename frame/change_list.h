@@ -1,0 +1,49 @@
+// What a build changes in the file it replaces, said in the modder's terms:
+// "view 1, entry 2, field 3: 4500 -> 4600", "cameras: 3 -> 4". Both binary
+// formats are counts followed by records of 32-bit fields, so one list
+// serves both: a program adds its counts, then compares its records place
+// by place.
+#ifndef FRAME_CHANGE_LIST_H_
+#define FRAME_CHANGE_LIST_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace frame {
+
+// The fields of one record, in file order.
+using Record = std::vector<std::int32_t>;
+
+class ChangeList {
+ public:
+  // "<what>: 2 -> 3<unit>" when `before` and `after` differ.
+  void count(const std::string& what, std::uint32_t before, std::uint32_t after,
+             const std::string& unit = "");
+
+  // Compares the records of one list place by place: a field that differs
+  // gives "<label(i)>, field F: A -> B"; a record that only `after` has,
+  // "<label(i)>: added"; one that only `before` has, "<label(i)>: removed".
+  // `i` is the record's 1-based place.
+  void records(const std::function<std::string(std::size_t)>& label,
+               const std::vector<Record>& before, const std::vector<Record>& after);
+
+  // A line of its own ("the tail of 280 bytes is kept").
+  void note(std::string line) { notes_.push_back(std::move(line)); }
+
+  bool empty() const { return lines_.empty(); }
+
+  // The changes, at most `limit` of them, then "and N more changes"; then
+  // the notes.
+  std::vector<std::string> shown(std::size_t limit = 10) const;
+
+ private:
+  std::vector<std::string> lines_;
+  std::vector<std::string> notes_;
+};
+
+}  // namespace frame
+
+#endif  // FRAME_CHANGE_LIST_H_

@@ -1,0 +1,148 @@
+#include "frame/run_plan.h"
+
+#include "frame/file_identity.h"
+#include "frame/file_names.h"
+
+namespace frame {
+namespace {
+
+bool endsWith(const std::string& s, const char* end) {
+  std::string e(end);
+  return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+}
+
+bool holds(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+std::string helpHint(const ToolProfile& profile) {
+  return std::string("'") + profile.own.program + " --help' lists the options";
+}
+
+// The file that must be read: as found, or the not-found line.
+std::string mustExist(const std::string& name, Warnings& warnings) {
+  FoundName found = findNoCase(name, warnings);
+  if (found.kind == FoundName::Kind::kMissing) throw Failure::notFound(name);
+  return found.path;
+}
+
+// Sets the file written: the one found for `path`, or a new one in its
+// folders as found.
+void placeWritten(RunPlan& plan, const std::string& path, Warnings& warnings) {
+  FoundName found = findNoCase(path, warnings);
+  plan.writtenExists = found.kind != FoundName::Kind::kMissing;
+  if (plan.writtenExists) {
+    plan.names.written = found.path;
+    return;
+  }
+  // A folder that does not exist: the file is made nowhere, and the create
+  // says so, naming the folder.
+  plan.names.written = placeNew(path, warnings).value_or(path);
+}
+
+void convertOrCheck(const ToolProfile& profile, RunPlan& plan, const std::string& part,
+                    Warnings& warnings) {
+  const ProgramFiles& own = profile.own;
+  const std::string& name = plan.names.named;
+  plan.names.read = mustExist(name, warnings);
+  std::size_t cut = part.find(own.info.extension.text);
+  if (cut == std::string::npos) {
+    throw Failure(name, std::string("the info file name must end in ") + own.info.extension.text);
+  }
+  plan.names.track = part.substr(0, cut);
+  std::string binaryName = plan.names.track + own.binary.extension.text;
+  placeWritten(plan, folderOf(plan.names.read) + binaryName, warnings);
+  plan.mayReplace = true;
+  if (profile.binary == BinaryFile::kRewritten && !plan.writtenExists) {
+    throw Failure::notFound(folderOf(name) + binaryName);
+  }
+}
+
+void decode(const ToolProfile& profile, RunPlan& plan, const std::string& part,
+            const std::optional<std::string>& output, Warnings& warnings) {
+  const ProgramFiles& own = profile.own;
+  const std::string& name = plan.names.named;
+  plan.names.read = mustExist(name, warnings);
+  if (output && *output == "-") {
+    plan.action = RunPlan::Action::kDecodeToStdout;
+    plan.names.track = part.substr(0, part.find(own.binary.extension.text));
+    return;
+  }
+  if (output) {
+    std::string outputPart = lowerAscii(nameOf(*output));
+    plan.names.track = outputPart.substr(0, outputPart.find(own.info.extension.text));
+    placeWritten(plan, *output, warnings);
+    plan.mayReplace = true;
+    if (!plan.writtenExists) return;
+    if (sameFile(plan.names.written, plan.names.read)) {
+      throw Failure(*output,
+                    "is the file being decoded, which the text would replace: name a new file "
+                    "after -o, or leave -o out to write the text beside it");
+    }
+    for (const ProgramFiles* files : {&profile.own, &profile.other}) {
+      if (endsWith(outputPart, files->binary.extension.text)) {
+        throw Failure(*output, std::string("is ") + files->binary.name.text +
+                                   ", which the text would replace: name an info file (" +
+                                   own.info.extension.text + ") after -o");
+      }
+    }
+    return;
+  }
+  std::size_t cut = part.find(own.binary.extension.text);
+  if (cut == std::string::npos) {
+    throw Failure(name, std::string("the name does not end in ") + own.binary.extension.text +
+                            ", so the info file cannot be named after it: name it with -o FILE");
+  }
+  plan.names.track = part.substr(0, cut);
+  placeWritten(plan, folderOf(plan.names.read) + plan.names.track + own.info.extension.text,
+               warnings);
+  if (plan.writtenExists) {
+    throw Failure(plan.names.written,
+                  "exists already, and a decode never replaces an info file: remove or rename "
+                  "it, or name another file with -o FILE (-o - shows the text here)");
+  }
+}
+
+}  // namespace
+
+RunPlan planRun(const ToolProfile& profile, Command::Mode mode, const std::string& name,
+                const std::optional<std::string>& output, Warnings& warnings) {
+  RunPlan plan;
+  plan.names.named = name;
+  std::string part = lowerAscii(nameOf(name));
+  const ProgramFiles& own = profile.own;
+  const ProgramFiles& other = profile.other;
+  bool decoding = mode == Command::Mode::kDecode;
+  if (!decoding && !holds(part, own.info.extension.text)) {
+    // What the name says the user meant: a file of the program's own
+    // binary kind is decoded (a file dropped on the program); a file of
+    // the other program is refused, naming the program that takes it.
+    if (mode == Command::Mode::kConvert && endsWith(part, own.binary.extension.text)) {
+      decoding = true;
+    } else if (holds(part, other.info.extension.text)) {
+      throw Failure(name, std::string("is ") + other.info.name.text + ", which " + other.program +
+                              " reads: run " + other.program + " on it");
+    } else if (endsWith(part, other.binary.extension.text)) {
+      throw Failure(name, std::string("is ") + other.binary.name.text + ", which " + other.program +
+                              " writes and decodes: run " + other.program + " on it");
+    }
+  }
+  if (output && !decoding) {
+    throw Failure("", "-o names the file that --decode writes; " + helpHint(profile));
+  }
+  if (decoding) {
+    plan.action = RunPlan::Action::kDecode;
+    decode(profile, plan, part, output, warnings);
+  } else {
+    plan.action =
+        mode == Command::Mode::kCheck ? RunPlan::Action::kCheck : RunPlan::Action::kConvert;
+    convertOrCheck(profile, plan, part, warnings);
+  }
+  // A link (or a hard link) may make the file written the file read.
+  if (plan.writtenExists && sameFile(plan.names.written, plan.names.read)) {
+    throw Failure(plan.names.written,
+                  "is the file this run reads, under another name (a link?), so it is not "
+                  "replaced");
+  }
+  return plan;
+}
+
+}  // namespace frame

@@ -1,0 +1,71 @@
+// The plan of a run: for the name given, what the run does, which file it
+// reads, which file it writes and whether a file there may be replaced.
+// Decided in one place, before anything is read or written, so that every
+// mode names its files by the same rules and --check can foresee every
+// refusal that a run would make.
+//
+// The rules, for the program's own files (`info`, `binary` of ToolProfile):
+// - A name whose name part holds the info extension (in any letter case) is
+//   an info file: it is converted (or checked). Its track is the name part
+//   lower-cased (A to Z) and cut at the first info extension; the file
+//   written is the track + the binary extension, in the folder of the info
+//   file as found. "Tracks/Track7.SC_" writes "Tracks/track7.scr".
+// - A name whose name part ends in the binary extension is decoded (as a
+//   file dropped on the program is): into the info file named after it,
+//   beside it, never replacing one that exists; into the file of -o,
+//   replaced if it exists; or to standard output with `-o -`. --decode
+//   takes any name and derives the info file the same way.
+// - A file of the other program is refused, naming the program that takes
+//   it. -o goes with a decode only.
+// - -o never names the file being decoded (the same file by any name: its
+//   identity is compared, not the strings), nor an existing SCR or CAM file
+//   of either program: the text would replace a binary file for good.
+// - Every name is found as DOS finds names (file_names.h): the file read
+//   must exist, or the run ends with the not-found line; the file written
+//   is the one found, or a new one in its folders as found. A program that
+//   rewrites its binary file (quarvel keeps the tail of its CAM file) needs
+//   that file to exist as well.
+#ifndef FRAME_RUN_PLAN_H_
+#define FRAME_RUN_PLAN_H_
+
+#include <optional>
+#include <string>
+
+#include "frame/command.h"
+#include "frame/diagnostic.h"
+#include "frame/tool_profile.h"
+
+namespace frame {
+
+// The names of one run, in the direction of the run: a conversion reads an
+// info file and writes a binary file, a decode the other way round.
+struct RunNames {
+  std::string named;    // the input exactly as given: in the not-found line
+  std::string read;     // the file read, as found on disk
+  std::string track;    // lower case, without folder or extension: "track7"
+  std::string written;  // the file written, as found or as it will be made; "" for stdout
+};
+
+struct RunPlan {
+  enum class Action {
+    kConvert,         // info file -> binary file
+    kCheck,           // info file read as a conversion would, nothing written
+    kDecode,          // binary file -> info file
+    kDecodeToStdout,  // binary file -> standard output
+  };
+  Action action = Action::kConvert;
+  RunNames names;
+  bool writtenExists = false;  // a file of that name is there
+  bool mayReplace = false;     // ... and the run may replace it
+};
+
+// The plan for `name` in `mode` (kConvert, kCheck or kDecode), with the -o
+// of the command line. Throws Failure for every refusal, kNotFound when a
+// file that must be read does not exist. Warnings of the look-up (a folder
+// that cannot be listed) go to `warnings`.
+RunPlan planRun(const ToolProfile& profile, Command::Mode mode, const std::string& name,
+                const std::optional<std::string>& output, Warnings& warnings);
+
+}  // namespace frame
+
+#endif  // FRAME_RUN_PLAN_H_

@@ -1,0 +1,89 @@
+// What a build changes in the file it replaces: the lines both programs
+// print, over binary files built in memory.
+#include <gtest/gtest.h>
+
+#include "frame/change_list.h"
+#include "frame/diagnostic.h"
+#include "ostrel/scr_changes.h"
+#include "quarvel/cam_changes.h"
+#include "tests/by_name.h"
+#include "tests/info_text.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct ScrChangeCase {
+  std::string name;
+  std::vector<long long> before, after;
+  Lines lines;
+};
+
+class ScrChangesTest : public testing::TestWithParam<ScrChangeCase> {};
+
+TEST_P(ScrChangesTest, SaysWhatChangedInTheTermsOfTheInfoFile) {
+  const ScrChangeCase& c = GetParam();
+  EXPECT_EQ(ostrel::scrChanges(le32(c.before), le32(c.after), "t.scr").shown(), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scr, ScrChangesTest,
+    testing::Values(
+        ScrChangeCase{"unchanged", {1, 1, 1, 2, 3, 4}, {1, 1, 1, 2, 3, 4}, {}},
+        ScrChangeCase{"a_field",
+                      {1, 1, 1, 2, 4500, 4},
+                      {1, 1, 1, 2, 4600, 4},
+                      {"view 1, entry 1, field 3: 4500 -> 4600"}},
+        ScrChangeCase{"an_entry_added",
+                      {1, 1, 1, 2, 3, 4},
+                      {1, 2, 1, 2, 3, 4, 5, 6, 7, 8},
+                      {"view 1: 1 -> 2 entries", "view 1, entry 2: added"}},
+        ScrChangeCase{"two_entries_swapped",
+                      {1, 2, 1, 2, 3, 4, 5, 6, 7, 8},
+                      {1, 2, 5, 6, 7, 8, 1, 2, 3, 4},
+                      {"view 1, entry 1, field 1: 1 -> 5", "view 1, entry 1, field 2: 2 -> 6",
+                       "view 1, entry 1, field 3: 3 -> 7", "view 1, entry 1, field 4: 4 -> 8",
+                       "view 1, entry 2, field 1: 5 -> 1", "view 1, entry 2, field 2: 6 -> 2",
+                       "view 1, entry 2, field 3: 7 -> 3", "view 1, entry 2, field 4: 8 -> 4"}},
+        ScrChangeCase{"a_second_view",
+                      {1, 1, 1, 2, 3, 4},
+                      {2, 1, 1, 1, 2, 3, 4, -1, 0, 0, 0},
+                      {"view count: 1 -> 2", "view 2: 0 -> 1 entry", "view 2, entry 1: added"}},
+        ScrChangeCase{"an_entry_removed_from_view_2",
+                      {2, 0, 2, 1, 2, 3, 4, 5, 6, 7, 8},
+                      {2, 0, 1, 1, 2, 3, 4},
+                      {"view 2: 2 -> 1 entry", "view 2, entry 2: removed"}},
+        // Ten lines at most, then how many more.
+        ScrChangeCase{"many",
+                      {1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                      {1, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+                      {"view 1, entry 1, field 1: 0 -> 1", "view 1, entry 1, field 2: 0 -> 1",
+                       "view 1, entry 1, field 3: 0 -> 1", "view 1, entry 1, field 4: 0 -> 1",
+                       "view 1, entry 2, field 1: 0 -> 1", "view 1, entry 2, field 2: 0 -> 1",
+                       "view 1, entry 2, field 3: 0 -> 1", "view 1, entry 2, field 4: 0 -> 1",
+                       "view 1, entry 3, field 1: 0 -> 1", "view 1, entry 3, field 2: 0 -> 1",
+                       "and 2 more changes"}}),
+    ByName());
+
+TEST(ScrChangesTest, AnOldFileThatIsNoScrFileIsAFailureNamingIt) {
+  try {
+    ostrel::scrChanges("not an scr", le32({1, 0}), "old.scr");
+    ADD_FAILURE();
+  } catch (const frame::Failure& f) {
+    EXPECT_EQ(f.where().file, "old.scr");
+  }
+}
+
+TEST(CamChangesTest, SaysWhatChangedAndThatTheTailIsKept) {
+  std::string one = le32(join({{1}, camFields(1)}));
+  std::vector<long long> changed = camFields(1);
+  changed[4] = 150;
+  EXPECT_EQ(quarvel::camChanges(one, one, 280).shown(),
+            Lines{"its tail of 280 bytes is kept as it was"});
+  EXPECT_EQ(quarvel::camChanges(one, le32(join({{1}, changed})), 1).shown(),
+            (Lines{"camera 1, field 5: 15 -> 150", "its tail of 1 byte is kept as it was"}));
+  EXPECT_EQ(quarvel::camChanges(one, le32(join({{2}, camFields(1), camFields(2)})), 0).shown(),
+            (Lines{"cameras: 1 -> 2", "camera 2: added", "its tail of 0 bytes is kept as it was"}));
+}
+
+}  // namespace
