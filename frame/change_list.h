@@ -14,6 +14,11 @@
 
 namespace frame {
 
+// The most of an old file that is read to be compared: a file of more
+// records than that was not built by these programs, and is not listed
+// change by change.
+inline constexpr std::uint64_t kComparedBytes = 16u << 20;
+
 // The fields of one record, in file order.
 using Record = std::vector<std::int32_t>;
 

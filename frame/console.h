@@ -48,6 +48,12 @@ std::string readInputLine(Console& console);
 // path" and a file dragged into a console window add them).
 std::string typedName(std::string_view line);
 
+// The names in a line typed or pasted at the prompt: several files dragged
+// into a console window come each in double quotes, separated by spaces
+// ("a.sc_" "b c.sc_"); a line without quotes is one name, spaces and all
+// (typedName()). An empty line gives one empty name: it names no file.
+std::vector<std::string> typedNames(std::string_view line);
+
 // The command-line arguments without the program name, as UTF-8.
 std::vector<std::string> commandLine(int argc, char** argv);
 

@@ -32,7 +32,7 @@ std::string lengthText(std::uint64_t size) {
   return "is " + std::to_string(size) + (size == 1 ? " byte long" : " bytes long");
 }
 
-std::string formatDiagnostic(std::string_view program, const Diagnostic& d, bool warning) {
+std::string formatDiagnostic(std::string_view program, const Diagnostic& d, Severity severity) {
   std::string s(program);
   s += ':';
   if (!d.file.empty()) {
@@ -44,7 +44,8 @@ std::string formatDiagnostic(std::string_view program, const Diagnostic& d, bool
     s += ':';
   }
   s += ' ';
-  if (warning) s += "warning: ";
+  if (severity == Severity::kWarning) s += "warning: ";
+  if (severity == Severity::kNote) s += "note: ";
   // Messages quote names too ("is a symbolic link to '...'"): no byte of
   // one may move the cursor or end the line.
   s += printable(d.message);

@@ -5,6 +5,7 @@
 //
 //   program:file:line: message
 //   program:file:line: warning: message
+//   program:file: note: message
 //
 // The line is left out when it is 0 (the fault is the file as a whole), and
 // the file is left out when it is empty. Messages are lower case and end
@@ -45,8 +46,13 @@ std::string listText(const std::vector<std::string>& items);
 // "is empty", "is 1 byte long", "is 12 bytes long": a file's length.
 std::string lengthText(std::uint64_t size);
 
-// "program:file:line: [warning: ]message" without a newline.
-std::string formatDiagnostic(std::string_view program, const Diagnostic& d, bool warning);
+// How a diagnostic is told: an error (nothing was written), a warning (a
+// likely mistake, accepted), or a note (what a run did or would do: what a
+// build changes, where the old file went).
+enum class Severity { kError, kWarning, kNote };
+
+// "program:file:line: [warning: |note: ]message" without a newline.
+std::string formatDiagnostic(std::string_view program, const Diagnostic& d, Severity severity);
 
 // Thrown for every failure of a run and caught in one place, runTool().
 class Failure : public std::exception {

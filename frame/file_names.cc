@@ -54,9 +54,9 @@ Listed listMatches(const std::string& folder, const std::string& name, Warnings&
   if (!entries) {
     // No such folder (Windows, where the folders of a path are not looked
     // up one by one): the name is simply not there, in any letter case.
-
+    if (error == ENOENT || error == ENOTDIR) return listed;
     warnings.add(folder.empty() ? "." : folder, 0,
-                 "this folder cannot be listed (" + systemReason(errno) +
+                 "this folder cannot be listed (" + systemReason(error) +
                      "), so files named in other letter case were not looked for");
     return listed;
   }

@@ -155,9 +155,10 @@ std::string systemReason(int error) {
 
 PathKind pathKind(const std::string& path, int* error) {
 #ifdef _WIN32
-  // The C runtime's stat refuses a folder named with a separator behind it
-  // ("Tracks\\", as the folder part of a path ends); the system takes it.
-  if (!path.empty() && (path.back() == '/' || path.back() == '\\')) {
+  // The C runtime's stat refuses a folder named as the folder part of a
+  // path ends, with a separator behind it ("Tracks\\") or a bare drive ("C:",
+  // its current folder); the system takes both.
+  if (!path.empty() && (path.back() == '/' || path.back() == '\\' || path.back() == ':')) {
     DWORD attributes = GetFileAttributesW(toWide(path).c_str());
     int failure = attributes == INVALID_FILE_ATTRIBUTES ? errnoOf(GetLastError()) : 0;
     if (error) *error = failure;
@@ -305,7 +306,7 @@ std::string followLinks(const std::string& path) {
   // itself is a link (Wine shows a Unix link as a plain file, so the
   // attributes cannot tell).
   std::string name = nameOf(path);
-  if (!name.empty()) return path;
+  if (name.empty()) return path;
   std::wstring wide = toWide(path);
   FinalPath file = finalPath(wide);
   if (file.error == ERROR_FILE_NOT_FOUND || file.error == ERROR_PATH_NOT_FOUND) {
@@ -741,7 +742,7 @@ std::optional<std::vector<std::string>> listFolder(const std::string& folder, in
   // behind a folder that ends in one.
   char last = shown.back();
   std::wstring pattern =
-      toWide(shown) + (last == '/' || last == '\\' ? L"*" : L"\\*");
+      toWide(shown) + (last == '/' || last == '\\' || last == ':' ? L"*" : L"\\*");
   WIN32_FIND_DATAW entry;
   HANDLE find = FindFirstFileW(pattern.c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) {

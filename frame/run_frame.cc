@@ -1,10 +1,12 @@
 #include "frame/run_frame.h"
 
+#include <algorithm>
 #include <csignal>
 #include <exception>
 #include <new>
 
 #include "frame/file_names.h"
+#include "frame/os_file.h"
 #include "frame/safe_output.h"
 
 #ifndef OQ_VERSION
@@ -21,12 +23,12 @@ void printBanner(const ToolProfile& profile, Console& console) {
 
 }  // namespace
 
-std::string startRun(const ToolProfile& profile, const std::vector<std::string>& names,
-                     Console& console) {
+std::vector<std::string> startRun(const ToolProfile& profile,
+                                  const std::vector<std::string>& names, Console& console) {
   printBanner(profile, console);
-  if (!names.empty()) return names[0];
+  if (!names.empty()) return names;
   console.out << profile.prompt << std::flush;
-  return typedName(readInputLine(console));
+  return typedNames(readInputLine(console));
 }
 
 void finishRun(const RunNames& names, Console& console) {
@@ -51,7 +53,21 @@ namespace {
 const char kStdoutFailed[] =
     "cannot write to standard output (is the disk full, or the output closed?)";
 
-// One run of a tool over a console: the warnings it collected, printed
+// How one file of a run ended.
+enum class Outcome {
+  kDone,     // written, decoded, unchanged, or checked with nothing to report
+  kRemarks,  // checked with errors or warnings, or built otherwise than the file given
+  kFailed,   // an error: nothing was written
+};
+
+// One input of a run, once folders are opened up.
+struct Input {
+  std::string name;
+  std::optional<Failure> failure;  // known before it is planned: an empty folder
+  std::string skipped;             // why it is not used, when it is not
+};
+
+// A run of a tool over a console: each file in turn, its warnings printed
 // once each, and the checks of standard output.
 class Run {
  public:
@@ -74,26 +90,52 @@ class Run {
       failure = Failure("", std::string("internal error: ") + e.what());
     }
     printWarnings();
-    printFailure(tool_.profile, failure, console_);
+    printFailure(failure);
     return 1;
   }
 
   int start(const Command& command);
 
  private:
-  int convert(const RunPlan& plan);
-  int check(const RunPlan& plan);
-  int decodeToFile(const RunPlan& plan);
-  int decodeToStdout(const RunPlan& plan);
+  Outcome one(const Command& command, const Input& input);
+  Outcome convert(const RunPlan& plan);
+  Outcome check(const RunPlan& plan);
+  Outcome compare(const RunPlan& plan);
+  Outcome decodeToFile(const RunPlan& plan);
+  Outcome decodeToStdout(const RunPlan& plan);
+  std::vector<Input> inputs(const Command& command, const std::vector<std::string>& names);
 
   // Prints the warnings not printed yet on stderr, one per line.
   void printWarnings() {
     console_.out.flush();  // keep the order of stdout and stderr on a shared console
     const std::vector<Diagnostic>& list = warnings_.list();
     for (; printed_ < list.size(); ++printed_) {
-      console_.err << formatDiagnostic(tool_.profile.own.program, list[printed_], true) << "\n";
+      console_.err << formatDiagnostic(program(), list[printed_], Severity::kWarning) << "\n";
     }
     console_.err.flush();
+  }
+
+  void printNote(const std::string& file, const std::string& message) {
+    console_.out.flush();
+    console_.err << formatDiagnostic(program(), {file, 0, message}, Severity::kNote) << "\n"
+                 << std::flush;
+  }
+
+  // Prints what writing the conversion changes in the file there; returns
+  // whether it changes anything.
+  bool printChanges(const RunPlan& plan, Conversion& conversion);
+
+  // Prints a failure: the not-found message on stdout, anything else on
+  // stderr.
+  void printFailure(const Failure& failure) {
+    if (failure.kind() == Failure::Kind::kNotFound) {
+      console_.out << "I can't find '" << printable(failure.where().file) << "' file !!!\n"
+                   << std::flush;
+      return;
+    }
+    console_.out.flush();
+    console_.err << formatDiagnostic(program(), failure.where(), Severity::kError) << "\n"
+                 << std::flush;
   }
 
   // Fails when anything written to stdout so far could not be written: a
@@ -109,6 +151,11 @@ class Run {
   // The closing report, after the file was written: a failure to show it
   // says that the file is in place.
   void report(const RunNames& names) {
+    if (!warnings_.empty()) {
+      std::size_t n = warnings_.size();
+      printNote(names.written, std::to_string(n) + (n == 1 ? " warning" : " warnings") +
+                                   " above; the file was written as read");
+    }
     finishRun(names, console_);
     if (!console_.out) {
       console_.out.clear();
@@ -117,7 +164,7 @@ class Run {
     }
   }
 
-  static void printFailure(const ToolProfile& profile, const Failure& failure, Console& console);
+  const char* program() const { return tool_.profile.own.program; }
 
   const Tool& tool_;
   Console& console_;
@@ -125,29 +172,67 @@ class Run {
   std::size_t printed_ = 0;
 };
 
-// Prints a failure: the not-found message on stdout, anything else on stderr.
-void Run::printFailure(const ToolProfile& profile, const Failure& failure, Console& console) {
-  if (failure.kind() == Failure::Kind::kNotFound) {
-    console.out << "I can't find '" << printable(failure.where().file) << "' file !!!\n"
-                << std::flush;
-    return;
-  }
-  console.out.flush();
-  console.err << formatDiagnostic(profile.own.program, failure.where(), false) << "\n"
-              << std::flush;
+bool endsWith(const std::string& s, const char* end) {
+  std::string e(end);
+  return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
 }
 
-// Names after the first are not used; say so, so that a second file dropped
-// on the program is never dropped silently.
-void warnAboutFurtherNames(const Command& command, Warnings& warnings) {
-  if (command.names.size() < 2) return;
-  std::vector<std::string> further;
-  for (std::size_t i = 1; i < command.names.size(); ++i) {
-    further.push_back("'" + printable(command.names[i]) + "'");
+// The folder and track a name stands for, as letter case folds them: an
+// info file and a binary file of the same key are one track's.
+std::string trackKey(const std::string& name, const char* extension) {
+  std::string part = lowerAscii(nameOf(name));
+  return lowerAscii(folderOf(name)) + part.substr(0, part.find(extension));
+}
+
+// The names given, with each folder opened up into the info files in it
+// (not its subfolders), in name order; a binary file whose track's info
+// file is named too is not used.
+std::vector<Input> Run::inputs(const Command& command, const std::vector<std::string>& names) {
+  const ProgramFiles& own = tool_.profile.own;
+  std::vector<Input> list;
+  for (const std::string& name : names) {
+    // A folder is taken as named: what Explorer drops is named as it is.
+    if (command.mode == Command::Mode::kDecode || pathKind(name) != PathKind::kDirectory) {
+      list.push_back({name, std::nullopt, ""});
+      continue;
+    }
+    std::string folder = name;
+    if (folder.back() != '/' && !endsWith(folder, "\\")) folder += '/';
+    std::vector<std::string> infos;
+    for (const std::string& entry : listFolder(folder).value_or(std::vector<std::string>{})) {
+      if (lowerAscii(entry).find(own.info.extension.text) != std::string::npos &&
+          pathKind(folder + entry) == PathKind::kFile) {
+        infos.push_back(folder + entry);
+      }
+    }
+    std::sort(infos.begin(), infos.end());
+    if (infos.empty()) {
+      list.push_back({name,
+                      Failure(name, std::string("is a folder with no ") + own.info.extension.text +
+                                        " file in it; name an info file, or a folder that holds "
+                                        "some"),
+                      ""});
+    }
+    for (const std::string& info : infos) list.push_back({info, std::nullopt, ""});
   }
-  warnings.add("", 0,
-               "one file is taken per run, the first named; " + listText(further) +
-                   (command.names.size() == 2 ? " is" : " are") + " not used");
+  if (command.mode != Command::Mode::kConvert) return list;
+  for (Input& input : list) {
+    std::string part = lowerAscii(nameOf(input.name));
+    if (part.find(own.info.extension.text) != std::string::npos ||
+        !endsWith(part, own.binary.extension.text)) {
+      continue;
+    }
+    std::string key = trackKey(input.name, own.binary.extension.text);
+    for (const Input& other : list) {
+      if (lowerAscii(nameOf(other.name)).find(own.info.extension.text) != std::string::npos &&
+          trackKey(other.name, own.info.extension.text) == key) {
+        input.skipped = "not decoded or compared: its info file '" + other.name +
+                        "' is built in this run instead";
+        break;
+      }
+    }
+  }
+  return list;
 }
 
 int Run::start(const Command& command) {
@@ -168,54 +253,142 @@ int Run::start(const Command& command) {
     case Command::Mode::kConvert:
       break;
   }
-  warnAboutFurtherNames(command, warnings_);
+  if (command.output && command.names.size() > 1) {
+    throw Failure("", "-o names the one file that a decode writes: give one name with it");
+  }
   // A check, and a decode to stdout, print no screen, banner or prompt:
   // their output is for scripts.
   bool plain =
       command.mode == Command::Mode::kCheck || (command.output == "-" && !command.names.empty());
-  std::string name = plain ? command.names[0] : startRun(profile, command.names, console_);
-  RunPlan plan = planRun(profile, command.mode, name, command.output, warnings_);
-  switch (plan.action) {
-    case RunPlan::Action::kCheck:
-      return check(plan);
-    case RunPlan::Action::kDecode:
-      return decodeToFile(plan);
-    case RunPlan::Action::kDecodeToStdout:
-      return decodeToStdout(plan);
-    case RunPlan::Action::kConvert:
-      break;
+  std::vector<std::string> names = command.names;
+  if (!plain) names = startRun(profile, names, console_);
+  std::vector<Input> list = inputs(command, names);
+  std::size_t done = 0, remarks = 0, failed = 0;
+  for (const Input& input : list) {
+    if (!input.skipped.empty()) {
+      printNote(input.name, input.skipped);
+      continue;
+    }
+    switch (one(command, input)) {
+      case Outcome::kDone:
+        ++done;
+        break;
+      case Outcome::kRemarks:
+        ++remarks;
+        break;
+      case Outcome::kFailed:
+        ++failed;
+        break;
+    }
   }
-  return convert(plan);
+  std::size_t files = done + remarks + failed;
+  if (files > 1) {
+    std::string line = std::to_string(files) + " files: ";
+    if (command.mode == Command::Mode::kCheck) {
+      line += std::to_string(done) + " with nothing to report, " +
+              std::to_string(remarks + failed) + " with errors or warnings";
+    } else {
+      line += std::to_string(done) + " written";
+      if (remarks > 0) line += ", " + std::to_string(remarks) + " built otherwise than given";
+      line += ", " + std::to_string(failed) + " failed";
+    }
+    console_.out << "\n" << line << "\n" << std::flush;
+  }
+  return remarks + failed == 0 ? 0 : 1;
 }
 
-int Run::convert(const RunPlan& plan) {
-  std::unique_ptr<Conversion> conversion = tool_.converter(plan, warnings_);
+// One file: planned, then read and written, as a run of it alone would.
+Outcome Run::one(const Command& command, const Input& input) {
+  warnings_ = Warnings();
+  printed_ = 0;
+  Outcome outcome = Outcome::kFailed;
+  int status = guarded([&] {
+    if (input.failure) throw *input.failure;
+    RunPlan plan = planRun(tool_.profile, command.mode, input.name, command.output, warnings_);
+    switch (plan.action) {
+      case RunPlan::Action::kConvert:
+        outcome = convert(plan);
+        break;
+      case RunPlan::Action::kCheck:
+        outcome = check(plan);
+        break;
+      case RunPlan::Action::kCompare:
+        outcome = compare(plan);
+        break;
+      case RunPlan::Action::kDecode:
+        outcome = decodeToFile(plan);
+        break;
+      case RunPlan::Action::kDecodeToStdout:
+        outcome = decodeToStdout(plan);
+        break;
+    }
+    return 0;
+  });
+  return status == 0 ? outcome : Outcome::kFailed;  // stdout failed after the file's own steps
+}
+
+bool Run::printChanges(const RunPlan& plan, Conversion& conversion) {
+  std::optional<ChangeList> changes;
+  try {
+    changes = conversion.changes();
+  } catch (const Failure&) {
+    printWarnings();
+    printNote(plan.names.written, std::string("cannot be read as ") +
+                                      tool_.profile.own.binary.name.text +
+                                      ", so what this build changes cannot be told");
+    return true;
+  }
   printWarnings();
+  if (!changes) return true;
+  if (changes->empty()) printNote(plan.names.written, "unchanged");
+  for (const std::string& line : changes->shown()) printNote(plan.names.written, line);
+  return !changes->empty();
+}
+
+Outcome Run::convert(const RunPlan& plan) {
+  std::unique_ptr<Conversion> conversion = tool_.converter(plan, warnings_);
+  SafeOutputFile::checkTarget(plan.names.written);  // a refusal first, not what it would change
+  printChanges(plan, *conversion);
   checkStdout();  // before the replace: a failed run leaves every file as it was
   conversion->write();
   report(plan.names);
-  return 0;
+  return Outcome::kDone;
 }
 
-int Run::check(const RunPlan& plan) {
-  std::string summary = tool_.converter(plan, warnings_)->summary();
+Outcome Run::check(const RunPlan& plan) {
+  std::unique_ptr<Conversion> conversion = tool_.converter(plan, warnings_);
+  std::string summary = conversion->summary();
   SafeOutputFile::checkTarget(plan.names.written);
-  printWarnings();
+  printChanges(plan, *conversion);
   console_.out << printable(summary) << "\n" << std::flush;
-  return warnings_.empty() ? 0 : 1;
+  return warnings_.empty() ? Outcome::kDone : Outcome::kRemarks;
 }
 
-int Run::decodeToStdout(const RunPlan& plan) {
+// A binary file dropped beside its info file: what the info file builds,
+// compared with it. Nothing is written.
+Outcome Run::compare(const RunPlan& plan) {
+  std::unique_ptr<Conversion> conversion = tool_.converter(plan, warnings_);
+  bool changed = printChanges(plan, *conversion);
+  std::string info = printable(plan.names.read), binary = printable(plan.names.written);
+  console_.out << (changed ? info + " does not build " + binary + " as it is: see the changes above"
+                           : info + " builds " + binary + " unchanged")
+               << "\nNothing was written. To write the text of " << binary
+               << " anyway, name a file for it: " << program() << " -o FILE " << binary << "\n"
+               << std::flush;
+  return changed ? Outcome::kRemarks : Outcome::kDone;
+}
+
+Outcome Run::decodeToStdout(const RunPlan& plan) {
   std::string text = tool_.decoder(plan.names.read, warnings_);
   printWarnings();
   console_.out << text << std::flush;
-  return 0;
+  return Outcome::kDone;
 }
 
 // The decoded text, into the info file named after the binary file (an
 // existing one is never replaced: it may hold the user's own comments) or
 // into the file of -o (replaced: it was named on purpose).
-int Run::decodeToFile(const RunPlan& plan) {
+Outcome Run::decodeToFile(const RunPlan& plan) {
   std::string text = tool_.decoder(plan.names.read, warnings_);
   SafeOutputFile out(plan.names.written);
   out.write(text);
@@ -227,7 +400,7 @@ int Run::decodeToFile(const RunPlan& plan) {
     out.commitNew();
   }
   report(plan.names);
-  return 0;
+  return Outcome::kDone;
 }
 
 }  // namespace
@@ -250,7 +423,7 @@ int runMain(const Tool& tool, int argc, char** argv) {
   try {
     args = commandLine(argc, argv);  // Windows: names that are not valid UTF-16 are refused
   } catch (const Failure& f) {
-    console.err << formatDiagnostic(tool.profile.own.program, f.where(), false) << "\n"
+    console.err << formatDiagnostic(tool.profile.own.program, f.where(), Severity::kError) << "\n"
                 << std::flush;
     holdWindow(console);
     return 1;

@@ -8,10 +8,13 @@
 //     `--version` the version text; either ends the run with status 0
 //     before anything else happens.
 //  2. startRun(): clear the screen (on a terminal only), print the banner
-//     (title, credits, an empty line), take the first name on the command
-//     line, or print the prompt and read a line; further names are not
-//     used, and a warning says so. A name typed at the prompt is taken as
-//     one on the command line would be.
+//     (title, credits, an empty line), take the names on the command line,
+//     or print the prompt and read a line of them. A name typed at the
+//     prompt is taken as one on the command line would be. Each name is
+//     then taken in turn, as a run of it alone would take it (steps 3 to
+//     7); a folder stands for the info files in it. A failure never stops
+//     the files after it; with more than one file, a last line says how
+//     many were written and how many failed.
 //  3. planRun() decides what the run reads and writes, and refuses what it
 //     must not do, before anything is read or written. A file to be read
 //     that does not exist ends the run with "I can't find '<name>' file !!!"
@@ -30,9 +33,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "frame/change_list.h"
 #include "frame/command.h"
 #include "frame/console.h"
 #include "frame/diagnostic.h"
@@ -41,10 +46,10 @@
 
 namespace frame {
 
-// Step 2 above: clears the screen, prints the banner, and returns the first
-// of `names`, or the name typed at the prompt when there is none.
-std::string startRun(const ToolProfile& profile, const std::vector<std::string>& names,
-                     Console& console);
+// Step 2 above: clears the screen, prints the banner, and returns `names`,
+// or the names typed at the prompt when there are none (typedNames()).
+std::vector<std::string> startRun(const ToolProfile& profile,
+                                  const std::vector<std::string>& names, Console& console);
 
 // "\nThe '<written>' file for '<track>' track was generated !\nSee ya !\n"
 void finishRun(const RunNames& names, Console& console);
@@ -60,6 +65,10 @@ class Conversion {
   // One line (without a newline) saying what write() writes: the file and
   // its length, and the counts in it.
   virtual std::string summary() const = 0;
+  // What write() changes in the file it replaces, in the terms of the info
+  // file (change_list.h); nullopt when no file is there. Throws Failure when
+  // the file there cannot be read as one of its kind.
+  virtual std::optional<ChangeList> changes() { return std::nullopt; }
   // Writes the output file, replacing the old one in one step.
   virtual void write() = 0;
 };

@@ -1,6 +1,8 @@
 #include "frame/run_plan.h"
 
 #include "frame/file_identity.h"
+#include <utility>
+
 #include "frame/file_names.h"
 
 namespace frame {
@@ -57,7 +59,7 @@ void convertOrCheck(const ToolProfile& profile, RunPlan& plan, const std::string
 }
 
 void decode(const ToolProfile& profile, RunPlan& plan, const std::string& part,
-            const std::optional<std::string>& output, Warnings& warnings) {
+            const std::optional<std::string>& output, bool dropped, Warnings& warnings) {
   const ProgramFiles& own = profile.own;
   const std::string& name = plan.names.named;
   plan.names.read = mustExist(name, warnings);
@@ -94,11 +96,15 @@ void decode(const ToolProfile& profile, RunPlan& plan, const std::string& part,
   plan.names.track = part.substr(0, cut);
   placeWritten(plan, folderOf(plan.names.read) + plan.names.track + own.info.extension.text,
                warnings);
-  if (plan.writtenExists) {
+  if (!plan.writtenExists) return;
+  if (!dropped) {
     throw Failure(plan.names.written,
                   "exists already, and a decode never replaces an info file: remove or rename "
                   "it, or name another file with -o FILE (-o - shows the text here)");
   }
+  // The info file is there: build it in thought and compare.
+  plan.action = RunPlan::Action::kCompare;
+  std::swap(plan.names.read, plan.names.written);
 }
 
 }  // namespace
@@ -130,7 +136,7 @@ RunPlan planRun(const ToolProfile& profile, Command::Mode mode, const std::strin
   }
   if (decoding) {
     plan.action = RunPlan::Action::kDecode;
-    decode(profile, plan, part, output, warnings);
+    decode(profile, plan, part, output, mode != Command::Mode::kDecode, warnings);
   } else {
     plan.action =
         mode == Command::Mode::kCheck ? RunPlan::Action::kCheck : RunPlan::Action::kConvert;

@@ -12,9 +12,12 @@
 //   file as found. "Tracks/Track7.SC_" writes "Tracks/track7.scr".
 // - A name whose name part ends in the binary extension is decoded (as a
 //   file dropped on the program is): into the info file named after it,
-//   beside it, never replacing one that exists; into the file of -o,
-//   replaced if it exists; or to standard output with `-o -`. --decode
-//   takes any name and derives the info file the same way.
+//   beside it; into the file of -o, replaced if it exists; or to standard
+//   output with `-o -`. When the info file named after it exists, that file
+//   is never replaced: the run compares instead (kCompare) what the info
+//   file builds with the binary file given, which is what a modder who
+//   drops both wants to know. --decode takes any name and derives the info
+//   file the same way, but an existing one is then an error.
 // - A file of the other program is refused, naming the program that takes
 //   it. -o goes with a decode only.
 // - -o never names the file being decoded (the same file by any name: its
@@ -52,9 +55,11 @@ struct RunPlan {
     kCheck,           // info file read as a conversion would, nothing written
     kDecode,          // binary file -> info file
     kDecodeToStdout,  // binary file -> standard output
+    kCompare,         // info file read as a check would, its build compared with the
+                      // binary file given; nothing written
   };
   Action action = Action::kConvert;
-  RunNames names;
+  RunNames names;  // kCompare: `read` is the info file, `written` the binary file
   bool writtenExists = false;  // a file of that name is there
   bool mayReplace = false;     // ... and the run may replace it
 };

@@ -1,8 +1,10 @@
 #include "ostrel/ostrel_tool.h"
 
+#include "frame/binary_reader.h"
 #include "frame/file_names.h"
 #include "frame/line_reader.h"
 #include "frame/safe_output.h"
+#include "ostrel/scr_changes.h"
 #include "ostrel/scr_decode.h"
 #include "ostrel/scr_file.h"
 #include "ostrel/scr_info.h"
@@ -40,8 +42,24 @@ namespace {
 
 class ScrConversion : public frame::Conversion {
  public:
-  ScrConversion(std::string target, const ScrInfo& info)
-      : target_(std::move(target)), info_(info), bytes_(encodeScr(info)) {}
+  ScrConversion(const frame::RunPlan& plan, const ScrInfo& info)
+      : target_(plan.names.written),
+        exists_(plan.writtenExists),
+        info_(info),
+        bytes_(encodeScr(info)) {}
+
+  std::optional<frame::ChangeList> changes() override {
+    if (!exists_) return std::nullopt;
+    frame::BinaryReader old = frame::BinaryReader::open(target_, 12);
+    ScrShape shape = scrShape(old.bytes(), old.size(), target_);
+    if (shape.size() > frame::kComparedBytes) {
+      throw frame::Failure(target_, "holds " + std::to_string(shape.n1 + shape.n2) +
+                                        " entries, too many to be compared one by one");
+    }
+    old.readTo(shape.size());
+    old.checkEnd();
+    return scrChanges(old.bytes(), bytes_, target_);
+  }
 
   std::string summary() const override {
     std::string entries = std::to_string(static_cast<std::uint32_t>(info_.entryCount[0]));
@@ -61,6 +79,7 @@ class ScrConversion : public frame::Conversion {
 
  private:
   std::string target_;
+  bool exists_;
   ScrInfo info_;
   std::string bytes_;
 };
@@ -72,7 +91,7 @@ std::unique_ptr<frame::Conversion> convertScr(const frame::RunPlan& plan,
   frame::LineReader reader = frame::LineReader::open(plan.names.read);
   ScrInfo info = readScrInfo(reader, warnings);
   reader.close();
-  return std::make_unique<ScrConversion>(plan.names.written, info);
+  return std::make_unique<ScrConversion>(plan, info);
 }
 
 const frame::Tool& tool() {

@@ -4,6 +4,7 @@
 #include "frame/line_reader.h"
 #include "frame/os_file.h"
 #include "frame/safe_output.h"
+#include "quarvel/cam_changes.h"
 #include "quarvel/cam_decode.h"
 #include "quarvel/cam_file.h"
 #include "quarvel/cam_info.h"
@@ -49,6 +50,17 @@ class CamConversion : public frame::Conversion {
     return old_.file.path() + " would be rewritten: " + std::to_string(count_) +
            (count_ == 1 ? " camera, " : " cameras, ") + std::to_string(block_.size() + tail) +
            " bytes, keeping its tail of " + std::to_string(tail) + (tail == 1 ? " byte" : " bytes");
+  }
+
+  std::optional<frame::ChangeList> changes() override {
+    std::uint64_t tail = old_.file.size() - old_.block.tailOffset;
+    if (old_.block.tailOffset > frame::kComparedBytes) {
+      throw frame::Failure(old_.file.path(),
+                           "holds " + std::to_string(old_.block.cameraCount) +
+                               " cameras, too many to be compared one by one");
+    }
+    old_.file.readTo(old_.block.tailOffset);
+    return camChanges(old_.file.bytes(), block_, tail);
   }
 
   void write() override {

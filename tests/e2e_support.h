@@ -57,4 +57,34 @@ inline std::string closingReport(const std::string& output, const std::string& t
   return "\nThe '" + output + "' file for '" + track + "' track was generated !\nSee ya !\n";
 }
 
+// `err` without its notes ("program:file: note: ..."): what a build
+// changes, where the old file went. For tests of other things.
+inline std::string withoutNotes(const std::string& err) {
+  std::string kept;
+  std::size_t begin = 0;
+  while (begin < err.size()) {
+    std::size_t end = err.find('\n', begin);
+    end = end == std::string::npos ? err.size() : end + 1;
+    std::string line = err.substr(begin, end - begin);
+    if (line.find(": note: ") == std::string::npos) kept += line;
+    begin = end;
+  }
+  return kept;
+}
+
+// The notes of `err`, each without "program:file: note: ".
+inline std::vector<std::string> notesOf(const std::string& err) {
+  std::vector<std::string> notes;
+  std::size_t begin = 0;
+  while (begin < err.size()) {
+    std::size_t end = err.find('\n', begin);
+    if (end == std::string::npos) end = err.size();
+    std::string line = err.substr(begin, end - begin);
+    std::size_t at = line.find(": note: ");
+    if (at != std::string::npos) notes.push_back(line.substr(at + 8));
+    begin = end + 1;
+  }
+  return notes;
+}
+
 #endif  // TESTS_E2E_SUPPORT_H_

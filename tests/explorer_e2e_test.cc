@@ -63,18 +63,48 @@ TEST_P(DropTest, AnExistingInfoFileIsNeverReplaced) {
   const std::string mine = "; my own notes\r\nNUMBER OF ...\r\n";
   s.write(p.binary, p.bytes);
   s.write("T" + p.info.substr(1), mine);  // found as DOS finds it
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{p.binary}, std::vector<std::string>{"--decode", p.binary}}) {
-    RunResult r = s.run(p.exe, args);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, p.banner);
-    EXPECT_EQ(r.err, std::string(p.name) + ":T" + p.info.substr(1) +
-                         ": exists already, and a decode never replaces an info file: remove or "
-                         "rename it, or name another file with -o FILE (-o - shows the text "
-                         "here)\n");
-    EXPECT_TRUE(s.read("T" + p.info.substr(1)) == mine);
-    EXPECT_EQ(s.entries().size(), 2u);
-  }
+  RunResult r = s.run(p.exe, {"--decode", p.binary});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, p.banner);
+  EXPECT_EQ(r.err, std::string(p.name) + ":T" + p.info.substr(1) +
+                       ": exists already, and a decode never replaces an info file: remove or "
+                       "rename it, or name another file with -o FILE (-o - shows the text "
+                       "here)\n");
+  EXPECT_TRUE(s.read("T" + p.info.substr(1)) == mine);
+  EXPECT_EQ(s.entries().size(), 2u);
+}
+
+// A binary file dropped beside its info file: what the info file builds is
+// compared with it, and nothing is written; the status says whether they
+// agree, as cmp's does.
+TEST_P(DropTest, ABinaryFileDroppedBesideItsInfoFileIsCompared) {
+  const Program& p = GetParam();
+  Scratch s;
+  s.write(p.binary, p.bytes);
+  ASSERT_EQ(s.run(p.exe, {p.binary}).status, 0);  // its text, beside it
+  const std::string text = s.read(p.info);
+  RunResult same = s.run(p.exe, {p.binary});
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_EQ(same.out, p.banner + p.info + " builds " + p.binary +
+                          " unchanged\nNothing was written. To write the text of " + p.binary +
+                          " anyway, name a file for it: " + p.name + " -o FILE " + p.binary + "\n");
+  // An edit: the first field of the first record.
+  std::string edited = text;
+  std::size_t at = edited.find("field 1");
+  at = edited.find_first_of("-0123456789", edited.find(':', at) + 1);
+  std::size_t end = edited.find_first_not_of("-0123456789", at);
+  edited.replace(at, end - at, "777");
+  s.write(p.info, edited);
+  RunResult differs = s.run(p.exe, {p.binary});
+  EXPECT_EQ(differs.status, 1);
+  std::vector<std::string> notes = notesOf(differs.err);
+  ASSERT_FALSE(notes.empty()) << differs.err;
+  EXPECT_NE(notes[0].find(", field 1: "), std::string::npos) << notes[0];
+  EXPECT_NE(notes[0].find(" -> 777"), std::string::npos) << notes[0];
+  EXPECT_NE(differs.out.find(p.info + " does not build " + p.binary), std::string::npos);
+  EXPECT_TRUE(s.read(p.binary) == p.bytes);
+  EXPECT_TRUE(s.read(p.info) == edited);
+  EXPECT_EQ(s.entries().size(), 2u);
 }
 
 TEST_P(DropTest, MinusOWritesTheFileNamedOrStdout) {
@@ -181,15 +211,19 @@ TEST(CommandLineTest, ABinaryFileDraggedIntoTheWindowAtThePromptIsDecoded) {
             "quarvel:t.scr: is an SCR file, which ostrel writes and decodes: run ostrel on it\n");
 }
 
-TEST(CommandLineTest, FurtherNamesAreNamedInAWarning) {
+// Every name is taken in turn, a failure never stops the names after it,
+// and a last line counts them.
+TEST(SeveralFilesTest, EachNameIsTakenInTurn) {
   Scratch s;
   s.write("t.sc_", kOneEntry);
+  s.write("v.sc_", kOneEntry);
   RunResult r = s.run(kOstrel, {"t.sc_", "u.sc_", "v.sc_"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err,
-            "ostrel: warning: one file is taken per run, the first named; 'u.sc_' and 'v.sc_' "
-            "are not used\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kPrograms[0].banner + closingReport("t.scr", "t") +
+                       "I can't find 'u.sc_' file !!!\n" + closingReport("v.scr", "v") +
+                       "\n3 files: 2 written, 1 failed\n");
   EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
+  EXPECT_EQ(s.read("v.scr"), kOneEntryScr);
 }
 
 TEST(CommandLineTest, ANamePastedAtThePromptLosesItsQuotesAndBlanks) {
@@ -274,7 +308,7 @@ TEST(OutputTest, AnOutputThatCannotBeWrittenFailsTheRunBeforeAnythingIsReplaced)
     EXPECT_EQ(decoded.err, "ostrel: " + message);
     RunResult built = runWithStdout(s, redirect, kOstrel, {"t.sc_"});
     EXPECT_EQ(built.status, 1);  // not killed by SIGPIPE (141)
-    EXPECT_EQ(built.err, "ostrel: " + message);
+    EXPECT_EQ(withoutNotes(built.err), "ostrel: " + message);
     EXPECT_EQ(s.read("t.scr"), kScr);
     RunResult decodedToFile = runWithStdout(s, redirect, kOstrel, {"-o", "new.sc_", "t.scr"});
     EXPECT_EQ(decodedToFile.status, 1);
@@ -295,7 +329,7 @@ TEST(OutputTest, AnOutputThatCannotBeWrittenFailsTheRunBeforeAnythingIsReplaced)
     EXPECT_TRUE(s.read("t.cam") == kCam);
     RunResult rewritten = runWithStdout(s, redirect, kQuarvel, {"t.ca_"});
     EXPECT_EQ(rewritten.status, 1);
-    EXPECT_EQ(rewritten.err, "quarvel: " + message);
+    EXPECT_EQ(withoutNotes(rewritten.err), "quarvel: " + message);
     EXPECT_TRUE(s.read("t.cam") == kCam);
     std::vector<std::string> left = s.entries();
     EXPECT_EQ(std::count_if(left.begin(), left.end(),

@@ -93,6 +93,13 @@ TEST_P(FaultTest, EveryFailedOperationLeavesTheFilesAsTheyWere) {
       EXPECT_TRUE(filesOf(s) == written);
       continue;
     }
+    if (r.status == 0 &&
+        r.err.find("what this build changes cannot be told") != std::string::npos) {
+      // The old file was read to say what the build changes: only that
+      // list is lost, a note says so, and the build goes on.
+      EXPECT_TRUE(filesOf(s) == written);
+      continue;
+    }
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.find("generated"), std::string::npos);
     if (c.decode) {

@@ -63,8 +63,10 @@ TEST_F(FileLayerTest, AReplaceWritesSyncsClosesReplacesAndSyncsTheFolderInThatOr
   });
   RunResult r = runInProcess(ostrel::tool(), {s.path("t.sc_")});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(steps, (std::vector<std::string>{"create", "write", "sync", "close", "replace",
-                                             "sync folder"}));
+  // The old file is read first, to say what the build changes (here, that
+  // it cannot tell: "old" is no SCR file), before anything is made.
+  EXPECT_EQ(steps, (std::vector<std::string>{"open", "size", "read", "read", "create", "write",
+                                             "sync", "close", "replace", "sync folder"}));
   EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
 }
 
@@ -143,7 +145,7 @@ TEST_F(FileLayerTest, AFileThatChangesWhileItIsReadIsAnError) {
       frame::setFaultHook(nullptr);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.out.find("generated"), std::string::npos);
-      EXPECT_EQ(r.err,
+      EXPECT_EQ(withoutNotes(r.err),
                 std::string(c.tool == ostrel::tool ? "ostrel:" : "quarvel:") + changing + changed);
       EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam", "t.scr"}));
     }
@@ -172,14 +174,15 @@ TEST_F(FileLayerTest, AReadErrorInTheKernelCopyNamesTheSource) {
   s.write("t.ca_", camCount("1") + camBlock(1));
   const std::string old = camWithTail(1, 5000);
   s.write("t.cam", old);
-  int reads = 0;
+  bool created = false;
   frame::setFaultHook([&](FileOperation op, const std::string& path) {
-    // The first read takes the count; the next is the tail's copy.
-    return op == FileOperation::kRead && path == s.path("t.cam") && ++reads == 2 ? EIO : 0;
+    // The first read once the new file is made is the tail's copy.
+    if (op == FileOperation::kCreate) created = true;
+    return op == FileOperation::kRead && path == s.path("t.cam") && created ? EIO : 0;
   });
   RunResult r = runInProcess(quarvel::tool(), {s.path("t.ca_")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
+  EXPECT_EQ(withoutNotes(r.err),
             "quarvel:" + s.path("t.cam") + ": cannot read: " + frame::systemReason(EIO) + "\n");
   EXPECT_TRUE(s.read("t.cam") == old);
 }

@@ -231,11 +231,11 @@ TEST(TextTest, AUtf8MarkBeforeTheHeaderOnLineOneIsSkipped) {
   s.write("t.cam", kOneCamera);
   RunResult scr = s.run(kOstrel, {"t.sc_"});
   EXPECT_EQ(scr.status, 0);
-  EXPECT_EQ(scr.err, "");
+  EXPECT_EQ(withoutNotes(scr.err), "");
   EXPECT_TRUE(s.read("t.scr") == le32(kScrFields));
   RunResult cam = s.run(kQuarvel, {"t.ca_"});
   EXPECT_EQ(cam.status, 0);
-  EXPECT_EQ(cam.err, "");
+  EXPECT_EQ(withoutNotes(cam.err), "");
   EXPECT_TRUE(s.read("t.cam") == camFile(kCam1));
 }
 
@@ -269,9 +269,9 @@ TEST_P(CheckTest, ReportsAndWritesNothing) {
   RunResult r = s.run(c.quarvel ? kQuarvel : kOstrel, {"--check", info});
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, c.out);
-  EXPECT_EQ(r.err.rfind(c.errStart, 0), 0u) << r.err;
+  EXPECT_EQ(withoutNotes(r.err).rfind(c.errStart, 0), 0u) << r.err;
   if (c.errStart.empty()) {
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(withoutNotes(r.err), "");
   }
   // Nothing written: the folder holds what it held, the CAM file unchanged.
   EXPECT_EQ(s.entries().size(), c.quarvel ? 2u : 1u);

@@ -114,7 +114,9 @@ TEST(OstrelTest, RefusesNamesItCannotConvert) {
   s.write("track7.txt", kOneEntry);
   RunResult dir = s.run(kOstrel, {"dir.sc_"});
   EXPECT_EQ(dir.status, 1);
-  EXPECT_EQ(dir.err, "ostrel:dir.sc_: is a folder, not a file\n");
+  EXPECT_EQ(dir.err,
+            "ostrel:dir.sc_: is a folder with no .sc_ file in it; name an info file, or a folder "
+            "that holds some\n");
   RunResult txt = s.run(kOstrel, {"track7.txt"});
   EXPECT_EQ(txt.status, 1);
   EXPECT_EQ(txt.err, "ostrel:track7.txt: the info file name must end in .sc_\n");
@@ -213,7 +215,7 @@ TEST_P(BuildTest, WritesTheBytesOfTheLayout) {
   RunResult r = s.run(kOstrel, {"t.sc_"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kBanner + closingReport("t.scr", "t"));
-  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(withoutNotes(r.err), c.err);
   EXPECT_TRUE(s.read("t.scr") == c.written);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_", "t.scr"}));
 }

@@ -36,7 +36,7 @@ TEST(QuarvelTest, GrowsAFortyTwoByteFileToSeventyEight) {
   RunResult r = s.run(kQuarvel, {"Track7.CA_"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kBanner + closingReport("track7.cam", "track7"));
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(withoutNotes(r.err), "");
   EXPECT_EQ(s.read("track7.cam"), le32(join({{2}, camFields(1), camFields(2)})) + "\x0D\x0A");
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"Track7.CA_", "track7.cam"}));
 }
@@ -123,7 +123,9 @@ TEST(QuarvelDecodeTest, PrintsTextThatRewritesTheSameFile) {
   s.write("t.ca_", decoded.out);
   RunResult rewritten = s.run(kQuarvel, {"t.ca_"});
   EXPECT_EQ(rewritten.status, 0) << rewritten.err;
-  EXPECT_EQ(rewritten.err, "");
+  // The round trip changes nothing, and says so.
+  EXPECT_EQ(notesOf(rewritten.err),
+            (std::vector<std::string>{"unchanged", "its tail of 5000 bytes is kept as it was"}));
   EXPECT_TRUE(s.read("t.cam") == cam);
 }
 
@@ -167,7 +169,7 @@ TEST_P(RewriteTest, WritesTheNewBlockAndTheOldTail) {
   RunResult r = s.run(kQuarvel, {"t.ca_"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kBanner + closingReport("t.cam", "t"));
-  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(withoutNotes(r.err), c.err);
   EXPECT_TRUE(s.read("t.cam") == c.written);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
 }

@@ -12,11 +12,13 @@ namespace frame {
 namespace {
 
 TEST(DiagnosticTest, FormatsProgramFileLineMessage) {
-  EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 12, "bad"}, false), "ostrel:t.sc_:12: bad");
-  EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 0, "bad"}, true), "ostrel:t.sc_: warning: bad");
-  EXPECT_EQ(formatDiagnostic("quarvel", {"", 0, "out of memory"}, false), "quarvel: out of memory");
+  EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 12, "bad"}, Severity::kError), "ostrel:t.sc_:12: bad");
+  EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 0, "bad"}, Severity::kWarning), "ostrel:t.sc_: warning: bad");
+  EXPECT_EQ(formatDiagnostic("quarvel", {"", 0, "out of memory"}, Severity::kError), "quarvel: out of memory");
+  EXPECT_EQ(formatDiagnostic("quarvel", {"t.cam", 0, "unchanged"}, Severity::kNote),
+            "quarvel:t.cam: note: unchanged");
   // Names quoted in a message are escaped as those in front of it.
-  EXPECT_EQ(formatDiagnostic("ostrel", {"a\x1b[2J", 0, "is a link to 'b\nc\x7f'"}, false),
+  EXPECT_EQ(formatDiagnostic("ostrel", {"a\x1b[2J", 0, "is a link to 'b\nc\x7f'"}, Severity::kError),
             "ostrel:a\\x1B[2J: is a link to 'b\\x0Ac\\x7F'");
 }
 
@@ -79,17 +81,27 @@ TEST(RunToolTest, EmptyInputAtThePromptNamesNoFile) {
   }
 }
 
-TEST(RunToolTest, ReportsTheFileWrittenAndWarnsAboutFurtherNames) {
+TEST(RunToolTest, ReportsTheFileWrittenAndGoesOnToTheNextName) {
   Scratch s;
   std::string info = existingInfoFile(s);
   FrameRun run({info, "extra"}, "");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.wrote);
   std::string folder = s.path("");
   EXPECT_EQ(run.out.str(), kBanner + "\nThe '" + folder +
-                               "frame7.scr' file for 'frame7' track was generated !\nSee ya !\n");
-  EXPECT_EQ(run.err.str(),
-            "ostrel: warning: one file is taken per run, the first named; 'extra' is not used\n");
+                               "frame7.scr' file for 'frame7' track was generated !\nSee ya !\n" +
+                               "I can't find 'extra' file !!!\n\n2 files: 1 written, 1 failed\n");
+  EXPECT_EQ(run.err.str(), "");
+}
+
+TEST(TypedNamesTest, TakesTheNamesPastedAtThePrompt) {
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(typedNames("  my track.sc_ "), Names{"my track.sc_"});
+  EXPECT_EQ(typedNames("\"C:\\my tracks\\a.sc_\""), Names{"C:\\my tracks\\a.sc_"});
+  EXPECT_EQ(typedNames("\"a b.sc_\" \"c.sc_\""), (Names{"a b.sc_", "c.sc_"}));
+  // Windows quotes only the names that hold a space.
+  EXPECT_EQ(typedNames("d.sc_ \"a b.sc_\" e.ca_"), (Names{"d.sc_", "a b.sc_", "e.ca_"}));
+  EXPECT_EQ(typedNames(""), Names{""});
 }
 
 TEST(RunToolTest, DoubleDashLetsANameStartWithADash) {

@@ -67,14 +67,16 @@ TEST_P(TargetTest, ForBothPrograms) {
       EXPECT_EQ(checked.entries(), before);
       EXPECT_EQ(cr.status, c.status) << cr.err;
       if (c.status == 1) {
-        EXPECT_NE(cr.err.find(s.run(p->exe, args, "", 027).err), std::string::npos) << cr.err;
+        EXPECT_NE(withoutNotes(cr.err).find(withoutNotes(s.run(p->exe, args, "", 027).err)),
+                  std::string::npos)
+            << cr.err;
         args = c.lay(s, *p);  // as it was before that run
       }
     }
     RunResult r = s.run(p->exe, args, "", 027);
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.err != "-") {
-      EXPECT_EQ(r.err, c.err.empty() ? "" : programName(*p) + ":" + c.err) << r.err;
+      EXPECT_EQ(withoutNotes(r.err), c.err.empty() ? "" : programName(*p) + ":" + c.err) << r.err;
     }
     c.check(s, *p);
   }

@@ -1,0 +1,187 @@
+// The modder's loop, end to end for both programs: decode, edit, build,
+// again; what a build says it changed; several files in one run, as
+// Explorer drops them.
+#include <gtest/gtest.h>
+
+#include "tests/by_name.h"
+#include "tests/e2e_support.h"
+
+namespace {
+
+struct Program {
+  const char* name;
+  std::string exe;
+  std::string info, binary;          // "t.sc_", "t.scr"
+  std::string infoText;              // builds `built`
+  std::string old, built;            // the binary file before, and as built
+  std::vector<std::string> changes;  // what the build of infoText over old says
+};
+
+const Program kPrograms[] = {
+    {"ostrel",
+     OSTREL_EXE,
+     "t.sc_",
+     "t.scr",
+     kOneEntry,
+     le32({1, 1, 1, 2, 30, 4}),
+     kOneEntryScr,
+     {"view 1, entry 1, field 3: 30 -> 3"}},
+    {"quarvel",
+     QUARVEL_EXE,
+     "t.ca_",
+     "t.cam",
+     camCount("2") + camBlock(1) + camBlock(2),
+     le32(join({{1}, camFields(1)})) + "tail",
+     le32(join({{2}, camFields(1), camFields(2)})) + "tail",
+     {"cameras: 1 -> 2", "camera 2: added", "its tail of 4 bytes is kept as it was"}},
+};
+
+class LoopTest : public testing::TestWithParam<Program> {};
+
+// What a build changed goes to stderr as notes; stdout stays the banner
+// and the report.
+TEST_P(LoopTest, ABuildSaysWhatItChanged) {
+  const Program& p = GetParam();
+  Scratch s;
+  s.write(p.info, p.infoText);
+  s.write(p.binary, p.old);
+  RunResult first = s.run(p.exe, {p.info});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(notesOf(first.err), p.changes);
+  EXPECT_EQ(first.out.find("note"), std::string::npos);
+  EXPECT_TRUE(s.read(p.binary) == p.built);
+  // Built again from the same text: nothing changes, and it says so.
+  RunResult again = s.run(p.exe, {p.info});
+  std::vector<std::string> unchanged{"unchanged"};
+  if (p.changes.back().rfind("its tail", 0) == 0) unchanged.push_back(p.changes.back());
+  EXPECT_EQ(notesOf(again.err), unchanged);
+  // --check says the same, as what a run would change, and writes nothing.
+  s.write(p.binary, p.old);
+  RunResult checked = s.run(p.exe, {"--check", p.info});
+  EXPECT_EQ(checked.status, 0) << checked.err;  // changes are not mistakes
+  EXPECT_EQ(notesOf(checked.err), p.changes);
+  EXPECT_TRUE(s.read(p.binary) == p.old);
+}
+
+// An old file that is no file of its kind is said to be so; the build goes
+// on.
+TEST_P(LoopTest, ADamagedOldFileIsSaidToBeSo) {
+  const Program& p = GetParam();
+  Scratch s;
+  s.write(p.info, p.infoText);
+  s.write(p.binary, p.name == std::string("ostrel") ? "garbage" : le32({1}) + "short");
+  RunResult r = s.run(p.exe, {p.info});
+  if (p.name == std::string("quarvel")) {
+    // quarvel needs the old camera block to keep the tail behind it.
+    EXPECT_EQ(r.status, 1);
+    return;
+  }
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(notesOf(r.err), (std::vector<std::string>{"cannot be read as an SCR file, so what "
+                                                      "this build changes cannot be told"}));
+  EXPECT_TRUE(s.read(p.binary) == p.built);
+}
+
+// A warning: the line before the report says how many, and that the file
+// was written as read.
+TEST_P(LoopTest, WarningsAreCountedBeforeTheReport) {
+  const Program& p = GetParam();
+  Scratch s;
+  s.write(p.info, "no keyword here\n");
+  s.write(p.binary, p.built);
+  RunResult r = s.run(p.exe, {p.info});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> notes = notesOf(r.err);
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back(), "1 warning above; the file was written as read");
+}
+
+// Several files at once, as Explorer passes a selection dropped on the
+// program: each built as alone, in turn.
+TEST_P(LoopTest, AFolderStandsForItsInfoFiles) {
+  const Program& p = GetParam();
+  Scratch s;
+  s.makeFolder("Tracks/sub");
+  for (const char* track : {"b", "a"}) {
+    s.write(std::string("Tracks/") + track + p.info.substr(1), p.infoText);
+    s.write(std::string("Tracks/") + track + p.binary.substr(1), p.old);
+  }
+  s.write("Tracks/sub/c" + p.info.substr(1), p.infoText);  // not a subfolder's
+  s.makeFolder("Empty");
+  RunResult r = s.run(p.exe, {"Tracks", "Empty"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(s.read("Tracks/a" + p.binary.substr(1)) == p.built);
+  EXPECT_TRUE(s.read("Tracks/b" + p.binary.substr(1)) == p.built);
+  EXPECT_FALSE(s.exists("Tracks/sub/c" + p.binary.substr(1)));
+  // In name order.
+  EXPECT_LT(r.out.find("a" + p.binary.substr(1)), r.out.find("b" + p.binary.substr(1)));
+  EXPECT_NE(r.err.find(std::string(p.name) + ":Empty: is a folder with no " + p.info.substr(1) +
+                       " file in it"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("\n3 files: 2 written, 1 failed\n"), std::string::npos) << r.out;
+}
+
+// A track's info file and binary file dropped together: the info file is
+// built, whatever the order.
+TEST_P(LoopTest, AnInfoFileAndItsBinaryFileTogetherBuildTheInfoFile) {
+  const Program& p = GetParam();
+  for (bool infoFirst : {true, false}) {
+    Scratch s;
+    s.write(p.info, p.infoText);
+    s.write(p.binary, p.old);
+    std::vector<std::string> args = infoFirst ? std::vector<std::string>{p.info, p.binary}
+                                              : std::vector<std::string>{p.binary, p.info};
+    RunResult r = s.run(p.exe, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(s.read(p.binary) == p.built);
+    EXPECT_NE(r.err.find(p.binary + ": note: not decoded or compared: its info file '" + p.info +
+                         "' is built in this run instead"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(s.entries().size(), 2u);
+  }
+}
+
+// Files dragged into the window at the prompt come each in quotes.
+TEST_P(LoopTest, SeveralNamesAtThePrompt) {
+  const Program& p = GetParam();
+  Scratch s;
+  s.write("one" + p.info.substr(1), p.infoText);
+  s.write("two words" + p.info.substr(1), p.infoText);
+  s.write("one" + p.binary.substr(1), p.old);
+  s.write("two words" + p.binary.substr(1), p.old);
+  RunResult r = s.run(p.exe, {},
+                      "\"" + s.path("one" + p.info.substr(1)) + "\" \"" +
+                          s.path("two words" + p.info.substr(1)) + "\"\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(s.read("one" + p.binary.substr(1)) == p.built);
+  EXPECT_TRUE(s.read("two words" + p.binary.substr(1)) == p.built);
+  EXPECT_NE(r.out.find("2 files: 2 written, 0 failed"), std::string::npos) << r.out;
+}
+
+TEST_P(LoopTest, ChecksAndDecodesTakeSeveralNames) {
+  const Program& p = GetParam();
+  Scratch s;
+  s.write("a" + p.info.substr(1), p.infoText);
+  s.write("b" + p.info.substr(1), "no keyword\n");
+  s.write("a" + p.binary.substr(1), p.old);
+  s.write("b" + p.binary.substr(1), p.old);
+  RunResult checked = s.run(p.exe, {"--check", "a" + p.info.substr(1), "b" + p.info.substr(1)});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_NE(checked.out.find("2 files: 1 with nothing to report, 1 with errors or warnings"),
+            std::string::npos)
+      << checked.out;
+  Scratch d;
+  d.write("a" + p.binary.substr(1), p.built);
+  d.write("b" + p.binary.substr(1), p.built);
+  RunResult decoded =
+      d.run(p.exe, {"--decode", "a" + p.binary.substr(1), "b" + p.binary.substr(1)});
+  EXPECT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_TRUE(d.exists("a" + p.info.substr(1)));
+  EXPECT_TRUE(d.exists("b" + p.info.substr(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LoopTest, testing::ValuesIn(kPrograms), ByName());
+
+}  // namespace
