@@ -42,6 +42,8 @@ Command parseCommand(const std::string& program, const std::vector<std::string>&
       help = true;
     } else if (arg == "--version") {
       version = true;
+    } else if (arg == "--no-backup") {
+      command.backup = false;
     } else if (arg == "--check") {
       setMode(Command::Mode::kCheck, arg);
     } else if (arg == "--decode") {

@@ -7,6 +7,7 @@
 //                                    the info text of a binary file, into
 //                                    FILE, or stdout with `-o -`
 //   program --help | -h | --version  (`/?` on Windows too)
+//   --no-backup, with any of the first three: a replaced file is not kept
 //
 // Options and names may stand in any order; `--` ends the options, so that a
 // name may start with '-'. `--help` wins wherever it stands (before `--`),
@@ -26,6 +27,7 @@ struct Command {
   Mode mode = Mode::kConvert;
   std::vector<std::string> names;     // the operands, in order
   std::optional<std::string> output;  // -o FILE: "-" for stdout
+  bool backup = true;                 // keep a replaced file as NAME.bak (--no-backup: not)
 };
 
 // Parses `args` (without the program name). Throws Failure for an unknown

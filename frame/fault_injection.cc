@@ -12,6 +12,36 @@ std::uint64_t copyLimit = UINT64_MAX;
 
 }  // namespace
 
+const char* operationName(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::kOpen:
+      return "open";
+    case FileOperation::kRead:
+      return "read";
+    case FileOperation::kCreate:
+      return "create";
+    case FileOperation::kWrite:
+      return "write";
+    case FileOperation::kSync:
+      return "sync";
+    case FileOperation::kClose:
+      return "close";
+    case FileOperation::kReplace:
+      return "replace";
+    case FileOperation::kSyncFolder:
+      return "sync folder";
+    case FileOperation::kSize:
+      return "size";
+    case FileOperation::kSeek:
+      return "seek";
+    case FileOperation::kList:
+      return "list";
+    case FileOperation::kLink:
+      return "link";
+  }
+  return "?";
+}
+
 void setFaultHook(FaultHook h) { hook() = std::move(h); }
 
 int injectedFault(FileOperation operation, const std::string& path) {

@@ -31,7 +31,12 @@ enum class FileOperation {
   kSize,
   kSeek,
   kList,
+  kLink,  // a new name for an existing file (a hard link), as a backup is made
 };
+
+// "open", "sync folder", ...: the operation's name, for tests that list
+// what a run did.
+const char* operationName(FileOperation operation);
 
 // The limit of the kernel-side copy (copy_file_range) in bytes: it copies at
 // most that many, and the buffered copy does the rest. The default copies

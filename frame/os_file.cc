@@ -27,8 +27,6 @@ namespace frame {
 namespace {
 
 [[noreturn]] void fail(const std::string& path, const char* action, int error) {
-  // errno too keeps the error, for callers that still read it there.
-  errno = error;
   throw Failure::withError(path, std::string(action) + ": " + systemReason(error), error);
 }
 

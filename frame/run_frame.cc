@@ -23,8 +23,8 @@ void printBanner(const ToolProfile& profile, Console& console) {
 
 }  // namespace
 
-std::vector<std::string> startRun(const ToolProfile& profile,
-                                  const std::vector<std::string>& names, Console& console) {
+std::vector<std::string> startRun(const ToolProfile& profile, const std::vector<std::string>& names,
+                                  Console& console) {
   printBanner(profile, console);
   if (!names.empty()) return names;
   console.out << profile.prompt << std::flush;
@@ -162,6 +162,16 @@ class Run {
       throw Failure(names.written, std::string("was written, but its report could not be shown: ") +
                                        kStdoutFailed);
     }
+  }
+
+  // "the old t.scr is kept as t.scr.bak (and as t.scr.orig)": where the
+  // file replaced went.
+  void printKept(const RunPlan& plan, const std::vector<std::string>& kept) {
+    if (kept.empty()) return;
+    std::vector<std::string> names;
+    for (const std::string& k : kept) names.push_back(nameOf(k));
+    printNote(plan.names.written,
+              "the old " + nameOf(plan.names.written) + " is kept as " + listText(names));
   }
 
   const char* program() const { return tool_.profile.own.program; }
@@ -304,7 +314,7 @@ Outcome Run::one(const Command& command, const Input& input) {
   Outcome outcome = Outcome::kFailed;
   int status = guarded([&] {
     if (input.failure) throw *input.failure;
-    RunPlan plan = planRun(tool_.profile, command.mode, input.name, command.output, warnings_);
+    RunPlan plan = planRun(tool_.profile, command, input.name, warnings_);
     switch (plan.action) {
       case RunPlan::Action::kConvert:
         outcome = convert(plan);
@@ -350,7 +360,7 @@ Outcome Run::convert(const RunPlan& plan) {
   SafeOutputFile::checkTarget(plan.names.written);  // a refusal first, not what it would change
   printChanges(plan, *conversion);
   checkStdout();  // before the replace: a failed run leaves every file as it was
-  conversion->write();
+  printKept(plan, conversion->write());
   report(plan.names);
   return Outcome::kDone;
 }
@@ -390,7 +400,7 @@ Outcome Run::decodeToStdout(const RunPlan& plan) {
 // into the file of -o (replaced: it was named on purpose).
 Outcome Run::decodeToFile(const RunPlan& plan) {
   std::string text = tool_.decoder(plan.names.read, warnings_);
-  SafeOutputFile out(plan.names.written);
+  SafeOutputFile out(plan.names.written, plan.backups);
   out.write(text);
   printWarnings();
   checkStdout();
@@ -399,6 +409,7 @@ Outcome Run::decodeToFile(const RunPlan& plan) {
   } else {
     out.commitNew();
   }
+  printKept(plan, out.kept());
   report(plan.names);
   return Outcome::kDone;
 }

@@ -48,8 +48,8 @@ namespace frame {
 
 // Step 2 above: clears the screen, prints the banner, and returns `names`,
 // or the names typed at the prompt when there are none (typedNames()).
-std::vector<std::string> startRun(const ToolProfile& profile,
-                                  const std::vector<std::string>& names, Console& console);
+std::vector<std::string> startRun(const ToolProfile& profile, const std::vector<std::string>& names,
+                                  Console& console);
 
 // "\nThe '<written>' file for '<track>' track was generated !\nSee ya !\n"
 void finishRun(const RunNames& names, Console& console);
@@ -69,8 +69,9 @@ class Conversion {
   // file (change_list.h); nullopt when no file is there. Throws Failure when
   // the file there cannot be read as one of its kind.
   virtual std::optional<ChangeList> changes() { return std::nullopt; }
-  // Writes the output file, replacing the old one in one step.
-  virtual void write() = 0;
+  // Writes the output file, replacing the old one in one step, and returns
+  // the backups of the old one that it kept (safe_output.h).
+  virtual std::vector<std::string> write() = 0;
 };
 
 // The program's part of a run: reads the info file `plan.names.read` (and

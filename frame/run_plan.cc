@@ -1,9 +1,10 @@
 #include "frame/run_plan.h"
 
-#include "frame/file_identity.h"
 #include <utility>
 
+#include "frame/file_identity.h"
 #include "frame/file_names.h"
+#include "frame/os_file.h"
 
 namespace frame {
 namespace {
@@ -109,8 +110,10 @@ void decode(const ToolProfile& profile, RunPlan& plan, const std::string& part,
 
 }  // namespace
 
-RunPlan planRun(const ToolProfile& profile, Command::Mode mode, const std::string& name,
-                const std::optional<std::string>& output, Warnings& warnings) {
+RunPlan planRun(const ToolProfile& profile, const Command& command, const std::string& name,
+                Warnings& warnings) {
+  const Command::Mode mode = command.mode;
+  const std::optional<std::string>& output = command.output;
   RunPlan plan;
   plan.names.named = name;
   std::string part = lowerAscii(nameOf(name));
@@ -147,6 +150,13 @@ RunPlan planRun(const ToolProfile& profile, Command::Mode mode, const std::strin
     throw Failure(plan.names.written,
                   "is the file this run reads, under another name (a link?), so it is not "
                   "replaced");
+  }
+  if (command.backup && plan.writtenExists && plan.mayReplace &&
+      plan.action != RunPlan::Action::kCheck) {
+    std::string file = followLinks(plan.names.written);
+    plan.backups.bak = findNoCase(file + ".bak", warnings).path;
+    FoundName orig = findNoCase(file + ".orig", warnings);
+    if (orig.kind == FoundName::Kind::kMissing) plan.backups.orig = orig.path;
   }
   return plan;
 }

@@ -36,6 +36,7 @@
 
 #include "frame/command.h"
 #include "frame/diagnostic.h"
+#include "frame/safe_output.h"
 #include "frame/tool_profile.h"
 
 namespace frame {
@@ -59,17 +60,23 @@ struct RunPlan {
                       // binary file given; nothing written
   };
   Action action = Action::kConvert;
-  RunNames names;  // kCompare: `read` is the info file, `written` the binary file
+  RunNames names;              // kCompare: `read` is the info file, `written` the binary file
   bool writtenExists = false;  // a file of that name is there
   bool mayReplace = false;     // ... and the run may replace it
+  // Where the file replaced is kept (safe_output.h): beside the file the
+  // target is, its links followed, as NAME.bak, and as NAME.orig when there
+  // is none yet, both found as DOS finds names. Empty with --no-backup, and
+  // when nothing is replaced.
+  Backups backups;
 };
 
-// The plan for `name` in `mode` (kConvert, kCheck or kDecode), with the -o
-// of the command line. Throws Failure for every refusal, kNotFound when a
-// file that must be read does not exist. Warnings of the look-up (a folder
-// that cannot be listed) go to `warnings`.
-RunPlan planRun(const ToolProfile& profile, Command::Mode mode, const std::string& name,
-                const std::optional<std::string>& output, Warnings& warnings);
+// The plan for `name`, one of the names of `command` (whose mode is
+// kConvert, kCheck or kDecode, and whose -o and --no-backup count). Throws
+// Failure for every refusal, kNotFound when a file that must be read does
+// not exist. Warnings of the look-up (a folder that cannot be listed) go to
+// `warnings`.
+RunPlan planRun(const ToolProfile& profile, const Command& command, const std::string& name,
+                Warnings& warnings);
 
 }  // namespace frame
 

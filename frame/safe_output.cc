@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <random>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include "frame/windows_text.h"
+#else
 #include <unistd.h>
 #endif
 
 #include "frame/diagnostic.h"
+#include "frame/fault_injection.h"
 #include "frame/file_names.h"
 #include "frame/temporary_files.h"
 
@@ -38,6 +43,37 @@ std::string randomSuffix() {
 std::string shownFolder(const std::string& path) {
   std::string folder = folderOf(path);
   return folder.empty() ? "." : folder;
+}
+
+// Makes `to` a new name of the file `from` (a hard link). False, with
+// nothing made, where the file system has no hard links (FAT on a memory
+// stick, some network shares); throws Failure naming `to`, with its error
+// number, for every other failure, EEXIST included.
+bool linkFile(const std::string& from, const std::string& to) {
+  int error = 0;
+#ifdef _WIN32
+  if (!CreateHardLinkW(toWide(to).c_str(), toWide(from).c_str(), nullptr)) {
+    DWORD code = GetLastError();
+    error = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS ? EEXIST
+            : code == ERROR_ACCESS_DENIED                              ? EACCES
+            : code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
+                    code == ERROR_TOO_MANY_LINKS || code == ERROR_NOT_SAME_DEVICE
+                ? ENOTSUP
+                : EIO;
+  }
+#else
+  if (::link(from.c_str(), to.c_str()) != 0) error = errno;
+#endif
+  if (int injected = injectedFault(FileOperation::kLink, to)) {
+    if (error == 0) removeFile(to);  // as if it had never been made
+    error = injected;
+  }
+  if (error == 0) return true;
+  if (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK ||
+      error == EXDEV) {
+    return false;
+  }
+  throw Failure::withError(to, "cannot link: " + systemReason(error), error);
 }
 
 // 0 when a new file can be made in `folder`, else the reason (an errno
@@ -78,11 +114,12 @@ void SafeOutputFile::checkTarget(const std::string& target) {
   }
 }
 
-SafeOutputFile::SafeOutputFile(std::string target) : target_(std::move(target)) {
+SafeOutputFile::SafeOutputFile(std::string target, const Backups& backups)
+    : target_(std::move(target)) {
   TargetState state;
   file_ = replaceable(target_, state);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = folderOf(file_) + ".oq-" + randomSuffix() + ".tmp";
+    std::string candidate = temporaryName();
     std::optional<File> created;
     try {
       created = File::createNew(candidate);
@@ -106,10 +143,130 @@ SafeOutputFile::SafeOutputFile(std::string target) : target_(std::move(target)) 
   if (state.exists) {
     asTarget([&] { out_.setMode(state.mode); });
   }
+  if (state.exists && !backups.bak.empty()) prepareBackups(backups, state.mode);
 }
 
 SafeOutputFile::~SafeOutputFile() {
-  if (!committed_) discard();
+  if (!committed_) {
+    discard();
+    undoBackups();
+    removePrepared();
+  }
+}
+
+std::string SafeOutputFile::temporaryName() const {
+  return folderOf(file_) + ".oq-" + randomSuffix() + ".tmp";
+}
+
+// The old file, under a temporary name beside it: a new name of the same
+// file where the file system has hard links, else a copy with its mode.
+SafeOutputFile::Prepared SafeOutputFile::prepare(const std::string& from, const std::string& name,
+                                                 bool replace, unsigned mode) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    Prepared made{temporaryName(), name, -1, replace};
+    bool linked = false;
+    try {
+      linked = linkFile(from, made.temp);
+    } catch (const Failure& f) {
+      if (f.error() == EEXIST) continue;  // name taken: draw another
+      throw;
+    }
+    if (linked) {
+      made.slot = rememberTemporary(made.temp);
+      return made;
+    }
+    std::optional<File> copy = File::createNew(made.temp);
+    if (!copy) continue;
+    made.slot = rememberTemporary(made.temp);  // a copy cut short by a signal goes too
+    try {
+      File old = File::openForReading(from);
+      copy->copyFrom(old, 0, old.size());
+      copy->setMode(mode);
+      copy->sync();
+      copy->close();
+    } catch (...) {
+      *copy = File();
+      removeFile(made.temp);
+      forgetTemporary(made.slot);
+      throw;
+    }
+    return made;
+  }
+  throw Failure(name, "cannot create a temporary file beside it");
+}
+
+void SafeOutputFile::prepareBackups(const Backups& backups, unsigned mode) {
+  try {
+    if (pathKind(backups.bak) != PathKind::kMissing) {
+      previous_ = prepare(backups.bak, backups.bak, true, targetState(backups.bak).mode);
+    }
+    backups_.push_back(prepare(file_, backups.bak, true, mode));
+    if (!backups.orig.empty()) backups_.push_back(prepare(file_, backups.orig, false, mode));
+  } catch (const Failure& f) {
+    removePrepared();
+    discard();
+    throw Failure(target_, "cannot keep the old file as " + nameOf(backups.bak) + " (" +
+                               f.where().message +
+                               "), so it is not replaced; --no-backup replaces it without keeping "
+                               "it");
+  }
+}
+
+// Moves the backups into place, just before the replace.
+void SafeOutputFile::placeBackups() {
+  for (Prepared& b : backups_) {
+    if (b.replace) {
+      replaceFile(b.temp, b.name);
+    } else {
+      try {
+        moveToNewName(b.temp, b.name);
+      } catch (const Failure&) {
+        if (pathKind(b.name) == PathKind::kMissing) throw;
+        // A .orig appeared meanwhile: the first one stays.
+        removeFile(b.temp);
+        forgetTemporary(b.slot);
+        b.temp.clear();
+        continue;
+      }
+    }
+    forgetTemporary(b.slot);
+    placed_.push_back(b);
+    b.temp.clear();
+  }
+  backups_.clear();
+}
+
+// The replace did not happen: the backups placed go, and a .bak that was
+// there before comes back.
+void SafeOutputFile::undoBackups() noexcept {
+  for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
+    if (it->replace && !previous_.temp.empty()) {
+      try {
+        replaceFile(previous_.temp, it->name);
+        forgetTemporary(previous_.slot);
+        previous_ = Prepared();
+      } catch (...) {
+        // The held copy stays under its temporary name: nothing is lost.
+      }
+    } else {
+      removeFile(it->name);
+    }
+  }
+  placed_.clear();
+}
+
+void SafeOutputFile::removePrepared() noexcept {
+  for (Prepared& b : backups_) {
+    if (b.temp.empty()) continue;
+    removeFile(b.temp);
+    forgetTemporary(b.slot);
+  }
+  backups_.clear();
+  if (!previous_.temp.empty()) {
+    removeFile(previous_.temp);
+    forgetTemporary(previous_.slot);
+    previous_ = Prepared();
+  }
 }
 
 void SafeOutputFile::discard() noexcept {
@@ -149,14 +306,35 @@ void SafeOutputFile::finish(bool replace) {
   asTarget([&] {
     out_.sync();
     out_.close();
-    if (replace) {
-      replaceFile(temp_, file_);
-    } else {
-      moveToNewName(temp_, file_);
-    }
   });
+  try {
+    placeBackups();
+  } catch (const Failure& f) {
+    undoBackups();
+    removePrepared();
+    discard();
+    throw Failure(target_, "cannot keep the old file beside it (" + f.where().message +
+                               "), so it is not replaced; --no-backup replaces it without "
+                               "keeping it");
+  }
+  try {
+    asTarget([&] {
+      if (replace) {
+        replaceFile(temp_, file_);
+      } else {
+        moveToNewName(temp_, file_);
+      }
+    });
+  } catch (...) {
+    undoBackups();
+    removePrepared();
+    throw;
+  }
   committed_ = true;
   forgetTemporary(slot_);
+  for (const Prepared& b : placed_) kept_.push_back(b.name);
+  placed_.clear();
+  removePrepared();  // the .bak held in case the replace failed
   try {
     syncFolder(folderOf(file_));
   } catch (const Failure& f) {

@@ -20,6 +20,18 @@
 // - a file with several hard links gets a new file under the name given
 //   only: the other names keep the old contents, as with any replace.
 //
+// Backups, for a target that exists: the old file is kept
+// beside the file it is, as NAME.bak (replaced by each later run) and, when
+// no NAME.orig is there yet, as NAME.orig (never replaced: the game's own
+// file survives any number of builds). Each is made as a hard link to the
+// old file where the file system has them (nothing is copied), else as a
+// copy with the old file's mode, under a temporary name, when the object is
+// made; commit() moves them into place just before the replace, and puts
+// back what was there if the replace then fails. So a run that fails before
+// the replace leaves every file as it was, the backups included. Names
+// follow the file as found ("TRACK7.SCR.bak"), and backups in other letter
+// case are found as DOS finds names.
+//
 // Failures name the target, never the temporary; one that comes from the
 // folder (it cannot be written, say) names the folder.
 #ifndef FRAME_SAFE_OUTPUT_H_
@@ -28,16 +40,26 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/os_file.h"
 
 namespace frame {
 
+// Where the old file is kept: `bak` (replaced if it exists) and `orig`
+// (made only if it does not exist; empty for none), both beside the file the
+// target is, its links followed. Both empty: no backup.
+struct Backups {
+  std::string bak;
+  std::string orig;
+};
+
 class SafeOutputFile {
  public:
-  // Creates the temporary file; throws Failure naming `target` (or its
-  // folder) if it cannot.
-  explicit SafeOutputFile(std::string target);
+  // Creates the temporary file, and the backups of a target that exists;
+  // throws Failure naming `target` (or its folder) if it cannot. A backup
+  // that cannot be made says so and names --no-backup.
+  explicit SafeOutputFile(std::string target, const Backups& backups = {});
   SafeOutputFile(const SafeOutputFile&) = delete;
   SafeOutputFile& operator=(const SafeOutputFile&) = delete;
   ~SafeOutputFile();
@@ -62,7 +84,24 @@ class SafeOutputFile {
 
   const std::string& target() const { return target_; }
 
+  // The backups the commit put into place ("t.scr.bak", "t.scr.orig").
+  const std::vector<std::string>& kept() const { return kept_; }
+
  private:
+  // A file made under a temporary name, to be moved to `name` at the commit.
+  struct Prepared {
+    std::string temp;
+    std::string name;
+    int slot = -1;
+    bool replace = false;  // `name` may exist: the .bak
+  };
+  std::string temporaryName() const;
+  void prepareBackups(const Backups& backups, unsigned mode);
+  Prepared prepare(const std::string& from, const std::string& name, bool replace, unsigned mode);
+  void placeBackups();
+  void undoBackups() noexcept;
+  void removePrepared() noexcept;
+
   template <class Step>
   void asTarget(Step step);
   void finish(bool replace);
@@ -74,6 +113,10 @@ class SafeOutputFile {
   File out_;
   int slot_ = -1;  // in the signal registry
   bool committed_ = false;
+  std::vector<Prepared> backups_;  // to be placed, in this order
+  Prepared previous_;              // the .bak there before, held until the replace is done
+  std::vector<Prepared> placed_;   // placed by this commit, until the replace is done
+  std::vector<std::string> kept_;
 };
 
 }  // namespace frame

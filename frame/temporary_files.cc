@@ -16,7 +16,7 @@
 namespace frame {
 namespace {
 
-constexpr int kSlots = 4;
+constexpr int kSlots = 8;  // the new file, its .bak and .orig, and a .bak held back
 #ifdef _WIN32
 using PathChar = wchar_t;
 #else

@@ -75,8 +75,9 @@ bool rewrite(const std::string& old, const std::string& text, std::string& resul
   put(info, text);
   frame::Warnings warnings;
   try {
-    frame::RunPlan plan = frame::planRun(quarvel::profile(), frame::Command::Mode::kConvert, info,
-                                         std::nullopt, warnings);
+    frame::Command command;
+    command.backup = false;  // the fuzzer's folder would fill with them
+    frame::RunPlan plan = frame::planRun(quarvel::profile(), command, info, warnings);
     quarvel::convertCam(plan, warnings)->write();
   } catch (const frame::Failure&) {
     FUZZ_CHECK(get(cam) == old);  // a failed rewrite leaves the old file as it was

@@ -45,6 +45,7 @@ class ScrConversion : public frame::Conversion {
   ScrConversion(const frame::RunPlan& plan, const ScrInfo& info)
       : target_(plan.names.written),
         exists_(plan.writtenExists),
+        backups_(plan.backups),
         info_(info),
         bytes_(encodeScr(info)) {}
 
@@ -71,15 +72,17 @@ class ScrConversion : public frame::Conversion {
            std::to_string(bytes_.size()) + " bytes";
   }
 
-  void write() override {
-    frame::SafeOutputFile file(target_);
+  std::vector<std::string> write() override {
+    frame::SafeOutputFile file(target_, backups_);
     file.write(bytes_);
     file.commit();
+    return file.kept();
   }
 
  private:
   std::string target_;
   bool exists_;
+  frame::Backups backups_;
   ScrInfo info_;
   std::string bytes_;
 };

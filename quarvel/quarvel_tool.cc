@@ -42,8 +42,11 @@ namespace {
 
 class CamConversion : public frame::Conversion {
  public:
-  CamConversion(OldCamFile old, const CamInfo& info)
-      : old_(std::move(old)), count_(info.count()), block_(encodeCameraBlock(info)) {}
+  CamConversion(OldCamFile old, const CamInfo& info, frame::Backups backups)
+      : old_(std::move(old)),
+        count_(info.count()),
+        block_(encodeCameraBlock(info)),
+        backups_(std::move(backups)) {}
 
   std::string summary() const override {
     std::uint64_t tail = old_.file.size() - old_.block.tailOffset;
@@ -55,28 +58,29 @@ class CamConversion : public frame::Conversion {
   std::optional<frame::ChangeList> changes() override {
     std::uint64_t tail = old_.file.size() - old_.block.tailOffset;
     if (old_.block.tailOffset > frame::kComparedBytes) {
-      throw frame::Failure(old_.file.path(),
-                           "holds " + std::to_string(old_.block.cameraCount) +
-                               " cameras, too many to be compared one by one");
+      throw frame::Failure(old_.file.path(), "holds " + std::to_string(old_.block.cameraCount) +
+                                                 " cameras, too many to be compared one by one");
     }
     old_.file.readTo(old_.block.tailOffset);
     return camChanges(old_.file.bytes(), block_, tail);
   }
 
-  void write() override {
-    frame::SafeOutputFile out(old_.file.path());
+  std::vector<std::string> write() override {
+    frame::SafeOutputFile out(old_.file.path(), backups_);
     out.write(block_);
     out.copyFrom(old_.file.handle(), old_.block.tailOffset,
                  old_.file.size() - old_.block.tailOffset);
     old_.file.checkEnd();
     old_.file.close();  // before the replace: Windows cannot replace an open file
     out.commit();
+    return out.kept();
   }
 
  private:
   OldCamFile old_;
   std::size_t count_;
   std::string block_;
+  frame::Backups backups_;
 };
 
 }  // namespace
@@ -88,7 +92,7 @@ std::unique_ptr<frame::Conversion> convertCam(const frame::RunPlan& plan,
   frame::LineReader reader = frame::LineReader::open(plan.names.read);
   CamInfo info = readCamInfo(reader, warnings);
   reader.close();
-  return std::make_unique<CamConversion>(std::move(old), info);
+  return std::make_unique<CamConversion>(std::move(old), info, plan.backups);
 }
 
 const frame::Tool& tool() {

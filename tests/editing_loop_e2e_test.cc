@@ -47,13 +47,17 @@ TEST_P(LoopTest, ABuildSaysWhatItChanged) {
   s.write(p.binary, p.old);
   RunResult first = s.run(p.exe, {p.info});
   ASSERT_EQ(first.status, 0) << first.err;
-  EXPECT_EQ(notesOf(first.err), p.changes);
+  std::vector<std::string> said = p.changes;
+  said.push_back("the old " + p.binary + " is kept as " + p.binary + ".bak and " + p.binary +
+                 ".orig");
+  EXPECT_EQ(notesOf(first.err), said);
   EXPECT_EQ(first.out.find("note"), std::string::npos);
   EXPECT_TRUE(s.read(p.binary) == p.built);
   // Built again from the same text: nothing changes, and it says so.
   RunResult again = s.run(p.exe, {p.info});
   std::vector<std::string> unchanged{"unchanged"};
   if (p.changes.back().rfind("its tail", 0) == 0) unchanged.push_back(p.changes.back());
+  unchanged.push_back("the old " + p.binary + " is kept as " + p.binary + ".bak");
   EXPECT_EQ(notesOf(again.err), unchanged);
   // --check says the same, as what a run would change, and writes nothing.
   s.write(p.binary, p.old);
@@ -61,6 +65,57 @@ TEST_P(LoopTest, ABuildSaysWhatItChanged) {
   EXPECT_EQ(checked.status, 0) << checked.err;  // changes are not mistakes
   EXPECT_EQ(notesOf(checked.err), p.changes);
   EXPECT_TRUE(s.read(p.binary) == p.old);
+}
+
+// Every replace keeps the file it replaces: NAME.bak the one before this
+// run, NAME.orig the one before the first run, never replaced.
+TEST_P(LoopTest, AReplacedFileIsKeptAsBakAndTheFirstAsOrig) {
+  const Program& p = GetParam();
+  Scratch s;
+  s.write(p.info, p.infoText);
+  RunResult created = s.run(p.exe, {p.info});
+  if (p.name == std::string("ostrel")) {
+    // A new file replaces nothing: nothing is kept.
+    EXPECT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary}));
+  }
+  s.write(p.binary, p.old);  // the game's own file
+  ASSERT_EQ(s.run(p.exe, {p.info}).status, 0);
+  EXPECT_TRUE(s.read(p.binary + ".bak") == p.old);
+  EXPECT_TRUE(s.read(p.binary + ".orig") == p.old);
+  s.write(p.info, p.infoText + "\n");  // an edit that builds the same bytes
+  ASSERT_EQ(s.run(p.exe, {p.info}).status, 0);
+  EXPECT_TRUE(s.read(p.binary + ".bak") == p.built);  // the build before this one
+  EXPECT_TRUE(s.read(p.binary + ".orig") == p.old);   // still the game's
+  // --no-backup, for scripts: nothing kept, nothing said.
+  Scratch quiet;
+  quiet.write(p.info, p.infoText);
+  quiet.write(p.binary, p.old);
+  RunResult r = quiet.run(p.exe, {"--no-backup", p.info});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(quiet.entries(), (std::vector<std::string>{p.info, p.binary}));
+  EXPECT_EQ(r.err.find(".bak"), std::string::npos);
+}
+
+// A backup that cannot be made stops the run before anything is replaced,
+// and the message names --no-backup.
+TEST_P(LoopTest, ABackupThatCannotBeMadeStopsTheRun) {
+  const Program& p = GetParam();
+  Scratch s;
+  s.write(p.info, p.infoText);
+  s.write(p.binary, p.old);
+  s.makeFolder(p.binary + ".bak/inside");  // in the way of the backup
+  RunResult r = s.run(p.exe, {p.info});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(std::string(p.name) + ":" + p.binary + ": cannot keep the old file"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("--no-backup replaces it without keeping it"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("generated"), std::string::npos);
+  EXPECT_TRUE(s.read(p.binary) == p.old);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary, p.binary + ".bak"}));
+  EXPECT_EQ(s.run(p.exe, {"--no-backup", p.info}).status, 0);
+  EXPECT_TRUE(s.read(p.binary) == p.built);
 }
 
 // An old file that is no file of its kind is said to be so; the build goes
@@ -77,8 +132,10 @@ TEST_P(LoopTest, ADamagedOldFileIsSaidToBeSo) {
     return;
   }
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(notesOf(r.err), (std::vector<std::string>{"cannot be read as an SCR file, so what "
-                                                      "this build changes cannot be told"}));
+  EXPECT_EQ(notesOf(r.err),
+            (std::vector<std::string>{
+                "cannot be read as an SCR file, so what this build changes cannot be told",
+                "the old t.scr is kept as t.scr.bak and t.scr.orig"}));
   EXPECT_TRUE(s.read(p.binary) == p.built);
 }
 
@@ -139,7 +196,8 @@ TEST_P(LoopTest, AnInfoFileAndItsBinaryFileTogetherBuildTheInfoFile) {
                          "' is built in this run instead"),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(s.entries().size(), 2u);
+    EXPECT_EQ(s.entries(),
+              (std::vector<std::string>{p.info, p.binary, p.binary + ".bak", p.binary + ".orig"}));
   }
 }
 

@@ -118,7 +118,10 @@ TEST_P(DropTest, MinusOWritesTheFileNamedOrStdout) {
   RunResult piped = s.run(p.exe, {"-o", "-", p.binary});
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, s.read("other.txt"));  // the text alone, no banner
-  EXPECT_EQ(s.entries(), (std::vector<std::string>{"other.txt", p.binary}));
+  // The info file replaced is kept, as any file replaced is.
+  EXPECT_EQ(s.entries(),
+            (std::vector<std::string>{"other.txt", "other.txt.bak", "other.txt.orig", p.binary}));
+  EXPECT_EQ(s.read("other.txt.bak"), "replaced, since it was named");
 }
 
 TEST_P(DropTest, AMissingBinaryFileIsNotFound) {

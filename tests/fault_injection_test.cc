@@ -25,6 +25,7 @@ struct FaultCase {
   std::map<std::string, std::string> files;  // what the folder holds before the run
   std::vector<std::string> args;             // file names, relative to the folder
   bool decode;                               // stdout must stay empty on failure
+  bool noLinks = false;  // a file system without hard links: backups are copies
 };
 
 RunResult runInProcess(const FaultCase& c, const Scratch& s) {
@@ -63,7 +64,10 @@ TEST_P(FaultTest, EveryFailedOperationLeavesTheFilesAsTheyWere) {
   {
     Scratch s;
     lay(s, c);
-    frame::setFaultHook([&](frame::FileOperation, const std::string&) { return ++operations, 0; });
+    frame::setFaultHook([&](frame::FileOperation op, const std::string&) {
+      if (c.noLinks && op == frame::FileOperation::kLink) return ENOTSUP;
+      return ++operations, 0;
+    });
     RunResult clean = runInProcess(c, s);
     frame::setFaultHook(nullptr);
     ASSERT_EQ(clean.status, 0) << clean.err;
@@ -77,6 +81,7 @@ TEST_P(FaultTest, EveryFailedOperationLeavesTheFilesAsTheyWere) {
     int seen = 0;
     frame::FileOperation failed{};
     frame::setFaultHook([&](frame::FileOperation op, const std::string&) {
+      if (c.noLinks && op == frame::FileOperation::kLink) return ENOTSUP;
       if (++seen != k) return 0;
       failed = op;
       return k % 2 ? EIO : ENOSPC;
@@ -141,6 +146,33 @@ INSTANTIATE_TEST_SUITE_P(
                   ostrel::tool,
                   {{"t.sc_", std::string(200000, '\n') + kScrInfo}},
                   {"t.sc_"},
+                  false},
+        // Backups: a second build, the .bak replaced and the .orig kept; and
+        // backups copied where there are no hard links.
+        FaultCase{"ostrel_second_build",
+                  ostrel::tool,
+                  {{"t.sc_", kScrInfo},
+                   {"t.scr", le32({1, 0})},
+                   {"t.scr.bak", "previous"},
+                   {"t.scr.orig", "the game's"}},
+                  {"t.sc_"},
+                  false},
+        FaultCase{"ostrel_copied_backups",
+                  ostrel::tool,
+                  {{"t.sc_", kScrInfo}, {"t.scr", le32({1, 0})}, {"t.scr.bak", "previous"}},
+                  {"t.sc_"},
+                  false,
+                  true},
+        FaultCase{"quarvel_copied_backups",
+                  quarvel::tool,
+                  {{"t.ca_", kCamInfo}, {"t.cam", cam(1, 3000)}},
+                  {"t.ca_"},
+                  false,
+                  true},
+        FaultCase{"ostrel_decode_over_a_file_named",
+                  ostrel::tool,
+                  {{"t.scr", le32({1, 1, 1, 2, 3, 4})}, {"mine.sc_", "mine"}},
+                  {"-o", "mine.sc_", "t.scr"},
                   false},
         FaultCase{"quarvel_small_tail",
                   quarvel::tool,

@@ -54,19 +54,20 @@ TEST_F(FileLayerTest, AReplaceWritesSyncsClosesReplacesAndSyncsTheFolderInThatOr
   s.write("t.scr", "old");
   std::vector<std::string> steps;
   frame::setFaultHook([&](FileOperation op, const std::string& path) {
-    static const char* const kNames[] = {"open", "read",  "create",  "write",
-                                         "sync", "close", "replace", "sync folder",
-                                         "size", "seek",  "list"};
     bool mine = isTemporary(path) || path == s.path("t.scr") || path == s.path("");
-    if (mine && op != FileOperation::kList) steps.push_back(kNames[static_cast<int>(op)]);
+    if (mine && op != FileOperation::kList) steps.push_back(frame::operationName(op));
     return 0;
   });
   RunResult r = runInProcess(ostrel::tool(), {s.path("t.sc_")});
   ASSERT_EQ(r.status, 0) << r.err;
   // The old file is read first, to say what the build changes (here, that
-  // it cannot tell: "old" is no SCR file), before anything is made.
-  EXPECT_EQ(steps, (std::vector<std::string>{"open", "size", "read", "read", "create", "write",
-                                             "sync", "close", "replace", "sync folder"}));
+  // it cannot tell: "old" is no SCR file), before anything is made; its
+  // .bak and .orig are linked under temporary names as soon as the new
+  // file's temporary is there, and moved into place just before the
+  // replace.
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"open", "size", "read", "read", "create", "link", "link",
+                                      "write", "sync", "close", "replace", "sync folder"}));
   EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
 }
 

@@ -217,7 +217,9 @@ TEST_P(BuildTest, WritesTheBytesOfTheLayout) {
   EXPECT_EQ(r.out, kBanner + closingReport("t.scr", "t"));
   EXPECT_EQ(withoutNotes(r.err), c.err);
   EXPECT_TRUE(s.read("t.scr") == c.written);
-  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_", "t.scr"}));
+  EXPECT_EQ(s.entries(), c.old.empty() ? (std::vector<std::string>{"t.sc_", "t.scr"})
+                                       : (std::vector<std::string>{"t.sc_", "t.scr", "t.scr.bak",
+                                                                   "t.scr.orig"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

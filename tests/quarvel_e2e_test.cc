@@ -38,7 +38,9 @@ TEST(QuarvelTest, GrowsAFortyTwoByteFileToSeventyEight) {
   EXPECT_EQ(r.out, kBanner + closingReport("track7.cam", "track7"));
   EXPECT_EQ(withoutNotes(r.err), "");
   EXPECT_EQ(s.read("track7.cam"), le32(join({{2}, camFields(1), camFields(2)})) + "\x0D\x0A");
-  EXPECT_EQ(s.entries(), (std::vector<std::string>{"Track7.CA_", "track7.cam"}));
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"Track7.CA_", "track7.cam", "track7.cam.bak",
+                                                   "track7.cam.orig"}));
+  EXPECT_EQ(s.read("track7.cam.orig"), oldCam(1, "\x0D\x0A"));
 }
 
 TEST(QuarvelTest, MissingCamFileIsNotFoundAndCreatesNothing) {
@@ -125,7 +127,8 @@ TEST(QuarvelDecodeTest, PrintsTextThatRewritesTheSameFile) {
   EXPECT_EQ(rewritten.status, 0) << rewritten.err;
   // The round trip changes nothing, and says so.
   EXPECT_EQ(notesOf(rewritten.err),
-            (std::vector<std::string>{"unchanged", "its tail of 5000 bytes is kept as it was"}));
+            (std::vector<std::string>{"unchanged", "its tail of 5000 bytes is kept as it was",
+                                      "the old t.cam is kept as t.cam.bak and t.cam.orig"}));
   EXPECT_TRUE(s.read("t.cam") == cam);
 }
 
@@ -171,7 +174,7 @@ TEST_P(RewriteTest, WritesTheNewBlockAndTheOldTail) {
   EXPECT_EQ(r.out, kBanner + closingReport("t.cam", "t"));
   EXPECT_EQ(withoutNotes(r.err), c.err);
   EXPECT_TRUE(s.read("t.cam") == c.written);
-  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam", "t.cam.bak", "t.cam.orig"}));
 }
 
 const std::string kTail1000 = binaryTail(1000);

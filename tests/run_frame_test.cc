@@ -12,14 +12,18 @@ namespace frame {
 namespace {
 
 TEST(DiagnosticTest, FormatsProgramFileLineMessage) {
-  EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 12, "bad"}, Severity::kError), "ostrel:t.sc_:12: bad");
-  EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 0, "bad"}, Severity::kWarning), "ostrel:t.sc_: warning: bad");
-  EXPECT_EQ(formatDiagnostic("quarvel", {"", 0, "out of memory"}, Severity::kError), "quarvel: out of memory");
+  EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 12, "bad"}, Severity::kError),
+            "ostrel:t.sc_:12: bad");
+  EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 0, "bad"}, Severity::kWarning),
+            "ostrel:t.sc_: warning: bad");
+  EXPECT_EQ(formatDiagnostic("quarvel", {"", 0, "out of memory"}, Severity::kError),
+            "quarvel: out of memory");
   EXPECT_EQ(formatDiagnostic("quarvel", {"t.cam", 0, "unchanged"}, Severity::kNote),
             "quarvel:t.cam: note: unchanged");
   // Names quoted in a message are escaped as those in front of it.
-  EXPECT_EQ(formatDiagnostic("ostrel", {"a\x1b[2J", 0, "is a link to 'b\nc\x7f'"}, Severity::kError),
-            "ostrel:a\\x1B[2J: is a link to 'b\\x0Ac\\x7F'");
+  EXPECT_EQ(
+      formatDiagnostic("ostrel", {"a\x1b[2J", 0, "is a link to 'b\nc\x7f'"}, Severity::kError),
+      "ostrel:a\\x1B[2J: is a link to 'b\\x0Ac\\x7F'");
 }
 
 using Writer = std::function<void(const RunPlan& plan, Warnings& warnings)>;
@@ -29,7 +33,10 @@ class FakeConversion : public Conversion {
  public:
   explicit FakeConversion(bool& wrote) : wrote_(wrote) {}
   std::string summary() const override { return "summary"; }
-  void write() override { wrote_ = true; }
+  std::vector<std::string> write() override {
+    wrote_ = true;
+    return {};
+  }
 
  private:
   bool& wrote_;

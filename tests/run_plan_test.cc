@@ -64,7 +64,10 @@ TEST_P(PlanTest, NamesWhatTheRunReadsAndWrites) {
   if (c.output) output = *c.output == "-" ? "-" : s.path(*c.output);
   Warnings warnings;
   try {
-    RunPlan plan = planRun(profile, c.mode, s.path(c.given), output, warnings);
+    Command command;
+    command.mode = c.mode;
+    command.output = output;
+    RunPlan plan = planRun(profile, command, s.path(c.given), warnings);
     EXPECT_EQ(c.outcome, "plan");
     EXPECT_EQ(plan.action, c.action);
     EXPECT_EQ(plan.names.named, s.path(c.given));
@@ -73,6 +76,12 @@ TEST_P(PlanTest, NamesWhatTheRunReadsAndWrites) {
     EXPECT_EQ(local(s, plan.names.written), c.written);
     EXPECT_EQ(plan.writtenExists, c.writtenExists);
     EXPECT_EQ(plan.mayReplace, c.mayReplace);
+    // A file replaced is kept, unless the command says not to.
+    bool kept = c.writtenExists && c.mayReplace && c.action != A::kCheck;
+    EXPECT_EQ(local(s, plan.backups.bak), kept ? c.written + ".bak" : "");
+    EXPECT_EQ(local(s, plan.backups.orig), kept ? c.written + ".orig" : "");
+    command.backup = false;
+    EXPECT_EQ(planRun(profile, command, s.path(c.given), warnings).backups.bak, "");
   } catch (const Failure& f) {
     if (f.kind() == Failure::Kind::kNotFound) {
       EXPECT_EQ(c.outcome, "not found: " + local(s, f.where().file));

@@ -135,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0, "",
                    [](const Scratch& s, const Program& p) {
                      EXPECT_EQ(s.mode(p.output), 0600u);
+                     EXPECT_EQ(s.mode(p.output + ".bak"), 0600u);
                      EXPECT_TRUE(s.read(p.output) == p.written);
                    }},
         // A decode makes a new info file: the mode of any new file.
@@ -170,8 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Scratch& s, const Program& p) {
                      EXPECT_TRUE(isLink(s, "track/" + p.output));
                      EXPECT_TRUE(s.read("game/" + p.output) == p.written);
-                     EXPECT_EQ(s.entries("game").size(),
-                               1u);  // no temporary left there
+                     // The backups stand beside the file the link leads to, and no
+                     // temporary is left there.
+                     EXPECT_EQ(s.entries("game"),
+                               (std::vector<std::string>{p.output, p.output + ".bak",
+                                                         p.output + ".orig"}));
+                     EXPECT_TRUE(s.read("game/" + p.output + ".bak") == p.old);
                    }},
         TargetCase{"a_target_name_of_250_characters", false,
                    [](const Scratch& s, const Program& p) {
@@ -182,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0, "",
                    [](const Scratch& s, const Program& p) {
                      EXPECT_TRUE(s.read(k250 + p.output.substr(1)) == p.written);
-                     EXPECT_EQ(s.entries().size(), 2u);
+                     EXPECT_EQ(s.entries().size(), 4u);  // with its .bak and .orig
                    }},
         TargetCase{"folders_in_other_letter_case", false,
                    [](const Scratch& s, const Program& p) {
@@ -206,7 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
                    0, "",
                    [](const Scratch& s, const Program& p) {
                      EXPECT_TRUE(s.read(upper(p.output)) == p.written);
-                     EXPECT_EQ(s.entries(), (std::vector<std::string>{upper(p.output), p.info}));
+                     // Its backups are named after it.
+                     EXPECT_EQ(s.entries(),
+                               (std::vector<std::string>{upper(p.output), upper(p.output) + ".bak",
+                                                         upper(p.output) + ".orig", p.info}));
                    }},
         TargetCase{"several_in_other_letter_case_change_nothing", true,
                    [](const Scratch& s, const Program& p) {
