@@ -41,7 +41,7 @@ if(WINDOWS)
   # The usage, as --help prints it, from the one text both take it from.
   file(READ ${readme} plain)
   foreach(program ostrel quarvel)
-    if(NOT plain MATCHES "usage: ${program} \\[--\\]")
+    if(NOT plain MATCHES "usage: ${program} \\[--no-backup\\]")
       message(FATAL_ERROR "README.txt does not show the usage of ${program}")
     endif()
   endforeach()

@@ -175,6 +175,9 @@ SafeOutputFile::Prepared SafeOutputFile::prepare(const std::string& from, const 
       made.slot = rememberTemporary(made.temp);
       return made;
     }
+    // A name of its own: where a link was made and then failed, its name
+    // may linger until the file is closed (Windows).
+    made.temp = temporaryName();
     std::optional<File> copy = File::createNew(made.temp);
     if (!copy) continue;
     made.slot = rememberTemporary(made.temp);  // a copy cut short by a signal goes too
