@@ -40,7 +40,8 @@ bool equalNoCase(std::string_view a, std::string_view b);
 // - otherwise `path` if the file system finds it all the same (a folder that
 //   cannot be listed: `warnings` gets a warning saying that no other letter
 //   case was looked for);
-// - otherwise nothing (kind kMissing, `path` unchanged).
+// - otherwise nothing (kind kMissing, `path` unchanged), also, with no
+//   warning, when a folder of the path does not exist.
 // When several entries match and none exactly, it cannot tell which is
 // meant: it throws Failure naming them. A path too long for the system is a
 // Failure too, not a missing file.

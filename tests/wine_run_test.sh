@@ -15,7 +15,13 @@ cat >"$work/wine" <<'STAND_IN'
 starts=$(($(cat "$STARTS") + 1))
 echo "$starts" >"$STARTS"
 [ "$starts" -le "$FAILS" ] && exit 53
-if [ "$OUT" = ARGUMENTS ]; then printf '%s|' "$@"; else printf "$OUT"; fi
+# What the Wine server does: live on, holding the program's stdout and stderr.
+[ "${HOLD:-}" ] && { sleep 30 & echo $! >"$HOLD"; }
+case $OUT in
+  ARGUMENTS) printf '%s|' "$@" ;;
+  STDIN) cat ;;
+  *) printf "$OUT" ;;
+esac
 printf "$ERR" >&2
 exit "$STATUS"
 STAND_IN
@@ -31,7 +37,8 @@ check() {
   shift 9
   echo 0 >"$STARTS"
   local status=0
-  "$wrapper" "$work/wine" program.exe "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
+  echo input | timeout 10 "$wrapper" "$work/wine" program.exe "$@" >"$work/out" 2>"$work/err" ||
+    status=$?
   local problems=()
   [ "$status" -eq "$expectedStatus" ] || problems+=("status $status, not $expectedStatus")
   [ "$(cat "$STARTS")" -eq "$expectedStarts" ] ||
@@ -60,4 +67,7 @@ check a_program_wine_never_starts_is_named 99 '' '' 0 53 4 '' \
   '~^wine-run: Wine failed to start program.exe: status 53 and no output, 4 times$'
 check the_arguments_pass_unchanged 1 ARGUMENTS '' 0 0 2 'program.exe|a b||--gtest_filter=*.x|' '' \
   'a b' '' '--gtest_filter=*.x'
+check stdin_passes_on 0 STDIN '' 0 0 1 'input\n' ''
+HOLD="$work/held" check ends_with_the_program_not_with_what_it_started 0 'x' '' 0 0 1 'x' ''
+kill "$(cat "$work/held")"
 exit "$failed"
