@@ -100,6 +100,27 @@ std::string replaceable(const std::string& target, TargetState& state) {
                   "is read-only, so it is not replaced: make it writable (Properties, or chmod "
                   "u+w) if it should be");
   }
+#ifdef _WIN32
+  // A file another program holds open without letting others delete it
+  // (the game, an editor) cannot be replaced, nor can a new name of it be
+  // removed again: wait for it as a replace would, and refuse it before
+  // anything is made beside it.
+  for (int attempt = 0; state.exists; ++attempt) {
+    HANDLE handle = CreateFileW(toWide(file).c_str(), DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle);
+      break;
+    }
+    DWORD code = GetLastError();
+    if (code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION) break;
+    if (attempt >= 40) {
+      throw Failure(target, "cannot replace: the file is in use by another program");
+    }
+    Sleep(50);
+  }
+#endif
   return file;
 }
 
