@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "frame/file_identity.h"
 #include "frame/file_names.h"
 #include "frame/os_file.h"
 #include "frame/safe_output.h"
@@ -55,9 +56,11 @@ const char kStdoutFailed[] =
 
 // How one file of a run ended.
 enum class Outcome {
-  kDone,     // written, decoded, unchanged, or checked with nothing to report
-  kRemarks,  // checked with errors or warnings, or built otherwise than the file given
-  kFailed,   // an error: nothing was written
+  kDone,       // written, or checked with nothing to report
+  kRemarks,    // checked with errors or warnings
+  kSame,       // compared: the info file builds the binary file given
+  kDifferent,  // compared: it builds something else
+  kFailed,     // an error: nothing was written
 };
 
 // One input of a run, once folders are opened up.
@@ -207,10 +210,12 @@ std::vector<Input> Run::inputs(const Command& command, const std::vector<std::st
       continue;
     }
     std::string folder = name;
-    if (folder.back() != '/' && !endsWith(folder, "\\")) folder += '/';
+    if (folder.back() != '/' && !endsWith(folder, "\\") && !endsWith(folder, ":")) folder += '/';
     std::vector<std::string> infos;
     for (const std::string& entry : listFolder(folder).value_or(std::vector<std::string>{})) {
-      if (lowerAscii(entry).find(own.info.extension.text) != std::string::npos &&
+      // Names that end in the extension: not the backups of an info file
+      // (t7.sc_.bak), which would build the track again from old text.
+      if (endsWith(lowerAscii(entry), own.info.extension.text) &&
           pathKind(folder + entry) == PathKind::kFile) {
         infos.push_back(folder + entry);
       }
@@ -225,8 +230,19 @@ std::vector<Input> Run::inputs(const Command& command, const std::vector<std::st
     }
     for (const std::string& info : infos) list.push_back({info, std::nullopt, ""});
   }
+  // A file named twice (or by a name and its folder) is built once: built
+  // again, its .bak would hold the first build, not the file before the run.
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (list[j].skipped.empty() && sameFile(list[i].name, list[j].name)) {
+        list[i].skipped = "is named twice in this run; it is taken once";
+        break;
+      }
+    }
+  }
   if (command.mode != Command::Mode::kConvert) return list;
   for (Input& input : list) {
+    if (!input.skipped.empty()) continue;
     std::string part = lowerAscii(nameOf(input.name));
     if (part.find(own.info.extension.text) != std::string::npos ||
         !endsWith(part, own.binary.extension.text)) {
@@ -273,7 +289,7 @@ int Run::start(const Command& command) {
   std::vector<std::string> names = command.names;
   if (!plain) names = startRun(profile, names, console_);
   std::vector<Input> list = inputs(command, names);
-  std::size_t done = 0, remarks = 0, failed = 0;
+  std::size_t done = 0, remarks = 0, same = 0, different = 0, failed = 0;
   for (const Input& input : list) {
     if (!input.skipped.empty()) {
       printNote(input.name, input.skipped);
@@ -286,12 +302,18 @@ int Run::start(const Command& command) {
       case Outcome::kRemarks:
         ++remarks;
         break;
+      case Outcome::kSame:
+        ++same;
+        break;
+      case Outcome::kDifferent:
+        ++different;
+        break;
       case Outcome::kFailed:
         ++failed;
         break;
     }
   }
-  std::size_t files = done + remarks + failed;
+  std::size_t files = done + remarks + same + different + failed;
   if (files > 1) {
     std::string line = std::to_string(files) + " files: ";
     if (command.mode == Command::Mode::kCheck) {
@@ -299,12 +321,15 @@ int Run::start(const Command& command) {
               std::to_string(remarks + failed) + " with errors or warnings";
     } else {
       line += std::to_string(done) + " written";
-      if (remarks > 0) line += ", " + std::to_string(remarks) + " built otherwise than given";
+      if (same + different > 0) {
+        line += ", " + std::to_string(same + different) + " compared (" + std::to_string(same) +
+                " the same)";
+      }
       line += ", " + std::to_string(failed) + " failed";
     }
     console_.out << "\n" << line << "\n" << std::flush;
   }
-  return remarks + failed == 0 ? 0 : 1;
+  return remarks + different + failed == 0 ? 0 : 1;
 }
 
 // One file: planned, then read and written, as a run of it alone would.
@@ -341,11 +366,15 @@ bool Run::printChanges(const RunPlan& plan, Conversion& conversion) {
   std::optional<ChangeList> changes;
   try {
     changes = conversion.changes();
-  } catch (const Failure&) {
+  } catch (const Failure& f) {
     printWarnings();
-    printNote(plan.names.written, std::string("cannot be read as ") +
-                                      tool_.profile.own.binary.name.text +
-                                      ", so what this build changes cannot be told");
+    // A file that is no file of its kind is said to be so; a failed call,
+    // or a file too large to compare, says why.
+    bool known = f.error() != 0 || f.where().message.rfind("holds ", 0) == 0;
+    printNote(plan.names.written,
+              (known ? f.where().message
+                     : std::string("cannot be read as ") + tool_.profile.own.binary.name.text) +
+                  ", so what this build changes cannot be told");
     return true;
   }
   printWarnings();
@@ -357,7 +386,8 @@ bool Run::printChanges(const RunPlan& plan, Conversion& conversion) {
 
 Outcome Run::convert(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = tool_.converter(plan, warnings_);
-  SafeOutputFile::checkTarget(plan.names.written);  // a refusal first, not what it would change
+  // A refusal first, not what it would change.
+  SafeOutputFile::checkTarget(plan.names.written, plan.backups);
   printChanges(plan, *conversion);
   checkStdout();  // before the replace: a failed run leaves every file as it was
   printKept(plan, conversion->write());
@@ -368,7 +398,7 @@ Outcome Run::convert(const RunPlan& plan) {
 Outcome Run::check(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = tool_.converter(plan, warnings_);
   std::string summary = conversion->summary();
-  SafeOutputFile::checkTarget(plan.names.written);
+  SafeOutputFile::checkTarget(plan.names.written, plan.backups);
   printChanges(plan, *conversion);
   console_.out << printable(summary) << "\n" << std::flush;
   return warnings_.empty() ? Outcome::kDone : Outcome::kRemarks;
@@ -385,7 +415,7 @@ Outcome Run::compare(const RunPlan& plan) {
                << "\nNothing was written. To write the text of " << binary
                << " anyway, name a file for it: " << program() << " -o FILE " << binary << "\n"
                << std::flush;
-  return changed ? Outcome::kRemarks : Outcome::kDone;
+  return changed ? Outcome::kDifferent : Outcome::kSame;
 }
 
 Outcome Run::decodeToStdout(const RunPlan& plan) {

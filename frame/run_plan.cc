@@ -80,8 +80,11 @@ void decode(const ToolProfile& profile, RunPlan& plan, const std::string& part,
                     "is the file being decoded, which the text would replace: name a new file "
                     "after -o, or leave -o out to write the text beside it");
     }
+    // The name, and the name of the file a link leads to.
+    std::string linkedPart = lowerAscii(nameOf(followLinks(plan.names.written)));
     for (const ProgramFiles* files : {&profile.own, &profile.other}) {
-      if (endsWith(outputPart, files->binary.extension.text)) {
+      if (endsWith(outputPart, files->binary.extension.text) ||
+          endsWith(linkedPart, files->binary.extension.text)) {
         throw Failure(*output, std::string("is ") + files->binary.name.text +
                                    ", which the text would replace: name an info file (" +
                                    own.info.extension.text + ") after -o");
@@ -151,8 +154,9 @@ RunPlan planRun(const ToolProfile& profile, const Command& command, const std::s
                   "is the file this run reads, under another name (a link?), so it is not "
                   "replaced");
   }
-  if (command.backup && plan.writtenExists && plan.mayReplace &&
-      plan.action != RunPlan::Action::kCheck) {
+  // A check works them out too: a backup that cannot be made is a refusal
+  // it must foresee.
+  if (command.backup && plan.writtenExists && plan.mayReplace) {
     std::string file = followLinks(plan.names.written);
     plan.backups.bak = findNoCase(file + ".bak", warnings).path;
     FoundName orig = findNoCase(file + ".orig", warnings);

@@ -66,7 +66,8 @@ struct RunPlan {
   // Where the file replaced is kept (safe_output.h): beside the file the
   // target is, its links followed, as NAME.bak, and as NAME.orig when there
   // is none yet, both found as DOS finds names. Empty with --no-backup, and
-  // when nothing is replaced.
+  // when nothing would be replaced. A check works them out too, and writes
+  // nothing.
   Backups backups;
 };
 

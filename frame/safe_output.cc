@@ -55,9 +55,9 @@ bool linkFile(const std::string& from, const std::string& to) {
   if (!CreateHardLinkW(toWide(to).c_str(), toWide(from).c_str(), nullptr)) {
     DWORD code = GetLastError();
     error = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS ? EEXIST
-            : code == ERROR_ACCESS_DENIED                              ? EACCES
             : code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
-                    code == ERROR_TOO_MANY_LINKS || code == ERROR_NOT_SAME_DEVICE
+                    code == ERROR_TOO_MANY_LINKS || code == ERROR_NOT_SAME_DEVICE ||
+                    code == ERROR_ACCESS_DENIED  // network shares: a copy says why if it fails too
                 ? ENOTSUP
                 : EIO;
   }
@@ -124,11 +124,23 @@ std::string replaceable(const std::string& target, TargetState& state) {
   return file;
 }
 
+// A backup name that a file cannot be moved to.
+void checkBackups(const std::string& target, const Backups& backups) {
+  for (const std::string* name : {&backups.bak, &backups.orig}) {
+    if (!name->empty() && pathKind(*name) == PathKind::kDirectory) {
+      throw Failure(target, "cannot keep the old file as " + nameOf(*name) +
+                                ", which is a folder, so it is not replaced; --no-backup "
+                                "replaces it without keeping it");
+    }
+  }
+}
+
 }  // namespace
 
-void SafeOutputFile::checkTarget(const std::string& target) {
+void SafeOutputFile::checkTarget(const std::string& target, const Backups& backups) {
   TargetState state;
   std::string file = replaceable(target, state);
+  if (state.exists) checkBackups(target, backups);
   if (int error = folderRefusal(folderOf(file))) {
     throw Failure(shownFolder(file),
                   "cannot create " + nameOf(target) + " in this folder: " + systemReason(error));
@@ -161,10 +173,17 @@ SafeOutputFile::SafeOutputFile(std::string target, const Backups& backups)
     break;
   }
   if (temp_.empty()) throw Failure(target_, "cannot create a temporary file beside it");
-  if (state.exists) {
-    asTarget([&] { out_.setMode(state.mode); });
+  try {
+    if (state.exists) {
+      asTarget([&] { out_.setMode(state.mode); });
+    }
+    if (state.exists && !backups.bak.empty()) prepareBackups(backups, state.mode);
+  } catch (...) {
+    // No destructor runs for an object that was never made.
+    removePrepared();
+    discard();
+    throw;
   }
-  if (state.exists && !backups.bak.empty()) prepareBackups(backups, state.mode);
 }
 
 SafeOutputFile::~SafeOutputFile() {
@@ -220,6 +239,7 @@ SafeOutputFile::Prepared SafeOutputFile::prepare(const std::string& from, const 
 }
 
 void SafeOutputFile::prepareBackups(const Backups& backups, unsigned mode) {
+  checkBackups(target_, backups);
   try {
     if (pathKind(backups.bak) != PathKind::kMissing) {
       previous_ = prepare(backups.bak, backups.bak, true, targetState(backups.bak).mode);
@@ -238,9 +258,14 @@ void SafeOutputFile::prepareBackups(const Backups& backups, unsigned mode) {
 
 // Moves the backups into place, just before the replace.
 void SafeOutputFile::placeBackups() {
+  // From here the .bak held back is all that is left of the one before: a
+  // signal now must not remove it (it stays under its temporary name).
+  forgetTemporary(previous_.slot);
+  previous_.slot = -1;
   for (Prepared& b : backups_) {
     if (b.replace) {
       replaceFile(b.temp, b.name);
+      removeFile(b.temp);  // still there when both were names of one file
     } else {
       try {
         moveToNewName(b.temp, b.name);
@@ -267,11 +292,12 @@ void SafeOutputFile::undoBackups() noexcept {
     if (it->replace && !previous_.temp.empty()) {
       try {
         replaceFile(previous_.temp, it->name);
-        forgetTemporary(previous_.slot);
-        previous_ = Prepared();
+        removeFile(previous_.temp);
       } catch (...) {
         // The held copy stays under its temporary name: nothing is lost.
       }
+      forgetTemporary(previous_.slot);
+      previous_ = Prepared();
     } else {
       removeFile(it->name);
     }

@@ -69,7 +69,8 @@ class SafeOutputFile {
   // that points nowhere, a target that is a folder or is read-only, a
   // folder that may not be written. Throws Failure as the constructor
   // would.
-  static void checkTarget(const std::string& target);
+  // The backups are checked as well: a .bak in the way (a folder).
+  static void checkTarget(const std::string& target, const Backups& backups = {});
 
   void write(std::string_view bytes);
   // Appends `length` bytes of `source` from `offset` on (see File::copyFrom).

@@ -6,6 +6,10 @@
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 
 struct Program {
@@ -104,8 +108,11 @@ TEST_P(LoopTest, ABackupThatCannotBeMadeStopsTheRun) {
   Scratch s;
   s.write(p.info, p.infoText);
   s.write(p.binary, p.old);
-  s.makeFolder(p.binary + ".bak/inside");  // in the way of the backup
+  s.makeFolder(p.binary + ".bak/inside");                 // in the way of the backup
+  RunResult checked = s.run(p.exe, {"--check", p.info});  // foreseen
+  EXPECT_EQ(checked.status, 1);
   RunResult r = s.run(p.exe, {p.info});
+  EXPECT_NE(checked.err.find(withoutNotes(r.err)), std::string::npos) << checked.err;
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(std::string(p.name) + ":" + p.binary + ": cannot keep the old file"),
             std::string::npos)
@@ -117,6 +124,23 @@ TEST_P(LoopTest, ABackupThatCannotBeMadeStopsTheRun) {
   EXPECT_EQ(s.run(p.exe, {"--no-backup", p.info}).status, 0);
   EXPECT_TRUE(s.read(p.binary) == p.built);
 }
+
+#ifndef _WIN32
+// A .bak that is another name of the file itself (a hard link made by
+// hand): the replace keeps it and leaves no temporary behind.
+TEST_P(LoopTest, ABakThatIsAHardLinkOfTheFileLeavesNoTemporary) {
+  const Program& p = GetParam();
+  Scratch s;
+  s.write(p.info, p.infoText);
+  s.write(p.binary, p.old);
+  ASSERT_EQ(::link(s.path(p.binary).c_str(), s.path(p.binary + ".bak").c_str()), 0);
+  RunResult r = s.run(p.exe, {p.info});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(s.read(p.binary + ".bak") == p.old);
+  EXPECT_EQ(s.entries(),
+            (std::vector<std::string>{p.info, p.binary, p.binary + ".bak", p.binary + ".orig"}));
+}
+#endif
 
 // An old file that is no file of its kind is said to be so; the build goes
 // on.
@@ -163,9 +187,12 @@ TEST_P(LoopTest, AFolderStandsForItsInfoFiles) {
     s.write(std::string("Tracks/") + track + p.info.substr(1), p.infoText);
     s.write(std::string("Tracks/") + track + p.binary.substr(1), p.old);
   }
-  s.write("Tracks/sub/c" + p.info.substr(1), p.infoText);  // not a subfolder's
+  s.write("Tracks/sub/c" + p.info.substr(1), p.infoText);       // not a subfolder's
+  s.write("Tracks/a" + p.info.substr(1) + ".bak", "old text");  // nor a backup
   s.makeFolder("Empty");
-  RunResult r = s.run(p.exe, {"Tracks", "Empty"});
+  // A file named twice, by its folder and by its name, is built once: a
+  // second build would leave the first in its .bak.
+  RunResult r = s.run(p.exe, {"Tracks", "Empty", "Tracks/a" + p.info.substr(1)});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(s.read("Tracks/a" + p.binary.substr(1)) == p.built);
   EXPECT_TRUE(s.read("Tracks/b" + p.binary.substr(1)) == p.built);
@@ -177,6 +204,8 @@ TEST_P(LoopTest, AFolderStandsForItsInfoFiles) {
             std::string::npos)
       << r.err;
   EXPECT_NE(r.out.find("\n3 files: 2 written, 1 failed\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("is named twice in this run; it is taken once"), std::string::npos);
+  EXPECT_TRUE(s.read("Tracks/a" + p.binary.substr(1) + ".bak") == p.old);
 }
 
 // A track's info file and binary file dropped together: the info file is

@@ -227,6 +227,12 @@ TEST(SeveralFilesTest, EachNameIsTakenInTurn) {
                        "\n3 files: 2 written, 1 failed\n");
   EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
   EXPECT_EQ(s.read("v.scr"), kOneEntryScr);
+  // A binary file beside its info file is compared, and counted so.
+  RunResult compared = s.run(kOstrel, {"t.scr", "v.sc_"});
+  EXPECT_EQ(compared.status, 0) << compared.err;
+  EXPECT_NE(compared.out.find("\n2 files: 1 written, 1 compared (1 the same), 0 failed\n"),
+            std::string::npos)
+      << compared.out;
 }
 
 TEST(CommandLineTest, ANamePastedAtThePromptLosesItsQuotesAndBlanks) {

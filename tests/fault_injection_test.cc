@@ -25,7 +25,7 @@ struct FaultCase {
   std::map<std::string, std::string> files;  // what the folder holds before the run
   std::vector<std::string> args;             // file names, relative to the folder
   bool decode;                               // stdout must stay empty on failure
-  bool noLinks = false;  // a file system without hard links: backups are copies
+  bool noLinks = false;                      // a file system without hard links: backups are copies
 };
 
 RunResult runInProcess(const FaultCase& c, const Scratch& s) {

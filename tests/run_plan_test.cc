@@ -77,7 +77,7 @@ TEST_P(PlanTest, NamesWhatTheRunReadsAndWrites) {
     EXPECT_EQ(plan.writtenExists, c.writtenExists);
     EXPECT_EQ(plan.mayReplace, c.mayReplace);
     // A file replaced is kept, unless the command says not to.
-    bool kept = c.writtenExists && c.mayReplace && c.action != A::kCheck;
+    bool kept = c.writtenExists && c.mayReplace;
     EXPECT_EQ(local(s, plan.backups.bak), kept ? c.written + ".bak" : "");
     EXPECT_EQ(local(s, plan.backups.orig), kept ? c.written + ".orig" : "");
     command.backup = false;
@@ -189,6 +189,11 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanTest, testing::Values(
              M::kDecode, "t.cam", "x.scr",
              "error: is an SCR file, which the text would replace: name an info file (.ca_) "
              "after -o"},
+    PlanCase{"o_names_a_link_to_a_cam_file", true, true, {"t.cam", "other.cam"}, M::kDecode,
+             "t.cam", "notes.ca_",
+             "error: is a CAM file, which the text would replace: name an info file (.ca_) "
+             "after -o", A::kConvert, "", "", "", false, false,
+             [](const Scratch& s) { symLink(s, "other.cam", "notes.ca_"); }},
     PlanCase{"o_with_a_conversion", false, false, {"t.sc_"}, M::kConvert, "t.sc_", "x.sc_",
              "error: -o names the file that --decode writes; 'ostrel --help' lists the options"},
     // The other program's files.
