@@ -8,6 +8,8 @@
 #include <random>
 #include <sstream>
 
+#include "frame/run_frame.h"
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -239,4 +241,15 @@ RunResult Scratch::runOnTerminal(const std::string& exe,
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 #endif
   return result;
+}
+
+RunResult runInProcess(const frame::Tool& tool, const std::vector<std::string>& args) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  frame::Console console{in, out, err, false};
+  RunResult r;
+  r.status = frame::runTool(tool, args, console);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
 }

@@ -15,6 +15,14 @@ struct RunResult {
   std::string err;
 };
 
+namespace frame {
+struct Tool;
+}
+
+// Runs `tool` in this process, over string streams (no console, nothing on
+// standard input), so that the fault seam of the test applies.
+RunResult runInProcess(const frame::Tool& tool, const std::vector<std::string>& args);
+
 class Scratch {
  public:
   Scratch();   // a new, empty folder

@@ -31,14 +31,7 @@ struct FaultCase {
 RunResult runInProcess(const FaultCase& c, const Scratch& s) {
   std::vector<std::string> args;
   for (const std::string& a : c.args) args.push_back(a.rfind("-", 0) == 0 ? a : s.path(a));
-  std::istringstream in;
-  std::ostringstream out, err;
-  frame::Console console{in, out, err, false};
-  RunResult r;
-  r.status = frame::runTool(c.tool(), args, console);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
+  return ::runInProcess(c.tool(), args);
 }
 
 void lay(const Scratch& s, const FaultCase& c) {

@@ -27,17 +27,6 @@ namespace {
 
 using frame::FileOperation;
 
-RunResult runInProcess(const frame::Tool& tool, const std::vector<std::string>& args) {
-  std::istringstream in;
-  std::ostringstream out, err;
-  frame::Console console{in, out, err, false};
-  RunResult r;
-  r.status = frame::runTool(tool, args, console);
-  r.out = out.str();
-  r.err = err.str();
-  return r;
-}
-
 class FileLayerTest : public testing::Test {
  protected:
   void TearDown() override {
