@@ -102,7 +102,8 @@ std::string typedName(std::string_view line) {
     return s.substr(begin, s.find_last_not_of(" \t") - begin + 1);
   };
   line = trim(line);
-  if (line.size() >= 2 && line.front() == '"' && line.back() == '"') {
+  if (line.size() >= 2 && (line.front() == '"' || line.front() == '\'') &&
+      line.back() == line.front()) {
     line = line.substr(1, line.size() - 2);
   }
   return std::string(line);

@@ -45,7 +45,8 @@ std::string readInputLine(Console& console);
 
 // A file name as typed or pasted at the prompt: without the spaces and tabs
 // around it and one pair of double quotes around it (Explorer's "Copy as
-// path" and a file dragged into a console window add them).
+// path" and a file dragged into a console window add them), or of single
+// quotes (as some terminals paste a dragged file).
 std::string typedName(std::string_view line);
 
 // The names in a line typed or pasted at the prompt: several files dragged

@@ -75,8 +75,10 @@ class Failure : public std::exception {
     return f;
   }
 
-  static Failure notFound(std::string name) {
-    Failure f(std::move(name), "no such file");
+  // `hint`, when given, says what the file is for ("quarvel rewrites the
+  // track's existing CAM file ...").
+  static Failure notFound(std::string name, std::string hint = "") {
+    Failure f(std::move(name), hint.empty() ? "no such file" : std::move(hint));
     f.kind_ = Kind::kNotFound;
     return f;
   }

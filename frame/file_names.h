@@ -51,6 +51,10 @@ struct FoundName {
 };
 FoundName findNoCase(const std::string& path, Warnings& warnings);
 
+// The folder of `path` as a full path, with its separator at the end
+// ("/home/me/Tracks/", "C:\\Games\\Tracks\\"): where a name was looked for.
+std::string fullFolderOf(const std::string& path);
+
 // Where a new file `path` would be made: its folders found as findNoCase()
 // finds them, its name part as given ("tracks/t.scr" gives "Tracks/t.scr"
 // when the folder on disk is "Tracks"). nullopt when a folder does not

@@ -132,8 +132,20 @@ class Run {
   // stderr.
   void printFailure(const Failure& failure) {
     if (failure.kind() == Failure::Kind::kNotFound) {
-      console_.out << "I can't find '" << printable(failure.where().file) << "' file !!!\n"
-                   << std::flush;
+      const std::string& name = failure.where().file;
+      console_.out << "I can't find '" << printable(name) << "' file !!!\n" << std::flush;
+      // The next step, for someone who cannot see the folder from here.
+      std::string next;
+      if (name.empty()) {
+        next = "no name was typed";
+      } else {
+        next = "looked for it in " + fullFolderOf(name);
+        if (failure.where().message != "no such file") next += "; " + failure.where().message;
+      }
+      if (console_.aloneOnConsole) {
+        next += "; drop the file on the program, or into this window, to give its full name";
+      }
+      printNote("", next);
       return;
     }
     console_.out.flush();
@@ -287,7 +299,18 @@ int Run::start(const Command& command) {
   bool plain =
       command.mode == Command::Mode::kCheck || (command.output == "-" && !command.names.empty());
   std::vector<std::string> names = command.names;
+  bool typed = names.empty();
   if (!plain) names = startRun(profile, names, console_);
+  // Explorer hides extensions: "track7" typed at the prompt, where no file
+  // bears that name, is the info file track7.sc_ when there is one.
+  for (std::string& name : names) {
+    std::string part = lowerAscii(nameOf(name));
+    if (!typed || name.empty() || part.find('.') != std::string::npos) continue;
+    Warnings quiet;  // the plan looks again, and warns then
+    if (findNoCase(name, quiet).kind != FoundName::Kind::kMissing) continue;
+    std::string info = name + profile.own.info.extension.text;
+    if (findNoCase(info, quiet).kind != FoundName::Kind::kMissing) name = info;
+  }
   std::vector<Input> list = inputs(command, names);
   std::size_t done = 0, remarks = 0, same = 0, different = 0, failed = 0;
   for (const Input& input : list) {

@@ -55,7 +55,12 @@ void convertOrCheck(const ToolProfile& profile, RunPlan& plan, const std::string
   placeWritten(plan, folderOf(plan.names.read) + binaryName, warnings);
   plan.mayReplace = true;
   if (profile.binary == BinaryFile::kRewritten && !plan.writtenExists) {
-    throw Failure::notFound(folderOf(name) + binaryName);
+    std::string kind = own.binary.name.text;  // "a CAM file"
+    kind = kind.substr(kind.find(' ') + 1);
+    throw Failure::notFound(folderOf(name) + binaryName,
+                            std::string(own.program) + " rewrites the track's existing " + kind +
+                                ", keeping what it does not understand: put it beside the info "
+                                "file");
   }
 }
 

@@ -235,6 +235,17 @@ TEST(SeveralFilesTest, EachNameIsTakenInTurn) {
       << compared.out;
 }
 
+// Explorer hides extensions: the name typed as it shows it is found.
+TEST(CommandLineTest, ANameTypedWithoutItsExtensionIsTheInfoFile) {
+  Scratch s;
+  s.write("track7.sc_", kOneEntry);
+  RunResult r = s.run(kOstrel, {}, "track7\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s.read("track7.scr"), kOneEntryScr);
+  // Given on the command line, a name is taken as it is.
+  EXPECT_EQ(s.run(kOstrel, {"track7"}).status, 1);
+}
+
 TEST(CommandLineTest, ANamePastedAtThePromptLosesItsQuotesAndBlanks) {
   Scratch s;
   s.makeFolder("My Tracks");

@@ -53,7 +53,9 @@ TEST(OstrelTest, MissingInfoFileCreatesNothing) {
     RunResult r = s.run(kOstrel, args, input);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("I can't find '" + shown + "' file !!!\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "");
+    // The next step: where it was looked for, or that no name was typed.
+    EXPECT_EQ(r.err, shown.empty() ? "ostrel: note: no name was typed\n"
+                                   : "ostrel: note: looked for it in " + s.path("") + "\n");
   }
   EXPECT_TRUE(s.entries().empty());
 }
@@ -182,7 +184,10 @@ TEST(OstrelDecodeTest, ExplainsWhatItCannotDecode) {
             false,
             "ostrel:bad.scr: is not an SCR file, or is damaged: its counts (view count 1, 1 "
             "entry) make a file of 24 bytes, but it is 8 bytes long\n"},
-           {{"--decode", "-o", "-", "none.scr"}, 1, true, ""},  // the not-found line
+           {{"--decode", "-o", "-", "none.scr"},
+            1,
+            true,  // the not-found line
+            "ostrel: note: looked for it in " + s.path("") + "\n"},
            {{"--decode"}, 1, false, "ostrel: --decode needs the name of a file to decode\n"},
            {{"--decode", "-o", "-", "many.scr"},
             0,

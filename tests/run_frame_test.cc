@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "frame/file_names.h"
 #include "ostrel/ostrel_tool.h"
 #include "tests/e2e_support.h"
 
@@ -98,12 +99,13 @@ TEST(RunToolTest, ReportsTheFileWrittenAndGoesOnToTheNextName) {
   EXPECT_EQ(run.out.str(), kBanner + "\nThe '" + folder +
                                "frame7.scr' file for 'frame7' track was generated !\nSee ya !\n" +
                                "I can't find 'extra' file !!!\n\n2 files: 1 written, 1 failed\n");
-  EXPECT_EQ(run.err.str(), "");
+  EXPECT_EQ(run.err.str(), "ostrel: note: looked for it in " + fullFolderOf("extra") + "\n");
 }
 
 TEST(TypedNamesTest, TakesTheNamesPastedAtThePrompt) {
   using Names = std::vector<std::string>;
   EXPECT_EQ(typedNames("  my track.sc_ "), Names{"my track.sc_"});
+  EXPECT_EQ(typedNames("'/home/me/my track.sc_'"), Names{"/home/me/my track.sc_"});
   EXPECT_EQ(typedNames("\"C:\\my tracks\\a.sc_\""), Names{"C:\\my tracks\\a.sc_"});
   EXPECT_EQ(typedNames("\"a b.sc_\" \"c.sc_\""), (Names{"a b.sc_", "c.sc_"}));
   // Windows quotes only the names that hold a space.

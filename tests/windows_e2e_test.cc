@@ -344,7 +344,7 @@ TEST(WindowsTest, ANameInAFolderThatDoesNotExistIsSimplyNotFound) {
   for (const std::string name : {"Pistes/x.sc_", "Pistes\\x.sc_", "t.sc_\\x.sc_"}) {
     RunResult r = s.run(kOstrel, {name});
     EXPECT_EQ(r.status, 1) << name;
-    EXPECT_EQ(r.err, "") << name;
+    EXPECT_EQ(withoutNotes(r.err), "") << name;
     EXPECT_NE(r.out.find("I can't find '" + name + "' file !!!"), std::string::npos) << r.out;
   }
   EXPECT_EQ(s.entries(), std::vector<std::string>{"t.sc_"});
