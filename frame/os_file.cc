@@ -670,7 +670,10 @@ void replaceFile(const std::string& from, const std::string& to) {
                         " (is the file read-only, or open in another program?)",
                     error);
       }
-      if (busy) failWindows(to, "cannot replace: the file is in use by another program", error);
+      if (busy) {
+        failWindows(to, "cannot replace: it is in use by another program (is the game running?)",
+                    error);
+      }
       failWindows(to, "cannot replace: " + windowsReason(error), error);
     }
     Sleep(50);

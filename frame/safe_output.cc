@@ -116,7 +116,8 @@ std::string replaceable(const std::string& target, TargetState& state) {
     DWORD code = GetLastError();
     if (code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION) break;
     if (attempt >= 40) {
-      throw Failure(target, "cannot replace: the file is in use by another program");
+      throw Failure(target,
+                    "cannot replace: it is in use by another program (is the game running?)");
     }
     Sleep(50);
   }

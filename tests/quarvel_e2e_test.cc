@@ -50,7 +50,12 @@ TEST(QuarvelTest, MissingCamFileIsNotFoundAndCreatesNothing) {
   RunResult r = s.run(kQuarvel, {"Tracks/Track7.ca_"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kBanner + "I can't find 'Tracks/track7.cam' file !!!\n");
-  EXPECT_EQ(r.err, "quarvel: note: looked for it in " + s.path("Tracks/") +
+#ifdef _WIN32
+  const std::string folder = s.path("Tracks") + "\\";
+#else
+  const std::string folder = s.path("Tracks") + "/";
+#endif
+  EXPECT_EQ(r.err, "quarvel: note: looked for it in " + folder +
                        "; quarvel rewrites the track's existing CAM file, keeping what it does "
                        "not understand: put it beside the info file\n");
   EXPECT_EQ(s.entries("Tracks"), (std::vector<std::string>{"Track7.ca_"}));

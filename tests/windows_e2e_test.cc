@@ -233,7 +233,9 @@ TEST(WindowsTest, AFileThatStaysLockedIsLeftIntact) {
   EXPECT_TRUE(r.err ==
                   "quarvel:t.cam: cannot replace: access denied (is the file read-only, or open "
                   "in another program?)\n" ||
-              r.err == "quarvel:t.cam: cannot replace: the file is in use by another program\n")
+              r.err ==
+                  "quarvel:t.cam: cannot replace: it is in use by another program (is the game "
+                  "running?)\n")
       << r.err;
   EXPECT_EQ(s.read("t.cam"), old);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
