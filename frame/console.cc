@@ -5,8 +5,11 @@
 #include <iostream>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 
 #include "frame/windows_text.h"
 #else
@@ -177,6 +180,23 @@ std::string readInputLine(Console& console) {
   if (&console.in == &std::cin && !isValidUtf8(line)) line = fromCodePage(line, pipedCodePage());
 #endif
   return line;
+}
+
+void writeBytes(Console& console, std::string_view bytes) {
+#ifdef _WIN32
+  if (&console.out == &std::cout) {
+    console.out.flush();
+    std::fflush(stdout);
+    int mode = _setmode(_fileno(stdout), _O_BINARY);
+    console.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    console.out.flush();
+    std::fflush(stdout);
+    if (mode != -1) _setmode(_fileno(stdout), mode);
+    return;
+  }
+#endif
+  console.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  console.out.flush();
 }
 
 std::vector<std::string> commandLine(int argc, char** argv) {

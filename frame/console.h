@@ -55,6 +55,11 @@ std::string typedName(std::string_view line);
 // (typedName()). An empty line gives one empty name: it names no file.
 std::vector<std::string> typedNames(std::string_view line);
 
+// Writes `bytes` to the console's output exactly as they are. Windows opens
+// stdout in text mode, which would turn the CR LF of decoded text into
+// CR CR LF; this writes it in binary mode.
+void writeBytes(Console& console, std::string_view bytes);
+
 // The command-line arguments without the program name, as UTF-8.
 std::vector<std::string> commandLine(int argc, char** argv);
 

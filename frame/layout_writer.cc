@@ -12,7 +12,7 @@ std::string valueLine(std::string_view label, std::size_t column, std::int32_t v
     line = label.substr(0, column == 0 ? 0 : column - 1);
     line.resize(column, ' ');
   }
-  return line + std::to_string(value) + "\n";
+  return line + std::to_string(value) + kLineEnd;
 }
 
 std::string safeText(std::string_view text, std::size_t maxLength,

@@ -11,8 +11,15 @@
 
 namespace frame {
 
-// A value line: `label`, then `value` in decimal from `column` on, then a
-// newline. Where there is room, a colon and a space stand in front of the
+// The line end of all info text written: CR LF on every platform, so that a
+// decoded file holds the same bytes wherever it was made, and the Notepad of
+// Windows 7 and 8, which knows no other line end, shows its lines. The line
+// reader drops every CR, so the text reads back as with LF. A line's length
+// and its columns do not count the line end.
+inline constexpr char kLineEnd[] = "\r\n";
+
+// A value line: `label`, then `value` in decimal from `column` on, then CR
+// LF (kLineEnd). Where there is room, a colon and a space stand in front of the
 // value ("Entries in view 1     : 2"); otherwise spaces ("Camera 1"). A label
 // too long for its column is cut.
 std::string valueLine(std::string_view label, std::size_t column, std::int32_t value);

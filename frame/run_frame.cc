@@ -444,7 +444,7 @@ Outcome Run::compare(const RunPlan& plan) {
 Outcome Run::decodeToStdout(const RunPlan& plan) {
   std::string text = tool_.decoder(plan.names.read, warnings_);
   printWarnings();
-  console_.out << text << std::flush;
+  writeBytes(console_, text);
   return Outcome::kDone;
 }
 

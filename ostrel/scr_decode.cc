@@ -12,7 +12,7 @@
 namespace ostrel {
 namespace {
 
-constexpr char kRule[] = "----------------------------------------\n";
+constexpr char kRule[] = "----------------------------------------\r\n";
 
 std::int32_t signedAt(std::string_view bytes, std::uint64_t offset) {
   return static_cast<std::int32_t>(frame::getFixed32(bytes.data() + offset));
@@ -31,10 +31,10 @@ std::string decodeScr(std::string_view bytes, const std::string& name, frame::Wa
 
   std::string text = "; SCR info decoded from " +
                      frame::safeText(frame::nameOf(name), 40, {kHeaderKeyword}, "an SCR file") +
-                     ".\n"
-                     "; Counts stand at column 24, entry fields at column 33; the first\n"
-                     "; character of a line is column 0. Lines without a value are skipped\n"
-                     "; by position: keep the number of lines in every block.\n";
+                     ".\r\n"
+                     "; Counts stand at column 24, entry fields at column 33; the first\r\n"
+                     "; character of a line is column 0. Lines without a value are skipped\r\n"
+                     "; by position: keep the number of lines in every block.\r\n";
   text +=
       frame::valueLine(kHeaderKeyword, kCountColumn, static_cast<std::int32_t>(shape.viewCount));
   text += frame::valueLine("Entries in view 1", kCountColumn, static_cast<std::int32_t>(shape.n1));
@@ -47,7 +47,7 @@ std::string decodeScr(std::string_view bytes, const std::string& name, frame::Wa
   for (int view = 1; view <= (shape.twoViews ? 2 : 1); ++view) {
     std::uint64_t count = view == 1 ? shape.n1 : shape.n2;
     for (std::uint64_t entry = 1; entry <= count; ++entry) {
-      text += "View " + std::to_string(view) + ", entry " + std::to_string(entry) + "\n\n";
+      text += "View " + std::to_string(view) + ", entry " + std::to_string(entry) + "\r\n\r\n";
       for (int field = 1; field <= 4; ++field, offset += 4) {
         text += frame::valueLine("  field " + std::to_string(field), kFieldColumn,
                                  signedAt(bytes, offset));

@@ -4,7 +4,8 @@
 // The text follows the layout of scr_info.h, with labels in the lines that
 // the layout skips (view and entry numbers) and in front of every value
 // column (field numbers: the fields have no known meaning). Every line is
-// shorter than 79 characters, and only the header holds the keyword.
+// shorter than 79 characters and ends in CR LF (frame::kLineEnd), and only
+// the header holds the keyword.
 #ifndef OSTREL_SCR_DECODE_H_
 #define OSTREL_SCR_DECODE_H_
 

@@ -20,18 +20,18 @@ std::string decodeCam(std::string_view bytes, const std::string& name, frame::Wa
   std::string source =
       frame::safeText(frame::nameOf(name), 30, {kCameraKeyword, kCountKeyword}, "a CAM file");
   std::string text = "; CAM info decoded from " + source +
-                     ". The rest of that file\n"
-                     "; stays in it, and quarvel keeps it when it rewrites the cameras.\n"
-                     "; The count stands at column 19, camera numbers at column 7, fields at\n"
-                     "; column 40; the first character of a line is column 0. Outside the\n"
-                     "; blocks, no line may hold the word with a capital C.\n";
+                     ". The rest of that file\r\n"
+                     "; stays in it, and quarvel keeps it when it rewrites the cameras.\r\n"
+                     "; The count stands at column 19, camera numbers at column 7, fields at\r\n"
+                     "; column 40; the first character of a line is column 0. Outside the\r\n"
+                     "; blocks, no line may hold the word with a capital C.\r\n";
   text +=
       frame::valueLine(kCountKeyword, kCountColumn, static_cast<std::int32_t>(block.cameraCount));
   std::uint64_t offset = 4;
   for (std::uint64_t camera = 1; camera <= block.cameraCount; ++camera) {
-    text += "\n";
+    text += "\r\n";
     text += frame::valueLine(kCameraKeyword, kNumberColumn, static_cast<std::int32_t>(camera));
-    text += "  (fields of camera " + std::to_string(camera) + ")\n";
+    text += "  (fields of camera " + std::to_string(camera) + ")\r\n";
     for (int field = 1; field <= 9; ++field, offset += 4) {
       text += frame::valueLine("  field " + std::to_string(field), kFieldColumn,
                                static_cast<std::int32_t>(frame::getFixed32(bytes.data() + offset)));

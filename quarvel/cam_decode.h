@@ -5,8 +5,9 @@
 // The text follows the layout of cam_info.h: the count line, then one block
 // per camera in camera order, with labels in the skipped lines and in front
 // of every value column (field numbers: the fields have no known meaning).
-// Every line is shorter than 79 characters, and no line outside a block
-// holds a keyword it should not.
+// Every line is shorter than 79 characters and ends in CR LF
+// (frame::kLineEnd), and no line outside a block holds a keyword it should
+// not.
 #ifndef QUARVEL_CAM_DECODE_H_
 #define QUARVEL_CAM_DECODE_H_
 

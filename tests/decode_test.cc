@@ -10,12 +10,14 @@
 #include "frame/fault_injection.h"
 #include "frame/line_reader.h"
 #include "frame/little_endian.h"
+#include "ostrel/ostrel_tool.h"
 #include "ostrel/scr_decode.h"
 #include "ostrel/scr_file.h"
 #include "ostrel/scr_info.h"
 #include "quarvel/cam_decode.h"
 #include "quarvel/cam_file.h"
 #include "quarvel/cam_info.h"
+#include "quarvel/quarvel_tool.h"
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
@@ -32,10 +34,19 @@ std::string camBlockOf(const std::string& text, frame::Warnings& warnings) {
   return quarvel::encodeCameraBlock(quarvel::readCamInfo(reader, warnings));
 }
 
+// Every line ends in CR LF, and is shorter than 79 characters without it.
 void expectShortLines(const std::string& text) {
+  ASSERT_FALSE(text.empty());
+  ASSERT_EQ(text.back(), '\n');
   std::istringstream lines(text);
   std::string line;
-  while (std::getline(lines, line)) ASSERT_LT(line.size(), 79u) << line;
+  while (std::getline(lines, line)) {
+    ASSERT_FALSE(line.empty()) << "a line ends in LF alone";
+    ASSERT_EQ(line.back(), '\r') << line;
+    line.pop_back();
+    ASSERT_EQ(line.find('\r'), std::string::npos) << line;
+    ASSERT_LT(line.size(), 79u) << line;
+  }
 }
 
 std::uint32_t anyValue(std::mt19937& rng) {
@@ -116,6 +127,71 @@ TEST(DecodeTest, KeepsKeywordsOutOfItsCommentLines) {
   EXPECT_EQ(ostrel::decodeScr(scr, "NUMBER OF CAMERA VIEWS.scr", warnings)
                 .rfind("; SCR info decoded from an SCR file.", 0),
             0u);
+}
+
+// The file a decode writes, byte for byte as on every platform, and the
+// binary file it builds again: ostrel a new SCR file, quarvel the CAM file
+// beside it, whose cameras it replaces.
+TEST(DecodeTest, WritesCrLfTextThatBuildsTheSameBytes) {
+  struct Program {
+    const frame::Tool& tool;
+    const char* binary;
+    const char* info;
+    std::string bytes;
+    std::string text;   // the decoded text
+    std::string other;  // what the binary file holds when the text is built
+  };
+  const Program programs[] = {
+      {ostrel::tool(), "t.scr", "t.sc_", le32({1, 1, 10, -1, 26, 3338}),
+       "; SCR info decoded from t.scr.\r\n"
+       "; Counts stand at column 24, entry fields at column 33; the first\r\n"
+       "; character of a line is column 0. Lines without a value are skipped\r\n"
+       "; by position: keep the number of lines in every block.\r\n"
+       "NUMBER OF CAMERA VIEWS: 1\r\n"
+       "Entries in view 1     : 1\r\n"
+       "----------------------------------------\r\n"
+       "View 1, entry 1\r\n"
+       "\r\n"
+       "  field 1                      : 10\r\n"
+       "  field 2                      : -1\r\n"
+       "  field 3                      : 26\r\n"
+       "  field 4                      : 3338\r\n"
+       "----------------------------------------\r\n",
+       le32({1, 0})},
+      {quarvel::tool(), "t.cam", "t.ca_", le32({1, 1, 2, 3, 4, 5, 6, 7, 8, -9}) + "tail\r\n",
+       "; CAM info decoded from t.cam. The rest of that file\r\n"
+       "; stays in it, and quarvel keeps it when it rewrites the cameras.\r\n"
+       "; The count stands at column 19, camera numbers at column 7, fields at\r\n"
+       "; column 40; the first character of a line is column 0. Outside the\r\n"
+       "; blocks, no line may hold the word with a capital C.\r\n"
+       "NUMBER OF CAMERAS: 1\r\n"
+       "\r\n"
+       "Camera 1\r\n"
+       "  (fields of camera 1)\r\n"
+       "  field 1                             : 1\r\n"
+       "  field 2                             : 2\r\n"
+       "  field 3                             : 3\r\n"
+       "  field 4                             : 4\r\n"
+       "  field 5                             : 5\r\n"
+       "  field 6                             : 6\r\n"
+       "  field 7                             : 7\r\n"
+       "  field 8                             : 8\r\n"
+       "  field 9                             : -9\r\n",
+       le32({0}) + "tail\r\n"}};
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.binary);
+    Scratch s;
+    s.write(p.binary, p.bytes);
+    RunResult decoded = runInProcess(p.tool, {"--decode", s.path(p.binary)});
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    EXPECT_EQ(s.read(p.info), p.text);
+    EXPECT_EQ(runInProcess(p.tool, {"-o", "-", s.path(p.binary)}).out, p.text);
+    // Built again over a binary file of other cameras (quarvel needs one).
+    s.write(p.binary, p.other);
+    RunResult built = runInProcess(p.tool, {"--no-backup", s.path(p.info)});
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_TRUE(s.read(p.binary) == p.bytes);
+  }
 }
 
 struct BadFile {

@@ -188,6 +188,7 @@ RunResult Scratch::run(const std::string& exe, const std::vector<std::string>& a
 #endif
   result.out = readAll(io / "out");
   result.err = readAll(io / "err");
+  result.rawOut = result.out;
 #ifdef _WIN32
   // Console text is written in text mode there, with CR LF line ends.
   for (std::string* text : {&result.out, &result.err}) {

@@ -11,8 +11,9 @@
 
 struct RunResult {
   int status = -1;
-  std::string out;
+  std::string out;  // on Windows, with the CR LF of text mode turned back into LF
   std::string err;
+  std::string rawOut;  // stdout byte for byte: decoded text (-o -) is CR LF everywhere
 };
 
 namespace frame {

@@ -117,7 +117,7 @@ TEST_P(DropTest, MinusOWritesTheFileNamedOrStdout) {
   EXPECT_EQ(named.out, p.banner + closingReport("other.txt", "other.txt"));
   RunResult piped = s.run(p.exe, {"-o", "-", p.binary});
   EXPECT_EQ(piped.status, 0) << piped.err;
-  EXPECT_EQ(piped.out, s.read("other.txt"));  // the text alone, no banner
+  EXPECT_EQ(piped.rawOut, s.read("other.txt"));  // the text alone, no banner
   // The info file replaced is kept, as any file replaced is.
   EXPECT_EQ(s.entries(),
             (std::vector<std::string>{"other.txt", "other.txt.bak", "other.txt.orig", p.binary}));
@@ -270,7 +270,9 @@ TEST(DropTest, ANameWithControlCharactersDecodesToTextThatBuildsTheSameBytes) {
       RunResult decoded = s.run(p.exe, {stem + p.binary.substr(1)});
       ASSERT_EQ(decoded.status, 0) << decoded.err;
       std::string text = s.read(stem + p.info.substr(1));
-      EXPECT_EQ(text.find_first_of(std::string("\x1A\r\0", 3)), std::string::npos);
+      EXPECT_EQ(text.find_first_of(std::string("\x1A\0", 2)), std::string::npos);
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\r'),
+                std::count(text.begin(), text.end(), '\n'));
       RunResult built = s.run(p.exe, {stem + p.info.substr(1)});
       EXPECT_EQ(built.status, 0) << built.err;
       EXPECT_TRUE(s.read(stem + p.binary.substr(1)) == p.bytes);

@@ -158,8 +158,8 @@ TEST(OstrelDecodeTest, PrintsTextThatBuildsTheSameFile) {
       s.run(kOstrel, {"--decode", "-o", "-", "TRACK7.SCR"});  // found as DOS finds it
   EXPECT_EQ(decoded.status, 0);
   EXPECT_EQ(decoded.err, "");
-  EXPECT_EQ(decoded.out.rfind("; SCR info decoded from Track7.scr.\n", 0), 0u);  // no banner
-  s.write("rebuilt.sc_", decoded.out);
+  EXPECT_EQ(decoded.rawOut.rfind("; SCR info decoded from Track7.scr.\r\n", 0), 0u);  // no banner
+  s.write("rebuilt.sc_", decoded.rawOut);
   RunResult built = s.run(kOstrel, {"rebuilt.sc_"});
   EXPECT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.err, "");

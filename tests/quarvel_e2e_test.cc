@@ -130,7 +130,7 @@ TEST(QuarvelDecodeTest, PrintsTextThatRewritesTheSameFile) {
   EXPECT_EQ(decoded.status, 0);
   EXPECT_EQ(decoded.err, "");
   EXPECT_EQ(decoded.out.rfind("; CAM info decoded from t.cam.", 0), 0u);  // no banner
-  s.write("t.ca_", decoded.out);
+  s.write("t.ca_", decoded.rawOut);
   RunResult rewritten = s.run(kQuarvel, {"t.ca_"});
   EXPECT_EQ(rewritten.status, 0) << rewritten.err;
   // The round trip changes nothing, and says so.
@@ -155,7 +155,7 @@ TEST(QuarvelDecodeTest, ExplainsWhatItCannotDecode) {
   EXPECT_EQ(cut.out, "");
   RunResult many = s.run(kQuarvel, {"--decode", "-o", "-", "many.cam"});
   EXPECT_EQ(many.status, 0);
-  EXPECT_NE(many.out.find("Camera 101\n"), std::string::npos);
+  EXPECT_NE(many.rawOut.find("Camera 101\r\n"), std::string::npos);
   EXPECT_EQ(many.err,
             "quarvel:many.cam: warning: holds 101 cameras; quarvel rewrites at most 100, "
             "so this text cannot be built again\n");
