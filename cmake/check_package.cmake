@@ -1,7 +1,7 @@
 # Builds the release archive into a folder of its own and checks what it
 # holds. Run by CTest: cmake -DBUILD_DIR=... -DCPACK=... -DWINDOWS=ON|OFF -P
 if(WINDOWS)
-  set(expected ostrel.exe quarvel.exe README.txt README.md LICENSE examples/track7.sc_
+  set(expected ostrel.exe quarvel.exe README.txt README.md LICENSE.txt examples/track7.sc_
                examples/track7.ca_ examples/track7.cam)
 else()
   set(expected bin/ostrel bin/quarvel README.md LICENSE examples/track7.sc_ examples/track7.ca_
@@ -29,17 +29,33 @@ if(built)
 endif()
 
 if(WINDOWS)
-  # README.txt is for Notepad: Windows line ends throughout.
+  # README.txt and LICENSE.txt are for Notepad, which shows a line only
+  # between CR LF (Windows 7 and 8): Windows line ends throughout. README.txt
+  # is written for a window of 80 columns: no line longer than 78.
+  string(REGEX MATCH "/LICENSE\n" bare_licence "${listing}")
+  if(bare_licence)
+    message(FATAL_ERROR "${archive} holds LICENSE without .txt:\n${listing}")
+  endif()
   file(MAKE_DIRECTORY ${out}/unpacked)
   execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${archive} WORKING_DIRECTORY ${out}/unpacked)
+  # file(READ) drops carriage returns: the bytes are read as hex, one
+  # "xx " per byte, so that a match cannot start inside a byte.
+  string(REPEAT "[0-9a-f][0-9a-f] " 79 too_long)
+  foreach(name README.txt LICENSE.txt)
+    file(GLOB_RECURSE found ${out}/unpacked/*/${name})
+    file(READ ${found} hex HEX)
+    string(REGEX REPLACE "(..)" "\\1 " bytes "${hex}")
+    string(REPLACE "0d 0a " "\n" lines "${bytes}")
+    if(lines STREQUAL bytes OR lines MATCHES "(^|[ \n])0[ad] ")
+      message(FATAL_ERROR "${name} does not have Windows line ends")
+    endif()
+    if(name STREQUAL README.txt AND lines MATCHES "${too_long}")
+      message(FATAL_ERROR "README.txt has a line longer than 78 characters")
+    endif()
+  endforeach()
   file(GLOB_RECURSE readme ${out}/unpacked/*/README.txt)
-  file(READ ${readme} text HEX)
-  string(REGEX MATCH "([^d]|^)0a" bare "${text}")
-  if(NOT text MATCHES "0d0a" OR bare)
-    message(FATAL_ERROR "README.txt does not have Windows line ends")
-  endif()
-  # The usage, as --help prints it, from the one text both take it from.
   file(READ ${readme} plain)
+  # The usage, as --help prints it, from the one text both take it from.
   foreach(program ostrel quarvel)
     if(NOT plain MATCHES "usage: ${program} \\[--no-backup\\]")
       message(FATAL_ERROR "README.txt does not show the usage of ${program}")
