@@ -27,6 +27,10 @@ std::string nameOf(const std::string& path);
 // including those of non-ASCII letters, unchanged.
 std::string lowerAscii(std::string_view s);
 
+// True when `s` ends in `end` (a name part in the extension it is matched
+// with).
+bool endsWith(std::string_view s, std::string_view end);
+
 // True when `a` and `b` are equal after lowerAscii().
 bool equalNoCase(std::string_view a, std::string_view b);
 

@@ -1,6 +1,7 @@
 #include "frame/run_frame.h"
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <exception>
 #include <new>
@@ -62,6 +63,7 @@ enum class Outcome {
   kDifferent,  // compared: it builds something else
   kFailed,     // an error: nothing was written
 };
+constexpr std::size_t kOutcomes = 5;
 
 // One input of a run, once folders are opened up.
 struct Input {
@@ -197,11 +199,6 @@ class Run {
   std::size_t printed_ = 0;
 };
 
-bool endsWith(const std::string& s, const char* end) {
-  std::string e(end);
-  return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
-}
-
 // The folder and track a name stands for, as letter case folds them: an
 // info file and a binary file of the same key are one track's.
 std::string trackKey(const std::string& name, const char* extension) {
@@ -312,30 +309,18 @@ int Run::start(const Command& command) {
     if (findNoCase(info, quiet).kind != FoundName::Kind::kMissing) name = info;
   }
   std::vector<Input> list = inputs(command, names);
-  std::size_t done = 0, remarks = 0, same = 0, different = 0, failed = 0;
+  std::array<std::size_t, kOutcomes> counts{};
   for (const Input& input : list) {
     if (!input.skipped.empty()) {
       printNote(input.name, input.skipped);
       continue;
     }
-    switch (one(command, input)) {
-      case Outcome::kDone:
-        ++done;
-        break;
-      case Outcome::kRemarks:
-        ++remarks;
-        break;
-      case Outcome::kSame:
-        ++same;
-        break;
-      case Outcome::kDifferent:
-        ++different;
-        break;
-      case Outcome::kFailed:
-        ++failed;
-        break;
-    }
+    ++counts[static_cast<std::size_t>(one(command, input))];
   }
+  auto count = [&](Outcome o) { return counts[static_cast<std::size_t>(o)]; };
+  std::size_t done = count(Outcome::kDone), remarks = count(Outcome::kRemarks),
+              same = count(Outcome::kSame), different = count(Outcome::kDifferent),
+              failed = count(Outcome::kFailed);
   std::size_t files = done + remarks + same + different + failed;
   if (files > 1) {
     std::string line = std::to_string(files) + " files: ";

@@ -9,11 +9,6 @@
 namespace frame {
 namespace {
 
-bool endsWith(const std::string& s, const char* end) {
-  std::string e(end);
-  return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
-}
-
 bool holds(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 std::string helpHint(const ToolProfile& profile) {
