@@ -128,7 +128,8 @@ class Run {
 
   // Prints what writing the conversion changes in the file there; returns
   // whether it changes anything.
-  bool printChanges(const RunPlan& plan, Conversion& conversion);
+  // A compare says "unchanged" on stdout, in its own words.
+  bool printChanges(const RunPlan& plan, Conversion& conversion, bool sayUnchanged = true);
 
   // Prints a failure: the not-found message on stdout, anything else on
   // stderr.
@@ -370,7 +371,7 @@ Outcome Run::one(const Command& command, const Input& input) {
   return status == 0 ? outcome : Outcome::kFailed;  // stdout failed after the file's own steps
 }
 
-bool Run::printChanges(const RunPlan& plan, Conversion& conversion) {
+bool Run::printChanges(const RunPlan& plan, Conversion& conversion, bool sayUnchanged) {
   std::optional<ChangeList> changes;
   try {
     changes = conversion.changes();
@@ -387,7 +388,7 @@ bool Run::printChanges(const RunPlan& plan, Conversion& conversion) {
   }
   printWarnings();
   if (!changes) return true;
-  if (changes->empty()) printNote(plan.names.written, "unchanged");
+  if (changes->empty() && sayUnchanged) printNote(plan.names.written, "unchanged");
   for (const std::string& line : changes->shown()) printNote(plan.names.written, line);
   return !changes->empty();
 }
@@ -416,7 +417,7 @@ Outcome Run::check(const RunPlan& plan) {
 // compared with it. Nothing is written.
 Outcome Run::compare(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = tool_.converter(plan, warnings_);
-  bool changed = printChanges(plan, *conversion);
+  bool changed = printChanges(plan, *conversion, false);
   std::string info = printable(plan.names.read), binary = printable(plan.names.written);
   console_.out << (changed ? info + " does not build " + binary + " as it is: see the changes above"
                            : info + " builds " + binary + " unchanged")
