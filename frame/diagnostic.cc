@@ -44,6 +44,7 @@ std::string formatDiagnostic(std::string_view program, const Diagnostic& d, Seve
     s += ':';
   }
   s += ' ';
+  if (severity == Severity::kError) s += "error: ";
   if (severity == Severity::kWarning) s += "warning: ";
   if (severity == Severity::kNote) s += "note: ";
   // Messages quote names too ("is a symbolic link to '...'"): no byte of

@@ -3,7 +3,7 @@
 //
 // Every message is printed in one format, on stderr:
 //
-//   program:file:line: message
+//   program:file:line: error: message
 //   program:file:line: warning: message
 //   program:file: note: message
 //
@@ -51,7 +51,7 @@ std::string lengthText(std::uint64_t size);
 // build changes, where the old file went).
 enum class Severity { kError, kWarning, kNote };
 
-// "program:file:line: [warning: |note: ]message" without a newline.
+// "program:file:line: error: |warning: |note: message" without a newline.
 std::string formatDiagnostic(std::string_view program, const Diagnostic& d, Severity severity);
 
 // Thrown for every failure of a run and caught in one place, runTool().

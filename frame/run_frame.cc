@@ -154,6 +154,10 @@ class Run {
     console_.out.flush();
     console_.err << formatDiagnostic(program(), failure.where(), Severity::kError) << "\n"
                  << std::flush;
+    // Said last, so that no one has to wonder what an error left behind. A
+    // check never writes, and a file already replaced says so itself.
+    if (inFile_ && !checking_ && !wrote_)
+      printNote("", "nothing was written; the files are as they were");
   }
 
   // Fails when anything written to stdout so far could not be written: a
@@ -198,6 +202,9 @@ class Run {
   Console& console_;
   Warnings warnings_;
   std::size_t printed_ = 0;
+  bool checking_ = false;  // a --check run
+  bool inFile_ = false;    // a file of the run is being taken
+  bool wrote_ = false;     // this file's output is in place
 };
 
 // The folder and track a name stands for, as letter case folds them: an
@@ -273,6 +280,7 @@ std::vector<Input> Run::inputs(const Command& command, const std::vector<std::st
 
 int Run::start(const Command& command) {
   const ToolProfile& profile = tool_.profile;
+  checking_ = command.mode == Command::Mode::kCheck;
   switch (command.mode) {
     case Command::Mode::kHelp:
       console_.out << profile.usage << std::flush;
@@ -345,6 +353,8 @@ int Run::start(const Command& command) {
 Outcome Run::one(const Command& command, const Input& input) {
   warnings_ = Warnings();
   printed_ = 0;
+  wrote_ = false;
+  inFile_ = true;
   Outcome outcome = Outcome::kFailed;
   int status = guarded([&] {
     if (input.failure) throw *input.failure;
@@ -368,6 +378,7 @@ Outcome Run::one(const Command& command, const Input& input) {
     }
     return 0;
   });
+  inFile_ = false;
   return status == 0 ? outcome : Outcome::kFailed;  // stdout failed after the file's own steps
 }
 
@@ -399,7 +410,9 @@ Outcome Run::convert(const RunPlan& plan) {
   SafeOutputFile::checkTarget(plan.names.written, plan.backups);
   printChanges(plan, *conversion);
   checkStdout();  // before the replace: a failed run leaves every file as it was
-  printKept(plan, conversion->write());
+  std::vector<std::string> kept = conversion->write();
+  wrote_ = true;
+  printKept(plan, kept);
   report(plan.names);
   return Outcome::kDone;
 }
@@ -448,6 +461,7 @@ Outcome Run::decodeToFile(const RunPlan& plan) {
   } else {
     out.commitNew();
   }
+  wrote_ = true;
   printKept(plan, out.kept());
   report(plan.names);
   return Outcome::kDone;

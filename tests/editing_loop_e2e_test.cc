@@ -114,7 +114,7 @@ TEST_P(LoopTest, ABackupThatCannotBeMadeStopsTheRun) {
   RunResult r = s.run(p.exe, {p.info});
   EXPECT_NE(checked.err.find(withoutNotes(r.err)), std::string::npos) << checked.err;
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(std::string(p.name) + ":" + p.binary + ": cannot keep the old file"),
+  EXPECT_NE(r.err.find(std::string(p.name) + ":" + p.binary + ": error: cannot keep the old file"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("--no-backup replaces it without keeping it"), std::string::npos) << r.err;
@@ -199,8 +199,8 @@ TEST_P(LoopTest, AFolderStandsForItsInfoFiles) {
   EXPECT_FALSE(s.exists("Tracks/sub/c" + p.binary.substr(1)));
   // In name order.
   EXPECT_LT(r.out.find("a" + p.binary.substr(1)), r.out.find("b" + p.binary.substr(1)));
-  EXPECT_NE(r.err.find(std::string(p.name) + ":Empty: is a folder with no " + p.info.substr(1) +
-                       " file in it"),
+  EXPECT_NE(r.err.find(std::string(p.name) + ":Empty: error: is a folder with no " +
+                       p.info.substr(1) + " file in it"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.out.find("\n3 files: 2 written, 1 failed\n"), std::string::npos) << r.out;

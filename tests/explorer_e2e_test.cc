@@ -66,10 +66,11 @@ TEST_P(DropTest, AnExistingInfoFileIsNeverReplaced) {
   RunResult r = s.run(p.exe, {"--decode", p.binary});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, p.banner);
-  EXPECT_EQ(r.err, std::string(p.name) + ":T" + p.info.substr(1) +
-                       ": exists already, and a decode never replaces an info file: remove or "
-                       "rename it, or name another file with -o FILE (-o - shows the text "
-                       "here)\n");
+  EXPECT_EQ(withoutNotes(r.err),
+            std::string(p.name) + ":T" + p.info.substr(1) +
+                ": error: exists already, and a decode never replaces an info file: remove or "
+                "rename it, or name another file with -o FILE (-o - shows the text "
+                "here)\n");
   EXPECT_TRUE(s.read("T" + p.info.substr(1)) == mine);
   EXPECT_EQ(s.entries().size(), 2u);
 }
@@ -151,7 +152,7 @@ TEST_P(RefusalTest, SaysWhatToDoAndTouchesNothing) {
   for (const char* name : {"t.sc_", "t.scr", "t.ca_", "t.cam"}) s.write(name, "x");
   RunResult r = s.run(c.quarvel ? kQuarvel : kOstrel, c.args);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(withoutNotes(r.err), c.err);
   EXPECT_EQ(r.out.find("generated"), std::string::npos);
   EXPECT_EQ(s.entries().size(), 4u);
   for (const char* name : {"t.sc_", "t.scr", "t.ca_", "t.cam"}) EXPECT_EQ(s.read(name), "x");
@@ -160,36 +161,40 @@ TEST_P(RefusalTest, SaysWhatToDoAndTouchesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusalTest,
     testing::Values(
-        Refusal{"ostrel_given_a_cam_info_file",
-                false,
-                {"t.ca_"},
-                "ostrel:t.ca_: is a CAM info file, which quarvel reads: run quarvel on it\n"},
-        Refusal{"ostrel_given_a_cam_file",
-                false,
-                {"T.CAM"},
-                "ostrel:T.CAM: is a CAM file, which quarvel writes and decodes: run quarvel on "
-                "it\n"},
-        Refusal{"quarvel_given_an_scr_info_file",
-                true,
-                {"t.sc_"},
-                "quarvel:t.sc_: is an SCR info file, which ostrel reads: run ostrel on it\n"},
-        Refusal{"quarvel_given_an_scr_file",
-                true,
-                {"--check", "t.scr"},
-                "quarvel:t.scr: is an SCR file, which ostrel writes and decodes: run ostrel on "
-                "it\n"},
+        Refusal{
+            "ostrel_given_a_cam_info_file",
+            false,
+            {"t.ca_"},
+            "ostrel:t.ca_: error: is a CAM info file, which quarvel reads: run quarvel on it\n"},
+        Refusal{
+            "ostrel_given_a_cam_file",
+            false,
+            {"T.CAM"},
+            "ostrel:T.CAM: error: is a CAM file, which quarvel writes and decodes: run quarvel on "
+            "it\n"},
+        Refusal{
+            "quarvel_given_an_scr_info_file",
+            true,
+            {"t.sc_"},
+            "quarvel:t.sc_: error: is an SCR info file, which ostrel reads: run ostrel on it\n"},
+        Refusal{
+            "quarvel_given_an_scr_file",
+            true,
+            {"--check", "t.scr"},
+            "quarvel:t.scr: error: is an SCR file, which ostrel writes and decodes: run ostrel on "
+            "it\n"},
         Refusal{"unknown_short_option",
                 false,
                 {"-x", "t.sc_"},
-                "ostrel: unknown option '-x'; 'ostrel --help' lists the options\n"},
+                "ostrel: error: unknown option '-x'; 'ostrel --help' lists the options\n"},
         Refusal{"unknown_long_option",
                 true,
                 {"t.ca_", "--foo"},
-                "quarvel: unknown option '--foo'; 'quarvel --help' lists the options\n"},
+                "quarvel: error: unknown option '--foo'; 'quarvel --help' lists the options\n"},
         Refusal{"minus_o_without_a_decode",
                 false,
                 {"-o", "x.scr", "t.sc_"},
-                "ostrel: -o names the file that --decode writes; 'ostrel --help' lists the "
+                "ostrel: error: -o names the file that --decode writes; 'ostrel --help' lists the "
                 "options\n"}),
     ByName());
 
@@ -210,8 +215,9 @@ TEST(CommandLineTest, ABinaryFileDraggedIntoTheWindowAtThePromptIsDecoded) {
   EXPECT_TRUE(s.exists("t.sc_"));
   RunResult other = s.run(kQuarvel, {}, "t.scr\n");
   EXPECT_EQ(other.status, 1);
-  EXPECT_EQ(other.err,
-            "quarvel:t.scr: is an SCR file, which ostrel writes and decodes: run ostrel on it\n");
+  EXPECT_EQ(
+      withoutNotes(other.err),
+      "quarvel:t.scr: error: is an SCR file, which ostrel writes and decodes: run ostrel on it\n");
 }
 
 // Every name is taken in turn, a failure never stops the names after it,
@@ -327,10 +333,10 @@ TEST(OutputTest, AnOutputThatCannotBeWrittenFailsTheRunBeforeAnythingIsReplaced)
     s.write("t.sc_", kOneEntry);
     RunResult decoded = runWithStdout(s, redirect, kOstrel, {"-o", "-", "t.scr"});
     EXPECT_EQ(decoded.status, 1);
-    EXPECT_EQ(decoded.err, "ostrel: " + message);
+    EXPECT_EQ(withoutNotes(decoded.err), "ostrel: error: " + message);
     RunResult built = runWithStdout(s, redirect, kOstrel, {"t.sc_"});
     EXPECT_EQ(built.status, 1);  // not killed by SIGPIPE (141)
-    EXPECT_EQ(withoutNotes(built.err), "ostrel: " + message);
+    EXPECT_EQ(withoutNotes(built.err), "ostrel: error: " + message);
     EXPECT_EQ(s.read("t.scr"), kScr);
     RunResult decodedToFile = runWithStdout(s, redirect, kOstrel, {"-o", "new.sc_", "t.scr"});
     EXPECT_EQ(decodedToFile.status, 1);
@@ -351,7 +357,7 @@ TEST(OutputTest, AnOutputThatCannotBeWrittenFailsTheRunBeforeAnythingIsReplaced)
     EXPECT_TRUE(s.read("t.cam") == kCam);
     RunResult rewritten = runWithStdout(s, redirect, kQuarvel, {"t.ca_"});
     EXPECT_EQ(rewritten.status, 1);
-    EXPECT_EQ(withoutNotes(rewritten.err), "quarvel: " + message);
+    EXPECT_EQ(withoutNotes(rewritten.err), "quarvel: error: " + message);
     EXPECT_TRUE(s.read("t.cam") == kCam);
     std::vector<std::string> left = s.entries();
     EXPECT_EQ(std::count_if(left.begin(), left.end(),

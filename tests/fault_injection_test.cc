@@ -213,8 +213,9 @@ TEST(FaultTest, ACreateThatTheFolderRefusesNamesTheFolder) {
   RunResult r = runInProcess({"x", ostrel::tool, {}, {"ro/t.sc_"}, false}, s);
   frame::setFaultHook(nullptr);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "ostrel:" + s.path("ro/") + ": cannot create t.scr in this folder: " +
-                       frame::systemReason(EACCES) + "\n");
+  EXPECT_EQ(withoutNotes(r.err), "ostrel:" + s.path("ro/") +
+                                     ": error: cannot create t.scr in this folder: " +
+                                     frame::systemReason(EACCES) + "\n");
   EXPECT_EQ(s.entries("ro"), std::vector<std::string>{"t.sc_"});
 }
 

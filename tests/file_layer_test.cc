@@ -112,7 +112,8 @@ TEST_F(FileLayerTest, AFileThatChangesWhileItIsReadIsAnError) {
     std::vector<std::string> args;  // the first names the file that changes
     bool grow;
   };
-  const std::string changed = ": changed while it was read; try again when nothing writes it\n";
+  const std::string changed =
+      ": error: changed while it was read; try again when nothing writes it\n";
   for (std::uint64_t limit : {std::uint64_t{0}, UINT64_MAX}) {
     for (const Case& c :
          std::vector<Case>{{"growing_scr", ostrel::tool, {"t.scr", "-o", "-"}, true},
@@ -155,8 +156,9 @@ TEST_F(FileLayerTest, AnScrFileThatGrowsBetweenItsLengthAndItsFirstReadIsAnError
   RunResult r = runInProcess(ostrel::tool(), {path, "-o", "-"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "ostrel:" + path + ": changed while it was read; try again when nothing writes it\n");
+  EXPECT_EQ(
+      withoutNotes(r.err),
+      "ostrel:" + path + ": error: changed while it was read; try again when nothing writes it\n");
 }
 
 TEST_F(FileLayerTest, AReadErrorInTheKernelCopyNamesTheSource) {
@@ -172,8 +174,8 @@ TEST_F(FileLayerTest, AReadErrorInTheKernelCopyNamesTheSource) {
   });
   RunResult r = runInProcess(quarvel::tool(), {s.path("t.ca_")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(withoutNotes(r.err),
-            "quarvel:" + s.path("t.cam") + ": cannot read: " + frame::systemReason(EIO) + "\n");
+  EXPECT_EQ(withoutNotes(r.err), "quarvel:" + s.path("t.cam") +
+                                     ": error: cannot read: " + frame::systemReason(EIO) + "\n");
   EXPECT_TRUE(s.read("t.cam") == old);
 }
 

@@ -186,7 +186,8 @@ std::string utf16(const std::string& ascii, bool bigEndian) {
 }
 
 const std::string kUtf16 =
-    ": is UTF-16 text (Notepad calls it \"Unicode\"), which cannot be read here: save it as ANSI "
+    ": error: is UTF-16 text (Notepad calls it \"Unicode\"), which cannot be read here: save it as "
+    "ANSI "
     "or UTF-8 text and try again\n";
 
 class NotTextTest : public testing::TestWithParam<NotText> {};
@@ -200,7 +201,10 @@ TEST_P(NotTextTest, IsRefusedAndChangesNothing) {
   s.write(c.quarvel ? "t.cam" : "t.scr", old);
   RunResult r = s.run(c.quarvel ? kQuarvel : kOstrel, {info});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, (c.quarvel ? "quarvel:" : "ostrel:") + info + c.err);
+  // An error, and then that it changed nothing.
+  std::string program = c.quarvel ? "quarvel" : "ostrel";
+  EXPECT_EQ(r.err, program + ":" + info + c.err + program +
+                       ": note: nothing was written; the files are as they were\n");
   EXPECT_TRUE(s.read(c.quarvel ? "t.cam" : "t.scr") == old);
   EXPECT_EQ(s.entries().size(), 2u);  // no temporary file left
 }
@@ -215,13 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
         NotText{"cam_utf16_without_mark", true, utf16(kCamInfo, true), kUtf16},
         NotText{"scr_nul_in_a_value", false,
                 edit(kScrInfo, 12, std::string("  field 2                      : \0", 34)),
-                ":12: holds NUL bytes: it is not a text file\n"},
+                ":12: error: holds NUL bytes: it is not a text file\n"},
         // Before the header, where the scan for it skips whole lines unread.
         NotText{"scr_nul_in_a_comment_before_the_header", false,
                 edit(kScrInfo, 2, std::string("; Values start at column 24 \0 (counts)", 38)),
-                ":2: holds NUL bytes: it is not a text file\n"},
+                ":2: error: holds NUL bytes: it is not a text file\n"},
         NotText{"cam_binary_file_given", true, camFile(kCam1),
-                ":1: holds NUL bytes: it is not a text file\n"}),
+                ":1: error: holds NUL bytes: it is not a text file\n"}),
     ByName());
 
 TEST(TextTest, AUtf8MarkBeforeTheHeaderOnLineOneIsSkipped) {
@@ -289,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "t.scr would be written: view count 2, 2 + 1 entries, 60 bytes\n",
                   "ostrel:T.SC_:13: warning: field 3 of entry 1 of view 1 is read as 0: a tab"},
         CheckCase{"scr_with_an_error", false, edit(kScrInfo, 6, "Entries in view 1     : 51"), 1,
-                  "", "ostrel:T.SC_:6: view 1 has 51 entries"},
+                  "", "ostrel:T.SC_:6: error: view 1 has 51 entries"},
         CheckCase{"cam_clean", true, kCamInfo, 0,
                   "t.cam would be rewritten: 3 cameras, 129 bytes, keeping its tail of 17 bytes\n",
                   ""},
@@ -297,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "t.cam would be rewritten: 2 cameras, 93 bytes, keeping its tail of 17 bytes\n",
                   "quarvel:T.CA_:32: warning: camera 3 has a block, but the camera count"},
         CheckCase{"cam_with_an_error", true, edit(kCamInfo, 8, "Camera 101"), 1, "",
-                  "quarvel:T.CA_:8: this line opens a camera block with the number 101"}),
+                  "quarvel:T.CA_:8: error: this line opens a camera block with the number 101"}),
     ByName());
 
 TEST(CheckTest, AMissingInfoFileIsNotFound) {
@@ -320,7 +324,8 @@ TEST(MessageTest, AControlCharacterInANameIsShownEscaped) {
 #ifndef _WIN32  // Windows names cannot hold control characters
   s.write("c\rd.sc_", std::string("\0", 1));
   RunResult bad = s.run(kOstrel, {"c\rd.sc_"});
-  EXPECT_EQ(bad.err, "ostrel:c\\x0Dd.sc_:1: holds NUL bytes: it is not a text file\n");
+  EXPECT_EQ(withoutNotes(bad.err),
+            "ostrel:c\\x0Dd.sc_:1: error: holds NUL bytes: it is not a text file\n");
 #endif
 }
 

@@ -68,9 +68,9 @@ TEST(OstrelTest, FailedRunLeavesTheOldFileByteIdentical) {
   RunResult r = s.run(kOstrel, {"t.sc_"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kBanner);  // no closing report
-  EXPECT_EQ(
-      r.err,
-      "ostrel:t.sc_:3: view 1 has 51 entries, but an SCR file holds at most 50 view entries\n");
+  EXPECT_EQ(withoutNotes(r.err),
+            "ostrel:t.sc_:3: error: view 1 has 51 entries, but an SCR file holds at most 50 view "
+            "entries\n");
   EXPECT_EQ(s.read("t.scr"), old);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_", "t.scr"}));
 }
@@ -80,7 +80,8 @@ TEST(OstrelTest, AFileEndingInsideAnEntryWritesNothing) {
   s.write("t.sc_", scrHeader("1", {"2"}) + scrEntries(1));
   RunResult r = s.run(kOstrel, {"t.sc_"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "ostrel:t.sc_:12: the file ends before field 1 of entry 2 of view 1\n");
+  EXPECT_EQ(withoutNotes(r.err),
+            "ostrel:t.sc_:12: error: the file ends before field 1 of entry 2 of view 1\n");
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_"}));
 }
 
@@ -91,7 +92,8 @@ TEST(OstrelTest, AFolderOfTheOutputsNameIsRefusedAndLeavesNoTemporaryFile) {
   RunResult r = s.run(kOstrel, {"t.sc_"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kBanner);
-  EXPECT_EQ(r.err, "ostrel:t.scr: is a folder, not a file: it is not replaced\n");
+  EXPECT_EQ(withoutNotes(r.err),
+            "ostrel:t.scr: error: is a folder, not a file: it is not replaced\n");
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_", "t.scr"}));
   EXPECT_EQ(s.entries("t.scr"), (std::vector<std::string>{"inside"}));
 }
@@ -116,12 +118,14 @@ TEST(OstrelTest, RefusesNamesItCannotConvert) {
   s.write("track7.txt", kOneEntry);
   RunResult dir = s.run(kOstrel, {"dir.sc_"});
   EXPECT_EQ(dir.status, 1);
-  EXPECT_EQ(dir.err,
-            "ostrel:dir.sc_: is a folder with no .sc_ file in it; name an info file, or a folder "
-            "that holds some\n");
+  EXPECT_EQ(
+      withoutNotes(dir.err),
+      "ostrel:dir.sc_: error: is a folder with no .sc_ file in it; name an info file, or a folder "
+      "that holds some\n");
   RunResult txt = s.run(kOstrel, {"track7.txt"});
   EXPECT_EQ(txt.status, 1);
-  EXPECT_EQ(txt.err, "ostrel:track7.txt: the info file name must end in .sc_\n");
+  EXPECT_EQ(withoutNotes(txt.err),
+            "ostrel:track7.txt: error: the info file name must end in .sc_\n");
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"dir.sc_", "track7.txt"}));
 }
 
@@ -182,13 +186,14 @@ TEST(OstrelDecodeTest, ExplainsWhatItCannotDecode) {
            {{"--decode", "-o", "-", "bad.scr"},
             1,
             false,
-            "ostrel:bad.scr: is not an SCR file, or is damaged: its counts (view count 1, 1 "
-            "entry) make a file of 24 bytes, but it is 8 bytes long\n"},
+            "ostrel:bad.scr: error: is not an SCR file, or is damaged: its counts (view count 1, 1 "
+            "entry) make a file of 24 bytes, but it is 8 bytes long\n"
+            "ostrel: note: nothing was written; the files are as they were\n"},
            {{"--decode", "-o", "-", "none.scr"},
             1,
             true,  // the not-found line
             "ostrel: note: looked for it in " + s.path("") + "\n"},
-           {{"--decode"}, 1, false, "ostrel: --decode needs the name of a file to decode\n"},
+           {{"--decode"}, 1, false, "ostrel: error: --decode needs the name of a file to decode\n"},
            {{"--decode", "-o", "-", "many.scr"},
             0,
             true,

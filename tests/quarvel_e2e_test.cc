@@ -67,20 +67,20 @@ TEST(QuarvelTest, RefusesBrokenCamFilesAndLeavesThemAlone) {
     std::string err;
   };
   for (const Case& c : std::vector<Case>{
-           {"", "quarvel:t.cam: is empty; a CAM file starts with a 4-byte camera count\n"},
+           {"", "quarvel:t.cam: error: is empty; a CAM file starts with a 4-byte camera count\n"},
            {"\x01",
-            "quarvel:t.cam: is 1 byte long; a CAM file starts with a 4-byte camera count\n"},
+            "quarvel:t.cam: error: is 1 byte long; a CAM file starts with a 4-byte camera count\n"},
            {std::string("\x01\0\0", 3),
-            "quarvel:t.cam: is 3 bytes long; a CAM file starts with a 4-byte camera "
+            "quarvel:t.cam: error: is 3 bytes long; a CAM file starts with a 4-byte camera "
             "count\n"},
            {oldCam(2, "").substr(0, 75),
-            "quarvel:t.cam: is not a CAM file, or is damaged: its camera count, 2, needs 76 "
+            "quarvel:t.cam: error: is not a CAM file, or is damaged: its camera count, 2, needs 76 "
             "bytes, but it is 75 bytes long\n"},
            {std::string("\xFF\xFF\xFF\xFF") + "tail",
-            "quarvel:t.cam: is not a CAM file, or is damaged: its camera count, 4294967295, "
+            "quarvel:t.cam: error: is not a CAM file, or is damaged: its camera count, 4294967295, "
             "needs 154618822624 bytes, but it is 8 bytes long\n"},
            {"NUMBER OF CAMERAS: 3\r\n",
-            "quarvel:t.cam: is not a CAM file, or is damaged: its camera count, 1112364366, "
+            "quarvel:t.cam: error: is not a CAM file, or is damaged: its camera count, 1112364366, "
             "needs 40045117180 bytes, but it is 22 bytes long; it looks like text, not like a "
             "CAM file\n"}}) {
     Scratch s;
@@ -89,7 +89,7 @@ TEST(QuarvelTest, RefusesBrokenCamFilesAndLeavesThemAlone) {
     RunResult r = s.run(kQuarvel, {"t.ca_"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kBanner);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(withoutNotes(r.err), c.err);
     EXPECT_EQ(s.read("t.cam"), c.cam);
     EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
   }
@@ -102,13 +102,15 @@ TEST(QuarvelTest, FailedRunLeavesTheCamFileByteIdentical) {
   };
   for (const Case& c : std::vector<Case>{
            {kTwoCameras + camBlock(101),
-            "quarvel:t.ca_:24: this line opens a camera block with the number 101, but cameras are "
+            "quarvel:t.ca_:24: error: this line opens a camera block with the number 101, but "
+            "cameras are "
             "numbered 1 to 100 (every line that holds \"Camera\" with a capital C opens a block: "
             "write other lines with a small c)\n"},
            {camCount("101"),
-            "quarvel:t.ca_:1: the camera count is 101, but a CAM file holds at most 100 cameras\n"},
+            "quarvel:t.ca_:1: error: the camera count is 101, but a CAM file holds at most 100 "
+            "cameras\n"},
            {camCount("1") + camBlock(1).substr(0, 64),
-            "quarvel:t.ca_:5: the file ends before field 2 of camera 1\n"}}) {
+            "quarvel:t.ca_:5: error: the file ends before field 2 of camera 1\n"}}) {
     Scratch s;
     const std::string old = oldCam(3, binaryTail(70000));
     s.write("t.ca_", c.info);
@@ -116,7 +118,7 @@ TEST(QuarvelTest, FailedRunLeavesTheCamFileByteIdentical) {
     RunResult r = s.run(kQuarvel, {"t.ca_"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kBanner);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(withoutNotes(r.err), c.err);
     EXPECT_TRUE(s.read("t.cam") == old);
     EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
   }
@@ -148,8 +150,9 @@ TEST(QuarvelDecodeTest, ExplainsWhatItCannotDecode) {
   RunResult shortFile = s.run(kQuarvel, {"--decode", "-o", "-", "short.cam"});
   EXPECT_EQ(shortFile.status, 1);
   EXPECT_EQ(shortFile.out, "");
-  EXPECT_EQ(shortFile.err,
-            "quarvel:short.cam: is 2 bytes long; a CAM file starts with a 4-byte camera count\n");
+  EXPECT_EQ(
+      withoutNotes(shortFile.err),
+      "quarvel:short.cam: error: is 2 bytes long; a CAM file starts with a 4-byte camera count\n");
   RunResult cut = s.run(kQuarvel, {"--decode", "-o", "-", "cut.cam"});
   EXPECT_EQ(cut.status, 1);
   EXPECT_EQ(cut.out, "");

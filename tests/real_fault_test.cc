@@ -58,7 +58,7 @@ TEST(RealFaultTest, AFullDiskLeavesTheOldFilesIntact) {
   s.write("disk/t.ca_", camCount("2") + camBlock(1) + camBlock(2));
   RunResult q = s.run(kQuarvel, {"disk/t.ca_"});
   EXPECT_EQ(q.status, 1);
-  EXPECT_NE(q.err.find("quarvel:disk/t.cam: cannot write: no space left on device"),
+  EXPECT_NE(q.err.find("quarvel:disk/t.cam: error: cannot write: no space left on device"),
             std::string::npos)
       << q.err;
   EXPECT_TRUE(s.read("disk/t.cam") == cam);

@@ -14,17 +14,17 @@ namespace {
 
 TEST(DiagnosticTest, FormatsProgramFileLineMessage) {
   EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 12, "bad"}, Severity::kError),
-            "ostrel:t.sc_:12: bad");
+            "ostrel:t.sc_:12: error: bad");
   EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 0, "bad"}, Severity::kWarning),
             "ostrel:t.sc_: warning: bad");
   EXPECT_EQ(formatDiagnostic("quarvel", {"", 0, "out of memory"}, Severity::kError),
-            "quarvel: out of memory");
+            "quarvel: error: out of memory");
   EXPECT_EQ(formatDiagnostic("quarvel", {"t.cam", 0, "unchanged"}, Severity::kNote),
             "quarvel:t.cam: note: unchanged");
   // Names quoted in a message are escaped as those in front of it.
   EXPECT_EQ(
       formatDiagnostic("ostrel", {"a\x1b[2J", 0, "is a link to 'b\nc\x7f'"}, Severity::kError),
-      "ostrel:a\\x1B[2J: is a link to 'b\\x0Ac\\x7F'");
+      "ostrel:a\\x1B[2J: error: is a link to 'b\\x0Ac\\x7F'");
 }
 
 using Writer = std::function<void(const RunPlan& plan, Warnings& warnings)>;
@@ -128,7 +128,9 @@ TEST(RunToolTest, FailurePrintsWarningsThenTheErrorAndNoReport) {
   });
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out.str(), kBanner);
-  EXPECT_EQ(run.err.str(), "ostrel:t.sc_:3: warning: first\nostrel:t.sc_:9: broken\n");
+  EXPECT_EQ(run.err.str(),
+            "ostrel:t.sc_:3: warning: first\nostrel:t.sc_:9: error: broken\n"
+            "ostrel: note: nothing was written; the files are as they were\n");
 }
 
 // A stream buffer that takes `room` bytes, then fails every write, as a
@@ -169,12 +171,15 @@ TEST(RunToolTest, AFailedStdoutIsFoundBeforeTheReplace) {
               nullptr};
     EXPECT_EQ(runTool(tool, {info}, console), 1);
     EXPECT_EQ(wrote, room == kBanner.size());
-    EXPECT_EQ(err.str(), wrote ? "ostrel:" + s.path("frame7.scr") +
-                                     ": was written, but its report could not be shown: cannot "
-                                     "write to standard output (is the disk full, or the output "
-                                     "closed?)\n"
-                               : "ostrel: cannot write to standard output (is the disk full, or "
-                                 "the output closed?)\n");
+    // Only a run that replaced nothing says so.
+    EXPECT_EQ(err.str(),
+              wrote ? "ostrel:" + s.path("frame7.scr") +
+                          ": error: was written, but its report could not be shown: cannot "
+                          "write to standard output (is the disk full, or the output "
+                          "closed?)\n"
+                    : "ostrel: error: cannot write to standard output (is the disk full, or "
+                      "the output closed?)\n"
+                      "ostrel: note: nothing was written; the files are as they were\n");
   }
 }
 

@@ -288,9 +288,10 @@ TEST(TargetTest, ReadOnlyMessage) {
     plain(s, *p);
     chmodIn(s, p->output, 0444);
     RunResult r = s.run(p->exe, {p->info});
-    EXPECT_EQ(r.err, programName(*p) + ":" + p->output +
-                         ": is read-only, so it is not replaced: make it writable (Properties, "
-                         "or chmod u+w) if it should be\n");
+    EXPECT_EQ(withoutNotes(r.err),
+              programName(*p) + ":" + p->output +
+                  ": error: is read-only, so it is not replaced: make it writable (Properties, "
+                  "or chmod u+w) if it should be\n");
   }
 }
 
@@ -301,9 +302,10 @@ TEST(TargetTest, SeveralInOtherLetterCaseAreNamed) {
     s.write(upper(p->output), "one");
     s.write("T." + p->output.substr(2), "two");
     RunResult r = s.run(p->exe, {p->info});
-    EXPECT_EQ(r.err, programName(*p) + ":t." + p->output.substr(2) +
-                         ": several files match this name in other letter case ('" +
-                         upper(p->output) + "', 'T." + p->output.substr(2) + "'); keep only one\n");
+    EXPECT_EQ(withoutNotes(r.err),
+              programName(*p) + ":t." + p->output.substr(2) +
+                  ": error: several files match this name in other letter case ('" +
+                  upper(p->output) + "', 'T." + p->output.substr(2) + "'); keep only one\n");
   }
 }
 
@@ -314,9 +316,10 @@ TEST(TargetTest, SeveralFoldersInOtherLetterCaseAreNamed) {
   s.write("Tracks/t.sc_", kOneEntry);
   RunResult r = s.run(OSTREL_EXE, {"tracks/t.sc_"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "ostrel:tracks/t.sc_: several files match this name in other letter case ('TRACKS', "
-            "'Tracks'); keep only one\n");
+  EXPECT_EQ(
+      withoutNotes(r.err),
+      "ostrel:tracks/t.sc_: error: several files match this name in other letter case ('TRACKS', "
+      "'Tracks'); keep only one\n");
   EXPECT_EQ(s.entries("Tracks"), std::vector<std::string>{"t.sc_"});
 }
 
@@ -326,17 +329,19 @@ TEST(TargetTest, ALinkThatPointsNowhereIsNamed) {
   ASSERT_EQ(::symlink("../game/t.scr", s.path("t.scr").c_str()), 0);
   RunResult r = s.run(OSTREL_EXE, {"t.sc_"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "ostrel:t.scr: is a symbolic link to '../game/t.scr', which does not exist\n");
+  EXPECT_EQ(withoutNotes(r.err),
+            "ostrel:t.scr: error: is a symbolic link to '../game/t.scr', which does not exist\n");
   RunResult checked = s.run(OSTREL_EXE, {"--check", "t.sc_"});
   EXPECT_EQ(checked.status, 1);
-  EXPECT_EQ(checked.err, r.err);
+  EXPECT_EQ(checked.err, withoutNotes(r.err));
   // Links in a circle never end at a file.
   ASSERT_EQ(::unlink(s.path("t.scr").c_str()), 0);
   ASSERT_EQ(::symlink("u.scr", s.path("t.scr").c_str()), 0);
   ASSERT_EQ(::symlink("t.scr", s.path("u.scr").c_str()), 0);
   RunResult circle = s.run(OSTREL_EXE, {"t.sc_"});
   EXPECT_EQ(circle.status, 1);
-  EXPECT_EQ(circle.err, "ostrel:t.scr: is a chain of more than 40 symbolic links\n");
+  EXPECT_EQ(withoutNotes(circle.err),
+            "ostrel:t.scr: error: is a chain of more than 40 symbolic links\n");
 }
 
 TEST(TargetTest, AFolderThatMayNotBeWrittenIsNamed) {
@@ -351,7 +356,7 @@ TEST(TargetTest, AFolderThatMayNotBeWrittenIsNamed) {
     RunResult checked = s.run(p->exe, {"--check", "ro/" + p->info});
     chmodIn(s, "ro", 0755);
     EXPECT_EQ(checked.status, 1);
-    EXPECT_EQ(checked.err, r.err);
+    EXPECT_EQ(checked.err, withoutNotes(r.err));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, programName(*p) + ":ro/: cannot create " + p->output +
                          " in this folder: permission denied\n");

@@ -163,7 +163,7 @@ TEST(WindowsTest, ACamFileHeldAloneForGoodIsNamedAndLeftIntact) {
   CloseHandle(h);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "quarvel:t.cam: cannot open: it is in use by another program (is the game "
+            "quarvel:t.cam: error: cannot open: it is in use by another program (is the game "
             "running?)\n");
   EXPECT_EQ(s.read("t.cam"), old);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
@@ -230,12 +230,13 @@ TEST(WindowsTest, AFileThatStaysLockedIsLeftIntact) {
   CloseHandle(h);
   EXPECT_EQ(r.status, 1);
   // Windows says "access denied" or "in use"; either way the message says why.
-  EXPECT_TRUE(r.err ==
-                  "quarvel:t.cam: cannot replace: access denied (is the file read-only, or open "
-                  "in another program?)\n" ||
-              r.err ==
-                  "quarvel:t.cam: cannot replace: it is in use by another program (is the game "
-                  "running?)\n")
+  EXPECT_TRUE(
+      r.err ==
+          "quarvel:t.cam: error: cannot replace: access denied (is the file read-only, or open "
+          "in another program?)\n" ||
+      r.err ==
+          "quarvel:t.cam: error: cannot replace: it is in use by another program (is the game "
+          "running?)\n")
       << r.err;
   EXPECT_EQ(s.read("t.cam"), old);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
@@ -303,20 +304,22 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "",
                  ""},
-        LinkCase{"a_link_that_leads_nowhere",
-                 {{"track/t.scr", "../game/t.scr"}},
-                 false,
-                 1,
-                 "ostrel:track/t.scr: is a symbolic link to 'track/..\\game\\t.scr', which does "
-                 "not exist\n",
-                 "ostrel:track/t.scr: is a symbolic link to a file that does not exist\n"},
-        LinkCase{"links_in_a_circle",
-                 {{"track/t.scr", "u.scr"}, {"track/u.scr", "t.scr"}},
-                 false,
-                 1,
-                 "ostrel:track/t.scr: is a chain of symbolic links that does not end, or is too "
-                 "long to follow\n",
-                 ""}),
+        LinkCase{
+            "a_link_that_leads_nowhere",
+            {{"track/t.scr", "../game/t.scr"}},
+            false,
+            1,
+            "ostrel:track/t.scr: error: is a symbolic link to 'track/..\\game\\t.scr', which does "
+            "not exist\n",
+            "ostrel:track/t.scr: error: is a symbolic link to a file that does not exist\n"},
+        LinkCase{
+            "links_in_a_circle",
+            {{"track/t.scr", "u.scr"}, {"track/u.scr", "t.scr"}},
+            false,
+            1,
+            "ostrel:track/t.scr: error: is a chain of symbolic links that does not end, or is too "
+            "long to follow\n",
+            ""}),
     ByName());
 
 // "C:t.sc_" names t.sc_ in the current folder of drive C, not in its root:
