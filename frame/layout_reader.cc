@@ -1,17 +1,78 @@
 #include "frame/layout_reader.h"
 
+#include <algorithm>
+
 #include "frame/column_number.h"
+#include "frame/file_names.h"
 
 namespace frame {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSign(char c) { return c == '+' || c == '-'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The text of the line without its newline.
 std::string_view bodyOf(std::string_view text) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   return text;
+}
+
+// The length of the UTF-8 sequence that starts with `lead`, or 0 when it
+// starts none.
+std::size_t sequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The characters of text[0, end) as an editor counts them: UTF-8 letters
+// as one each when that part is valid UTF-8, else bytes. Sets `wide` to the
+// first letter of several bytes, if any.
+std::size_t charactersBefore(std::string_view text, std::size_t end,
+                             std::string_view* wide = nullptr) {
+  end = std::min(end, text.size());
+  std::size_t chars = 0;
+  std::string_view first;
+  for (std::size_t i = 0; i < end; ++chars) {
+    std::size_t n = sequenceLength(static_cast<unsigned char>(text[i]));
+    if (n == 0 || i + n > end) return end;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return end;
+    }
+    if (n > 1 && first.empty()) first = text.substr(i, n);
+    i += n;
+  }
+  if (wide) *wide = first;
+  return chars;
+}
+
+// The byte at which character `n` of a line that is valid UTF-8 up to there
+// stands; npos when the line is not, or ends first.
+std::size_t byteOfCharacter(std::string_view text, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t chars = 0; chars < n; ++chars) {
+    if (i >= text.size()) return std::string_view::npos;
+    std::size_t len = sequenceLength(static_cast<unsigned char>(text[i]));
+    if (len == 0 || i + len > text.size()) return std::string_view::npos;
+    i += len;
+  }
+  return i;
+}
+
+// The line as an editor shows it with tab stops every 8 columns.
+std::string expandTabs(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\t') {
+      shown.append(8 - shown.size() % 8, ' ');
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 // Where a number that runs into `column` from the left starts: the start of
@@ -28,16 +89,19 @@ std::size_t startBefore(std::string_view text, std::size_t column) {
   return j;
 }
 
-// The number written left of `column` behind a ':' or '=' (and spaces), as
-// the labels of info files put it: its start, or npos.
+// The number that stands wholly left of `column` as a misplaced value: the
+// last one before the column with only blanks behind it, set apart from
+// the label in front (by ':' or '=', or by two blanks). Its start, or npos.
+// "  field 5" is a label, not a value: one space before its digit.
 std::size_t numberLeftOf(std::string_view text, std::size_t column) {
-  std::size_t end = std::min(column, text.size());
-  std::size_t mark = text.substr(0, end).find_last_of(":=");
-  if (mark == std::string_view::npos) return mark;
-  std::size_t i = mark + 1;
-  while (i < end && (text[i] == ' ' || text[i] == '\t')) ++i;
-  if (i < end && isSign(text[i]) && i + 1 < end && isDigit(text[i + 1])) return i;
-  if (i < end && isDigit(text[i])) return i;
+  std::size_t i = std::min(column, text.size());
+  while (i > 0 && isBlank(text[i - 1])) --i;
+  if (i == 0 || !isDigit(text[i - 1])) return std::string_view::npos;
+  while (i > 0 && isDigit(text[i - 1])) --i;
+  if (i > 0 && isSign(text[i - 1])) --i;
+  std::size_t start = i, blanks = 0;
+  while (i > 0 && isBlank(text[i - 1])) --i, ++blanks;
+  if (i == 0 || blanks >= 2 || text[i - 1] == ':' || text[i - 1] == '=') return start;
   return std::string_view::npos;
 }
 
@@ -48,26 +112,80 @@ std::size_t digitsEnd(std::string_view text, std::size_t i) {
   return i;
 }
 
+// U+2212 (minus sign) or U+2013 (en dash) at `i`, as a word processor
+// writes the minus: their length, or 0.
+std::size_t typographicMinus(std::string_view text, std::size_t i) {
+  if (i >= text.size()) return 0;
+  for (std::string_view m : {std::string_view("\xE2\x88\x92"), std::string_view("\xE2\x80\x93")}) {
+    if (text.substr(i, m.size()) == m) return m.size();
+  }
+  return 0;
+}
+
+std::string spaces(std::size_t n) { return n == 1 ? "one space" : std::to_string(n) + " spaces"; }
+
 // What is probably wrong with the value line `text`, whose value of `what`
 // at `column` reads as `r`; empty when nothing is.
+std::string explainBytes(std::string_view text, std::size_t column, const std::string& what,
+                         const ColumnReading& r);
+
 std::string explain(std::string_view text, std::size_t column, const std::string& what,
                     const ColumnReading& r) {
   text = bodyOf(text);
-  const std::string at = columnText(column);
-  const std::string readAs = what + " is read as " + std::to_string(r.value);
-  const std::string fix =
-      "; move it right so that it starts at the " + ordinal(column + 1) + " character";
+  std::string problem = explainBytes(text, column, what, r);
+  // A tab in front is the cause of whatever is odd, and so is one that
+  // moves what is read from what the editor shows at the column.
+  if (text.substr(0, std::min(column, text.size())).find('\t') == std::string_view::npos) {
+    return problem;
+  }
+  std::string shown = expandTabs(text);
+  ColumnReading s = readColumn(shown, column);
+  if (problem.empty() && s.hasDigits == r.hasDigits && s.value == r.value) return problem;
+  return what + " is read as " + std::to_string(r.value) +
+         (s.hasDigits && s.value != r.value
+              ? ", not " + std::string(shown.substr(s.start, s.end - s.start))
+              : std::string()) +
+         ": a tab before it counts as one character here; use spaces instead";
+}
 
-  if (text.substr(0, std::min(column, text.size())).find('\t') != std::string_view::npos) {
-    return readAs + ": a tab stands in front of " + at +
-           ", and a tab counts as one character here, however wide the editor shows it; use "
-           "spaces instead of tabs";
+std::string explainBytes(std::string_view text, std::size_t column, const std::string& what,
+                         const ColumnReading& r) {
+  const std::string col = columnText(text, column);
+  const std::string readAs = what + " is read as " + std::to_string(r.value);
+  auto number = [&](std::size_t from) {
+    if (from >= text.size()) return std::string();
+    return std::string(text.substr(from, digitsEnd(text, from) - from));
+  };
+
+  std::string_view wide;
+  std::size_t chars = charactersBefore(text, column, &wide);
+  if (!wide.empty()) {
+    // What stands at this column on screen is further right in bytes.
+    std::size_t onScreen = byteOfCharacter(text, column);
+    if (onScreen != std::string_view::npos) {
+      ColumnReading s = readColumn(text, onScreen);
+      // Only a number that starts there on screen: one whose left part
+      // stands in front is read whole as it is.
+      bool starts = onScreen == 0 || (!isDigit(text[onScreen - 1]) && !isSign(text[onScreen - 1]));
+      if (starts && s.hasDigits && (s.value != r.value || !r.hasDigits)) {
+        return readAs + ", not " + number(s.start) + ": '" + std::string(wide) +
+               "' in front takes " +
+               (wide.size() == 2   ? "two"
+                : wide.size() == 3 ? "three"
+                                   : "four") +
+               " places here, so Col " + std::to_string(chars + 1) + " is read, not Col " +
+               std::to_string(column + 1) + "; write it without accents";
+      }
+    }
   }
   std::size_t start = startBefore(text, column);
   if (start < column) {
-    std::string number(text.substr(start, digitsEnd(text, start) - start));
-    return readAs + ": the number " + number + " starts at the " + ordinal(start + 1) +
-           " character, but only what stands from " + at + " on is read" + fix;
+    std::string n = number(start);
+    return readAs + ", not " + n + ": add " + spaces(column - start) + " before " + n;
+  }
+  if (r.hasDigits && r.start >= 3 && typographicMinus(text, r.start - 3)) {
+    return readAs + ", not -" + number(r.start) +
+           ": its minus sign is not the '-' of the keyboard; type it with the - key";
   }
   if (r.hasDigits && r.end + 1 < text.size() && (text[r.end] == ',' || text[r.end] == '.') &&
       isDigit(text[r.end + 1])) {
@@ -75,23 +193,35 @@ std::string explain(std::string_view text, std::size_t column, const std::string
     while (end < text.size() && (isDigit(text[end]) || text[end] == ',' || text[end] == '.')) {
       ++end;
     }
-    return readAs + ": \"" + std::string(text.substr(r.start, end - r.start)) +
-           "\" holds a separator or a decimal point; write whole numbers without them";
+    return readAs + ", not " + std::string(text.substr(r.start, end - r.start)) +
+           ": write a whole number, without separators or a decimal point";
   }
   if (!r.hasDigits) {
-    std::string message = "no number at " + at + " for " + what + "; read as 0";
+    std::size_t i = r.start;
+    if (i < text.size() && isSign(text[i])) {
+      std::size_t j = i + 1;
+      while (j < text.size() && isBlank(text[j])) ++j;
+      if (j > i + 1 && j < text.size() && isDigit(text[j])) {
+        return readAs + ", not " + text[i] + number(j) + ": remove the space after the " +
+               (text[i] == '-' ? "minus" : "plus") + " sign";
+      }
+    }
+    if (std::size_t m = typographicMinus(text, i);
+        m > 0 && i + m < text.size() && isDigit(text[i + m])) {
+      return readAs + ", not -" + number(i + m) +
+             ": its minus sign is not the '-' of the keyboard; type it with the - key";
+    }
     std::size_t left = numberLeftOf(text, column);
     if (left != std::string_view::npos) {
-      message += ": the number " + std::string(text.substr(left, digitsEnd(text, left) - left)) +
-                 " at the " + ordinal(left + 1) + " character stands too far left" + fix;
+      std::string n = number(left);
+      return readAs + ": " + n + " stands left of " + col + "; add " + spaces(column - left) +
+             " before " + n;
     }
-    return message;
+    return readAs + ": no number stands at " + col + "; write one there";
   }
   if (r.outOfRange) {
-    return what + " " + std::string(text.substr(r.start, r.end - r.start)) +
-           " does not fit in 32 bits and wraps around: it is read as " + std::to_string(r.value) +
-           "; numbers go from -2147483648 to 2147483647 (2147483648 to 4294967295 are stored as "
-           "the negative numbers with the same bits)";
+    return readAs + ": " + std::string(text.substr(r.start, r.end - r.start)) +
+           " does not fit in 32 bits; write a number from -2147483648 to 4294967295";
   }
   return "";
 }
@@ -101,6 +231,7 @@ std::string explain(std::string_view text, std::size_t column, const std::string
 bool LayoutReader::next(Line& line) {
   if (!reader_.readLine(line)) {
     endLine();
+    endPhysicalLine();
     return false;
   }
   count(line);
@@ -108,15 +239,44 @@ bool LayoutReader::next(Line& line) {
 }
 
 bool LayoutReader::find(std::string_view keyword, Line& line) {
-  if (!reader_.findLine(keyword, line)) return false;
-  count(line);
-  return true;
+  LongLine before;  // the pieces of the line read in front of the one found
+  while (reader_.readLine(line)) {
+    observe(line);
+    if (!before.open || before.number != line.number) before = LongLine{true, line.number};
+    if (hasKeyword(line.text, keyword)) {
+      long_ = before;
+      long_.mark = warnings_.size();
+      count(line);
+      return true;
+    }
+    ++before.pieces;
+    std::string_view body = bodyOf(line.text);
+    before.chars += body.size();
+    for (char c : body) {
+      before.trailing = isBlank(c) ? before.trailing + 1 : 0;
+      before.tabs = isBlank(c) ? before.tabs || c == '\t' : false;
+    }
+  }
+  endPhysicalLine();
+  return false;
 }
 
 void LayoutReader::skip(int count) {
   for (int i = 0; i < count; ++i) {
     if (!next(line_)) return;
   }
+}
+
+bool LayoutReader::skipped(Line& line, std::size_t column, const std::string& block) {
+  if (!next(line)) return false;
+  if (!shiftWarned_ && readColumn(line.text, column).hasDigits) {
+    shiftWarned_ = true;
+    warnings_.add(file(), line.number,
+                  "a number stands at " + columnText(bodyOf(line.text), column) +
+                      " of a line that " + block +
+                      " skips: a line above it is probably missing or extra");
+  }
+  return true;
 }
 
 Field LayoutReader::value(std::size_t column, const std::string& what) {
@@ -126,6 +286,17 @@ Field LayoutReader::value(std::size_t column, const std::string& what) {
   return valueOf(line_, column, what);
 }
 
+Field LayoutReader::valueNotOpening(std::size_t column, const std::string& what,
+                                    std::string_view opener, const std::string& message) {
+  if (!next(line_)) {
+    throw Failure(file(), reader_.nextLineNumber(), "the file ends before " + what);
+  }
+  if (!hasKeyword(line_.text, opener)) return valueOf(line_, column, what);
+  if (!shiftWarned_) warnings_.add(file(), line_.number, message);
+  shiftWarned_ = true;
+  return {readColumn(line_.text, column).value, line_.number};
+}
+
 Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::string& what) {
   ColumnReading r = readColumn(line.text, column);
   std::string problem = explain(line.text, column, what, r);
@@ -133,49 +304,89 @@ Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::str
   return {r.value, line.number};
 }
 
+LayoutReader::Miss LayoutReader::missed(std::string_view keyword) const {
+  for (const Watched& w : watched_) {
+    if (w.keyword == keyword) return {w.line, w.split};
+  }
+  return {};
+}
+
+void LayoutReader::finish() {
+  endLine();
+  endPhysicalLine();
+  warnings_.sortByLine(firstWarning_);
+}
+
 void LayoutReader::count(const Line& line) {
+  observe(line);
   if (!long_.open || line.number != long_.number) {
     endLine();
-    long_ = LongLine{true, line.number, 0, 0, 0, warnings_.size()};
+    long_ = LongLine{true, line.number, 0, 0, 0, false, warnings_.size()};
   }
   ++long_.pieces;
   std::string_view body = bodyOf(line.text);
   long_.chars += body.size();
-  for (char c : body) long_.trailing = c == ' ' || c == '\t' ? long_.trailing + 1 : 0;
+  for (char c : body) {
+    long_.trailing = isBlank(c) ? long_.trailing + 1 : 0;
+    long_.tabs = isBlank(c) ? long_.tabs || c == '\t' : false;
+  }
   if (body.size() != line.text.size()) endLine();  // the piece ended its line
+}
+
+// Each piece handed out, for the watched keywords: a line is looked at as a
+// whole when it ends.
+void LayoutReader::observe(const Line& line) {
+  if (watched_.empty()) return;
+  if (physicalPieces_ > 0 && line.number != physicalNumber_) endPhysicalLine();
+  if (physicalPieces_ == 0) {
+    physical_.clear();
+    physicalNumber_ = line.number;
+    inPiece_.assign(watched_.size(), false);
+  }
+  ++physicalPieces_;
+  std::string_view body = bodyOf(line.text);
+  constexpr std::size_t kLooked = 1024;  // a keyword stands near the start
+  if (physical_.size() < kLooked) physical_.append(body.substr(0, kLooked - physical_.size()));
+  for (std::size_t i = 0; i < watched_.size(); ++i) {
+    if (hasKeyword(body, watched_[i].keyword)) inPiece_[i] = true;
+  }
+  if (body.size() != line.text.size()) endPhysicalLine();
+}
+
+void LayoutReader::endPhysicalLine() {
+  if (physicalPieces_ == 0) return;
+  physicalPieces_ = 0;
+  for (std::size_t i = 0; i < watched_.size(); ++i) {
+    Watched& w = watched_[i];
+    if (w.line != 0 || inPiece_[i]) continue;
+    if (hasKeyword(physical_, w.keyword)) {
+      w = {w.keyword, physicalNumber_, true};
+    } else if (lowerAscii(physical_).find(lowerAscii(w.keyword)) != std::string::npos) {
+      w = {w.keyword, physicalNumber_, false};
+    }
+  }
 }
 
 void LayoutReader::endLine() {
   if (!long_.open) return;
   long_.open = false;
   if (long_.pieces < 2) return;
-  std::string moves = std::to_string(long_.pieces - 1);
-  std::string message = "this line is " + std::to_string(long_.chars) + " characters long";
-  bool spaces = long_.chars - long_.trailing < LineReader::kMaxPiece;
-  if (spaces) {
-    message += ", " + std::to_string(long_.trailing) +
-               " of them spaces at its end, which an editor does not show";
+  std::string message = "this line is " + std::to_string(long_.chars) +
+                        " characters long, so it counts as " + std::to_string(long_.pieces) +
+                        " lines here and moves every line below it: ";
+  if (long_.chars - long_.trailing < LineReader::kMaxPiece) {
+    message +=
+        std::string("remove the ") + (long_.tabs ? "spaces and tabs" : "spaces") + " at its end";
+  } else {
+    message += "make it shorter than 79 characters";
   }
-  message += "; a line of 79 characters or more counts as several lines here, so it counts as " +
-             std::to_string(long_.pieces) + " lines and every line below it moves down by " +
-             moves + ": " +
-             (spaces ? "remove the spaces at its end" : "make it shorter than 79 characters");
   warnings_.insert(long_.mark, file(), long_.number, message);
 }
 
-std::string ordinal(std::size_t n) {
-  std::size_t tens = n % 100, ones = n % 10;
-  const char* suffix = "th";
-  if (tens < 11 || tens > 13) {
-    if (ones == 1) suffix = "st";
-    if (ones == 2) suffix = "nd";
-    if (ones == 3) suffix = "rd";
-  }
-  return std::to_string(n) + suffix;
-}
-
-std::string columnText(std::size_t column) {
-  return "column " + std::to_string(column) + " (the " + ordinal(column + 1) + " character)";
+std::string columnText(std::string_view line, std::size_t column) {
+  std::size_t chars = column;
+  if (column <= line.size()) chars = charactersBefore(line, column);
+  return "Col " + std::to_string(chars + 1);
 }
 
 std::string countText(std::int32_t count) {

@@ -1,6 +1,8 @@
 #include "ostrel/scr_info.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "frame/column_number.h"
 #include "frame/layout_reader.h"
@@ -8,74 +10,184 @@
 namespace ostrel {
 namespace {
 
-[[noreturn]] void tooMany(const frame::LayoutReader& layout, frame::LineNumber line,
-                          const std::string& what) {
-  throw frame::Failure(
-      layout.file(), line,
-      what + ", but an SCR file holds at most " + std::to_string(kViewTableSize) + " view entries");
+const std::string kEntries =
+    " entries, but an SCR file holds at most " + std::to_string(kViewTableSize) + " view entries";
+
+std::string plural(std::uint64_t n, const std::string& one, const std::string& many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "View 2, entry 3", as a decoded file (and the example) heads each entry
+// block: the view and the entry, or nothing when the line is no such head.
+struct Label {
+  int view = 0;
+  std::uint64_t entry = 0;
+  frame::LineNumber line = 0;
+};
+
+std::optional<Label> labelOf(const frame::Line& line) {
+  std::string_view t = line.text;
+  std::size_t i = t.find_first_not_of(" \t");
+  if (i == std::string_view::npos) return std::nullopt;
+  t.remove_prefix(i);
+  auto word = [&](std::string_view w) {
+    if (t.size() < w.size()) return false;
+    for (std::size_t k = 0; k < w.size(); ++k) {
+      char c = t[k];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != w[k]) return false;
+    }
+    t.remove_prefix(w.size());
+    return true;
+  };
+  auto digits = [&](std::uint64_t& n) {
+    std::size_t k = 0;
+    n = 0;
+    while (k < t.size() && k < 9 && t[k] >= '0' && t[k] <= '9') n = n * 10 + (t[k++] - '0');
+    t.remove_prefix(k);
+    return k > 0;
+  };
+  std::uint64_t view = 0, entry = 0;
+  if (!word("view ") || !digits(view) || !word(", entry ") || !digits(entry)) return std::nullopt;
+  if (view < 1 || view > 2 || entry < 1) return std::nullopt;
+  return Label{static_cast<int>(view), entry, line.number};
+}
+
+// What the file says about its entry counts: the count lines, and the
+// heads of the entry blocks, read or behind the last one read.
+struct Counts {
+  std::array<frame::LineNumber, 2> line{};  // of N1 and N2
+  std::vector<Label> read;                  // the heads of the blocks read, in order
+  bool everyBlockHeaded = true;
+  std::vector<Label> behind;  // heads behind the last block read
+};
+
+// "line 6 says 2 entries for view 1, but 3 entry blocks of view 1 follow:
+// make it 3", when the heads of the blocks tell a view's count from its
+// count line; at the first block that the count leaves out (or takes in).
+std::optional<frame::Diagnostic> countFromHeads(const ScrInfo& info, const Counts& c, int views,
+                                                const std::string& file) {
+  if (!c.everyBlockHeaded || c.read.empty()) return std::nullopt;
+  std::vector<Label> all = c.read;
+  all.insert(all.end(), c.behind.begin(), c.behind.end());
+  for (int view = 1; view <= views; ++view) {
+    std::uint64_t said = static_cast<std::uint32_t>(info.entryCount[view - 1]);
+    std::uint64_t blocks = 0;
+    frame::LineNumber at = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i].view != view) continue;
+      ++blocks;
+      if (blocks == said + 1) at = all[i].line;  // the first one left out
+    }
+    if (blocks == said || blocks == 0) continue;
+    if (at == 0) {  // fewer blocks than it says: the first one read in place of another view's
+      for (std::size_t i = 0; i < c.read.size() && at == 0; ++i) {
+        if (c.read[i].view != view) at = c.read[i].line;
+      }
+      if (at == 0) at = c.line[view - 1];
+    }
+    return frame::Diagnostic{
+        file, at,
+        "line " + std::to_string(c.line[view - 1]) + " says " + plural(said, "entry", "entries") +
+            " for view " + std::to_string(view) + ", but " +
+            plural(blocks, "entry block", "entry blocks") + " of view " + std::to_string(view) +
+            " follow: make it " + std::to_string(blocks)};
+  }
+  return std::nullopt;
 }
 
 // The lines behind the last entry are not part of the layout, but a value
 // at the field column there means that an entry block was added (or one too
 // many counted away) without its count being changed.
-void checkRest(frame::LineReader& reader, const ScrInfo& info, frame::Warnings& warnings) {
+void checkRest(frame::LineReader& reader, const ScrInfo& info, Counts& counts, int views,
+               frame::Warnings& warnings) {
   reader.acceptAnyBytes();  // whatever stands there is never written
   frame::Line line;
+  frame::LineNumber first = 0;
+  std::uint64_t numbers = 0;
   while (reader.readLine(line)) {
+    if (std::optional<Label> label = labelOf(line)) counts.behind.push_back(*label);
     if (!frame::readColumn(line.text, kFieldColumn).hasDigits) continue;
-    std::string counts = "the entry counts say " +
-                         std::to_string(static_cast<std::uint32_t>(info.entryCount[0])) +
-                         " in view 1";
-    if (info.twoViews()) {
-      counts +=
-          " and " + std::to_string(static_cast<std::uint32_t>(info.entryCount[1])) + " in view 2";
-    }
-    warnings.add(reader.name(), line.number,
-                 "a number stands at " + frame::columnText(kFieldColumn) +
-                     " behind the last entry that was read (" + counts +
-                     "), and lines behind the last entry are not read: do "
-                     "the entry counts match the entry blocks?");
+    if (first == 0) first = line.number;
+    ++numbers;
+  }
+  if (std::optional<frame::Diagnostic> d = countFromHeads(info, counts, views, reader.name())) {
+    warnings.add(d->file, d->line, d->message);
     return;
   }
+  if (first == 0) return;
+  int view = views - 1;
+  std::uint64_t said = static_cast<std::uint32_t>(info.entryCount[view]);
+  std::uint64_t more = (numbers + 3) / 4;
+  warnings.add(reader.name(), first,
+               "line " + std::to_string(counts.line[view]) + " says " +
+                   plural(said, "entry", "entries") + " for view " + std::to_string(view + 1) +
+                   ", but " + (more == 1 ? "an entry block follows" : "entry blocks follow") +
+                   " the last one: make it " + std::to_string(said + more));
 }
 
 }  // namespace
 
 ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   frame::LayoutReader layout(reader, warnings);
+  const std::string& file = reader.name();
+  layout.watch(kHeaderKeyword);
   ScrInfo info;
 
   frame::Line header;
   if (!layout.find(kHeaderKeyword, header)) {
-    warnings.add(reader.name(), 0,
-                 std::string("no line holds \"") + kHeaderKeyword +
-                     "\" (in capitals), so the SCR file gets no views");
+    frame::LayoutReader::Miss miss = layout.missed(kHeaderKeyword);
+    std::string none = "so the SCR file gets no views";
+    if (miss.line == 0) {
+      warnings.add(file, 0,
+                   std::string("no line holds \"") + kHeaderKeyword + "\" in capitals, " + none);
+    } else if (miss.split) {
+      warnings.add(file, miss.line,
+                   std::string("this line is too long: from its 80th character on it counts as "
+                               "the next line, which splits \"") +
+                       kHeaderKeyword + "\", " + none + "; make it shorter than 79 characters");
+    } else {
+      warnings.add(file, miss.line,
+                   std::string("write \"") + kHeaderKeyword +
+                       "\" in capitals: in other letter case it is not found, " + none);
+    }
+    layout.finish();
     return info;
   }
 
   info.viewCount = layout.valueOf(header, kCountColumn, "the view count").value;
   if (static_cast<std::uint32_t>(info.viewCount) > 2) {
-    warnings.add(reader.name(), header.number,
+    warnings.add(file, header.number,
                  "the view count is " + frame::countText(info.viewCount) +
-                     ", more than 2; only two views are read and written");
+                     ": only two views are read and written");
   }
 
+  Counts counts;
   frame::Field n1 = layout.value(kCountColumn, "the entry count of view 1");
   std::uint64_t first = static_cast<std::uint32_t>(n1.value);
+  auto tooMany = [&](frame::LineNumber line, const std::string& what) {
+    warnings.dropLine(file, line);  // the line is the error itself
+    throw frame::Failure(file, line, what);
+  };
   if (first > kViewTableSize)
-    tooMany(layout, n1.line, "view 1 has " + frame::countText(n1.value) + " entries");
+    tooMany(n1.line, "view 1 has " + frame::countText(n1.value) + kEntries);
   info.entryCount[0] = n1.value;
+  counts.line[0] = n1.line;
 
   int views = 1;
   if (info.twoViews()) {
     views = 2;
     frame::Field n2 = layout.value(kCountColumn, "the entry count of view 2");
     std::uint64_t second = static_cast<std::uint32_t>(n2.value);
+    if (second > kViewTableSize)
+      tooMany(n2.line, "view 2 has " + frame::countText(n2.value) + kEntries);
     if (first + second > kViewTableSize) {
-      tooMany(layout, n2.line,
-              "views 1 and 2 have " + std::to_string(first + second) + " entries in all");
+      tooMany(n2.line, "views 1 and 2 have " + std::to_string(first + second) +
+                           " entries in all, but an SCR file holds at most " +
+                           std::to_string(kViewTableSize) + " view entries");
     }
     info.entryCount[1] = n2.value;
+    counts.line[1] = n2.line;
   }
   layout.skip();
 
@@ -83,18 +195,38 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   for (int view = 0; view < views; ++view) {
     std::uint32_t count = static_cast<std::uint32_t>(info.entryCount[view]);
     for (std::uint32_t i = 0; i < count; ++i, ++place) {
-      layout.skip(2);
-      std::string entry =
-          " of entry " + std::to_string(i + 1) + " of view " + std::to_string(view + 1);
-      for (std::size_t f = 0; f < 4; ++f) {
-        info.table[place].field[f] =
-            layout.value(kFieldColumn, "field " + std::to_string(f + 1) + entry).value;
+      std::string entry = "entry " + std::to_string(i + 1) + " of view " + std::to_string(view + 1);
+      frame::Line line;
+      if (layout.skipped(line, kFieldColumn, entry)) {
+        std::optional<Label> label = labelOf(line);
+        if (label) counts.read.push_back(*label);
+        counts.everyBlockHeaded = counts.everyBlockHeaded && label.has_value();
+        layout.skipped(line, kFieldColumn, entry);
       }
-      layout.skip();
+      for (std::size_t f = 0; f < 4; ++f) {
+        try {
+          info.table[place].field[f] =
+              layout.value(kFieldColumn, "field " + std::to_string(f + 1) + " of " + entry).value;
+        } catch (const frame::Failure& e) {
+          if (f > 0) throw;  // the file is cut inside an entry
+          // The count asks for more entries than the file holds.
+          std::string why;
+          if (std::optional<frame::Diagnostic> d = countFromHeads(info, counts, views, file)) {
+            why = d->message;
+          } else {
+            why = "line " + std::to_string(counts.line[view]) + " says " +
+                  plural(count, "entry", "entries") + " for view " + std::to_string(view + 1) +
+                  ": make it " + std::to_string(i) + ", or add the entry";
+          }
+          throw frame::Failure(file, e.where().line, e.where().message + "; " + why);
+        }
+      }
+      layout.skipped(line, kFieldColumn, entry);
     }
   }
   layout.finish();
-  checkRest(reader, info, warnings);
+  checkRest(reader, info, counts, views, warnings);
+  layout.finish();
   return info;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/column_number.h"
 #include "frame/layout_reader.h"
 
 namespace quarvel {
@@ -29,6 +30,7 @@ std::string numberList(const std::vector<frame::LineNumber>& numbers) {
 
 CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   frame::LayoutReader layout(reader, warnings);
+  layout.watch(kCountKeyword);
   const std::string& file = reader.name();
   CamInfo info;
   frame::LineNumber countLine = 0;
@@ -42,15 +44,17 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
       info.cameraCount = count.value;
       countLine = count.line;
     } else if (frame::hasKeyword(line.text, kCameraKeyword)) {
-      frame::Field number = layout.valueOf(line, kNumberColumn, "the camera number");
-      if (number.value < 1 || static_cast<std::size_t>(number.value) > kCameraTableSize) {
-        throw frame::Failure(file, number.line,
-                             "this line opens a camera block with the number " +
-                                 std::to_string(number.value) +
-                                 ", but cameras are numbered 1 to 100 (every line that holds "
-                                 "\"Camera\" with a capital C opens a block: write other lines "
-                                 "with a small c)");
+      std::int32_t n = frame::readColumn(line.text, kNumberColumn).value;
+      if (n < 1 || static_cast<std::size_t>(n) > kCameraTableSize) {
+        // The line is the error itself: no warning about its number first.
+        throw frame::Failure(file, line.number,
+                             "this line holds \"Camera\", so it opens a camera block, but its "
+                             "number " +
+                                 std::to_string(n) +
+                                 " is not 1 to 100: write \"camera\" with a small c in other "
+                                 "lines");
       }
+      frame::Field number = layout.valueOf(line, kNumberColumn, "the camera number");
       std::size_t place = static_cast<std::size_t>(number.value) - 1;
       std::string camera = std::to_string(number.value);
       if (!blocks[place].empty()) {
@@ -61,11 +65,18 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
                          "); the last block counts");
       }
       blocks[place].push_back(number.line);
-      layout.skip();
+      frame::Line skipped;
+      layout.skipped(skipped, kFieldColumn, "the block of camera " + camera);
       CameraRecord record;
       for (std::size_t f = 0; f < record.field.size(); ++f) {
+        std::string what = "field " + std::to_string(f + 1) + " of camera " + camera;
         record.field[f] =
-            layout.value(kFieldColumn, "field " + std::to_string(f + 1) + " of camera " + camera)
+            layout
+                .valueNotOpening(kFieldColumn, what, kCameraKeyword,
+                                 what +
+                                     " is read from a line that opens a block, so that block "
+                                     "is not read: a line of camera " +
+                                     camera + " is probably missing")
                 .value;
       }
       info.table[place] = record;
@@ -74,32 +85,62 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
 
   layout.finish();
   if (countLine == 0) {
-    warnings.add(file, 0,
-                 std::string("no line holds \"") + kCountKeyword +
-                     "\", so the camera count is 0 and no camera is written");
+    frame::LayoutReader::Miss miss = layout.missed(kCountKeyword);
+    std::string none = "so no camera is written";
+    if (miss.line == 0) {
+      warnings.add(file, 0,
+                   std::string("no line holds \"") + kCountKeyword + "\" in capitals, " + none);
+    } else if (miss.split) {
+      warnings.add(file, miss.line,
+                   std::string("this line is too long: from its 80th character on it counts as "
+                               "the next line, which splits \"") +
+                       kCountKeyword + "\", " + none + "; make it shorter than 79 characters");
+    } else {
+      warnings.add(file, miss.line,
+                   std::string("write \"") + kCountKeyword +
+                       "\" in capitals: in other letter case it is not found, " + none);
+    }
+    layout.finish();
+    return info;
   }
+  const std::string says = "line " + std::to_string(countLine) + " says " +
+                           std::to_string(info.count()) +
+                           (info.count() == 1 ? " camera" : " cameras");
   if (info.count() > kCameraTableSize) {
+    warnings.dropLine(file, countLine);  // the line is the error itself
     throw frame::Failure(file, countLine,
                          "the camera count is " + frame::countText(info.cameraCount) +
                              ", but a CAM file holds at most 100 cameras");
   }
-  std::vector<frame::LineNumber> missing;
+  std::vector<frame::LineNumber> missing, beyond;
+  frame::LineNumber firstBeyond = 0;
   for (std::size_t place = 0; place < kCameraTableSize; ++place) {
     if (place < info.count() && blocks[place].empty()) missing.push_back(place + 1);
     if (place >= info.count() && !blocks[place].empty()) {
-      warnings.add(file, blocks[place].back(),
-                   "camera " + std::to_string(place + 1) + " has a block, but the camera count " +
-                       (countLine ? "(line " + std::to_string(countLine) + ") " : "") + "is " +
-                       std::to_string(info.count()) +
-                       ", so it is not written: raise the count to write it");
+      beyond.push_back(place + 1);
+      if (firstBeyond == 0 || blocks[place].front() < firstBeyond) {
+        firstBeyond = blocks[place].front();
+      }
     }
   }
-  if (!missing.empty()) {
-    warnings.add(file, countLine,
-                 (missing.size() == 1 ? "camera " : "cameras ") + numberList(missing) +
-                     (missing.size() == 1 ? " has no block, so its" : " have no block, so their") +
-                     " fields are written as 0");
+  if (!beyond.empty()) {
+    warnings.add(
+        file, firstBeyond,
+        says + ", but " +
+            (beyond.size() == 1
+                 ? "camera " + numberList(beyond) + " has a block, which is not written"
+                 : "cameras " + numberList(beyond) + " have blocks, which are not written") +
+            ": make it " + std::to_string(beyond.back()));
   }
+  if (!missing.empty()) {
+    warnings.add(
+        file, countLine,
+        says + ", but " +
+            (missing.size() == 1
+                 ? "camera " + numberList(missing) + " has no block: it is written as zeros"
+                 : "cameras " + numberList(missing) + " have no block: they are written as zeros"));
+  }
+  layout.finish();
   return info;
 }
 

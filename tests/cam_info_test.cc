@@ -59,12 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"undescribed_place_is_zero",
                  camCount("4") + camBlock(1) + camBlock(2) + camBlock(3),
                  join({{4}, camFields(1), camFields(2), camFields(3), camFields(0)}),
-                 {"1: camera 4 has no block, so its fields are written as 0"}},
+                 {"1: line 1 says 4 cameras, but camera 4 has no block: it is written as zeros"}},
         ScanCase{"camera_above_count_not_written",
                  camCount("3") + camBlock(1) + camBlock(2) + camBlock(3) + camBlock(5),
                  join({{3}, camFields(1), camFields(2), camFields(3)}),
-                 {"35: camera 5 has a block, but the camera count (line 1) is 3, so it is not "
-                  "written: raise the count to write it"}},
+                 {"35: line 1 says 3 cameras, but camera 5 has a block, which is not written: make "
+                  "it 5"}},
         ScanCase{"later_count_line_counts",
                  camCount("5") + camBlock(1) + camCount("1"),
                  join({{1}, camFields(1)}),
@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                  camCount("1") + "Camera 1\r\nCamera 7 (skipped)\r\n" +
                      at("Camera 9: NUMBER OF CAMERAS", 40, "5") + camBlock(1).substr(10 + 10 + 44),
                  {1, 5, 12, 13, 14, 15, 16, 17, 18, 19},
-                 {}},
+                 // Consumed, but said: a block that ended early takes in the next one.
+                 {"4: field 1 of camera 1 is read from a line that opens a block, so that block "
+                  "is not read: a line of camera 1 is probably missing"}},
         ScanCase{"camera_as_part_of_a_word_opens_a_block",
                  camCount("2") + "Cameras 2\r\n" + camBlock(2).substr(10) + camBlock(1),
                  join({{2}, camFields(1), camFields(2)}),
@@ -94,12 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"no_keyword_at_all",
                  "; nothing\r\n\r\n",
                  {0},
-                 {"0: no line holds \"NUMBER OF CAMERAS\", so the camera count is 0 and no camera "
-                  "is written"}},
+                 {"0: no line holds \"NUMBER OF CAMERAS\" in capitals, so no camera is written"}},
         ScanCase{"several_places_undescribed",
                  camCount("3") + camBlock(2),
                  join({{3}, camFields(0), camFields(2), camFields(0)}),
-                 {"1: cameras 1 and 3 have no block, so their fields are written as 0"}},
+                 {"1: line 1 says 3 cameras, but cameras 1 and 3 have no block: they are written "
+                  "as zeros"}},
         ScanCase{"hundred_cameras_fit",
                  [] {
                    std::string text = camCount("100");
@@ -135,24 +137,22 @@ TEST_P(CamErrorTest, NamesTheLine) {
   }
 }
 
-const std::string kOutside =
-    ", but cameras are numbered 1 to 100 (every line that holds \"Camera\" with a capital C "
-    "opens a block: write other lines with a small c)";
+// "this line holds "Camera", so it opens a camera block, but its number N
+// is not 1 to 100: ..."
+std::string outside(const std::string& number) {
+  return "this line holds \"Camera\", so it opens a camera block, but its number " + number +
+         " is not 1 to 100: write \"camera\" with a small c in other lines";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, CamErrorTest,
     testing::Values(
-        ErrorCase{"camera_101", camCount("1") + camBlock(1) + camBlock(101), 13,
-                  "this line opens a camera block with the number 101" + kOutside},
-        ErrorCase{"camera_0", camCount("1") + camBlock(0), 2,
-                  "this line opens a camera block with the number 0" + kOutside},
-        ErrorCase{"negative_camera", camBlock("-3", Fields(9, 0)), 1,
-                  "this line opens a camera block with the number -3" + kOutside},
+        ErrorCase{"camera_101", camCount("1") + camBlock(1) + camBlock(101), 13, outside("101")},
+        ErrorCase{"camera_0", camCount("1") + camBlock(0), 2, outside("0")},
+        ErrorCase{"negative_camera", camBlock("-3", Fields(9, 0)), 1, outside("-3")},
         // 65537 keeps 1 in its low 16 bits; it is still no camera of the table.
-        ErrorCase{"no_16_bit_truncation", camBlock("65537", Fields(9, 0)), 1,
-                  "this line opens a camera block with the number 65537" + kOutside},
-        ErrorCase{"comment_with_camera", "; Camera views of track 7\r\n", 1,
-                  "this line opens a camera block with the number 0" + kOutside},
+        ErrorCase{"no_16_bit_truncation", camBlock("65537", Fields(9, 0)), 1, outside("65537")},
+        ErrorCase{"comment_with_camera", "; Camera views of track 7\r\n", 1, outside("0")},
         ErrorCase{"count_101", "\r\n" + camCount("101"), 2,
                   "the camera count is 101, but a CAM file holds at most 100 cameras"},
         ErrorCase{"negative_count", camCount("-1"), 1,

@@ -5,6 +5,8 @@
 // from a bad one by its exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "tests/by_name.h"
@@ -49,12 +51,19 @@ std::string camFile(const std::vector<long long>& c1) {
 // A CAM file of one camera, with the same tail.
 const std::string kOneCamera = le32(join({{1}, kCam2})) + kTail;
 
+// `text` without its 1-based line `n`.
+std::string without(const std::string& text, int n) {
+  std::size_t begin = 0;
+  for (int i = 1; i < n; ++i) begin = text.find('\n', begin) + 1;
+  return text.substr(0, begin) + text.substr(text.find('\n', begin) + 1);
+}
+
 struct Mistake {
   const char* name;
   bool quarvel;
   std::string info;
-  long line;           // of the first warning
-  std::string phrase;  // in the first warning
+  long line;            // of the warning that names the mistake
+  std::string warning;  // its message, whole
   std::string written;
 };
 
@@ -68,15 +77,21 @@ TEST_P(MistakeTest, IsNamedAtItsLineAndWritesTheSameBytes) {
   if (c.quarvel) s.write("t.cam", camFile(kCam1));
   RunResult r = s.run(c.quarvel ? kQuarvel : kOstrel, {info});
   EXPECT_EQ(r.status, 0) << r.err;
-  std::string first = r.err.substr(0, r.err.find('\n'));
-  std::string where =
-      (c.quarvel ? "quarvel:" : "ostrel:") + info + ":" + std::to_string(c.line) + ": warning: ";
-  EXPECT_EQ(first.rfind(where, 0), 0u) << r.err;
-  EXPECT_NE(first.find(c.phrase), std::string::npos) << r.err;
+  std::string expected = (c.quarvel ? "quarvel:" : "ostrel:") + info + ":" +
+                         std::to_string(c.line) + ": warning: " + c.warning + "\n";
+  EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
   EXPECT_TRUE(s.read(c.quarvel ? "t.cam" : "t.scr") == c.written);
+  // In the order of their lines.
+  std::vector<long> lines;
+  for (std::size_t at = r.err.find(info + ":"); at != std::string::npos;
+       at = r.err.find(info + ":", at + 1)) {
+    lines.push_back(std::atol(r.err.c_str() + at + info.size() + 1));
+  }
+  EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end())) << r.err;
 }
 
 const std::string kNinetyX(90, 'x');
+const std::string kSeventyX(70, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, MistakeTest,
@@ -84,40 +99,84 @@ INSTANTIATE_TEST_SUITE_P(
         // ostrel: line 11 holds field 1 of the first entry, 120 at column 33.
         Mistake{"scr_number_one_column_left", false,
                 edit(kScrInfo, 11, "  field 1                     : 120"), 11,
-                "is read as 20: the number 120 starts at the 33rd character, but only what stands "
-                "from column 33 (the 34th character) on is read",
+                "field 1 of entry 1 of view 1 is read as 20, not 120: add one space before 120",
                 le32(with(kScrFields, 3, 20))},
         Mistake{"scr_number_three_columns_left", false,
                 edit(kScrInfo, 13, "  field 3                   : 4500"), 13,
-                "the number 4500 starts at the 31st character", le32(with(kScrFields, 5, 0))},
-        Mistake{"scr_number_wholly_left", false, edit(kScrInfo, 13, "  field 3 : 4500"), 13,
-                "the number 4500 at the 13th character stands too far left",
+                "field 3 of entry 1 of view 1 is read as 0, not 4500: add 3 spaces before 4500",
                 le32(with(kScrFields, 5, 0))},
+        Mistake{"scr_number_wholly_left", false, edit(kScrInfo, 13, "  field 3 : 4500"), 13,
+                "field 3 of entry 1 of view 1 is read as 0: 4500 stands left of Col 34; add 21 "
+                "spaces before 4500",
+                le32(with(kScrFields, 5, 0))},
+        Mistake{"scr_sign_left_of_the_column", false,
+                edit(kScrInfo, 28, "  field 4                     : -12"), 28,
+                "field 4 of entry 1 of view 2 is read as 12, not -12: add one space before -12",
+                le32(with(kScrFields, 14, 12))},
+        Mistake{"scr_space_after_the_sign", false,
+                edit(kScrInfo, 28, "  field 4                      : - 12"), 28,
+                "field 4 of entry 1 of view 2 is read as 0, not -12: remove the space after the "
+                "minus sign",
+                le32(with(kScrFields, 14, 0))},
+        Mistake{"scr_typographic_minus", false,
+                edit(kScrInfo, 28,
+                     "  field 4                      : \xE2\x88\x92"
+                     "12"),
+                28,
+                "field 4 of entry 1 of view 2 is read as 0, not -12: its minus sign is not the '-' "
+                "of the keyboard; type it with the - key",
+                le32(with(kScrFields, 14, 0))},
         Mistake{"scr_tab_before_the_column", false, edit(kScrInfo, 13, "  field 3\t\t\t: 4500"), 13,
-                "a tab stands in front of column 33", le32(with(kScrFields, 5, 0))},
+                "field 3 of entry 1 of view 1 is read as 0, not 4500: a tab before it counts as "
+                "one character here; use spaces instead",
+                le32(with(kScrFields, 5, 0))},
+        // Letters of two bytes move what is read left of what the editor
+        // shows at the column.
+        Mistake{"scr_accented_letters_before_the_column", false,
+                edit(kScrInfo, 11, "  f\xC3\xAF\xC3\xA8ld 1                      : 120"), 11,
+                "field 1 of entry 1 of view 1 is read as 0, not 120: '\xC3\xAF' in front takes two "
+                "places here, so Col 32 is read, not Col 34; write it without accents",
+                le32(with(kScrFields, 3, 0))},
         Mistake{"scr_thousands_separator", false,
                 edit(kScrInfo, 13, "  field 3                      : 4,500"), 13,
-                "is read as 4: \"4,500\" holds a separator", le32(with(kScrFields, 5, 4))},
+                "field 3 of entry 1 of view 1 is read as 4, not 4,500: write a whole number, "
+                "without separators or a decimal point",
+                le32(with(kScrFields, 5, 4))},
         Mistake{"scr_decimal_point", false,
                 edit(kScrInfo, 14, "  field 4                      : 16.5"), 14,
-                "\"16.5\" holds a separator or a decimal point", le32(kScrFields)},
+                "field 4 of entry 1 of view 1 is read as 16, not 16.5: write a whole number, "
+                "without separators or a decimal point",
+                le32(kScrFields)},
         // A long line moves every line below it: the blocks behind it are
         // read one line late.
         Mistake{"scr_long_line_in_a_block", false,
                 edit(kScrInfo, 16, "View 1, entry 2 " + kNinetyX), 16,
-                "this line is 106 characters long; a line of 79 characters or more counts as "
-                "several lines here, so it counts as 2 lines and every line below it moves down "
-                "by 1",
+                "this line is 106 characters long, so it counts as 2 lines here and moves every "
+                "line below it: make it shorter than 79 characters",
                 le32({2, 2, 1, 120, 0, 4500, 16, 0, 360, 2, 9800, 0, 75, 1, 2300})},
         Mistake{"scr_long_line_of_trailing_spaces", false, edit(kScrInfo, 10, std::string(85, ' ')),
-                10, "85 of them spaces at its end, which an editor does not show",
+                10,
+                "this line is 85 characters long, so it counts as 2 lines here and moves every "
+                "line below it: remove the spaces at its end",
+                le32({2, 2, 1, 0, 120, 0, 4500, 0, 360, 2, 9800, 0, 75, 1, 2300})},
+        Mistake{"scr_long_line_of_trailing_tabs", false,
+                edit(kScrInfo, 10, std::string(40, ' ') + std::string(40, '\t')), 10,
+                "this line is 80 characters long, so it counts as 2 lines here and moves every "
+                "line below it: remove the spaces and tabs at its end",
                 le32({2, 2, 1, 0, 120, 0, 4500, 0, 360, 2, 9800, 0, 75, 1, 2300})},
         // The long line's warning comes first, before the one its own
         // first piece gets.
         Mistake{"scr_long_value_line_with_a_tab", false,
                 edit(kScrInfo, 11, "  field 1\t\t\t: 120" + std::string(80, ' ')), 11,
-                "this line is 97 characters long, 80 of them spaces at its end",
+                "this line is 97 characters long, so it counts as 2 lines here and moves every "
+                "line below it: remove the spaces at its end",
                 le32({2, 2, 1, 0, 0, 0, 4500, 0, 360, 2, 9800, 0, 75, 1, 2300})},
+        // The blank line under "View 1, entry 2" deleted: the fields of that
+        // entry are read one line late, starting there.
+        Mistake{"scr_line_deleted_in_a_block", false, without(kScrInfo, 17), 17,
+                "a number stands at Col 34 of a line that entry 2 of view 1 skips: a line above it "
+                "is probably missing or extra",
+                le32({2, 2, 1, 120, 0, 4500, 16, 2, 9800, 20, 0, 1, 2300, -12, 0})},
         // A third block in view 1 without raising its count is read as view
         // 2's entry, and view 2's own block is left behind.
         Mistake{"scr_block_added_without_its_count", false,
@@ -127,47 +186,129 @@ INSTANTIATE_TEST_SUITE_P(
                      "  field 4                      : 4\r\n"
                      "----------------------------------------",
                      true),
-                32, "a number stands at column 33 (the 34th character) behind the last entry",
+                23,
+                "line 6 says 2 entries for view 1, but 3 entry blocks of view 1 follow: make it 3",
                 le32({2, 2, 1, 120, 0, 4500, 16, 360, 2, 9800, 20, 1, 2, 3, 4})},
+        // The same, in a block of its own kind behind the last one read.
+        Mistake{"scr_unheaded_block_added_without_its_count", false,
+                kScrInfo + "another one\r\n\r\n  field 1                      : 1\r\n"
+                           "  field 2                      : 2\r\n",
+                32,
+                "line 7 says 1 entry for view 2, but an entry block follows the last one: make "
+                "it 2",
+                le32(kScrFields)},
+        Mistake{"scr_header_in_other_letter_case", false,
+                edit(kScrInfo, 5, "Number of camera views: 2"), 5,
+                "write \"NUMBER OF CAMERA VIEWS\" in capitals: in other letter case it is not "
+                "found, so the SCR file gets no views",
+                le32({0, 0})},
+        Mistake{"scr_header_split_by_its_length", false,
+                edit(kScrInfo, 5, kSeventyX + "NUMBER OF CAMERA VIEWS: 2"), 5,
+                "this line is too long: from its 80th character on it counts as the next line, "
+                "which splits \"NUMBER OF CAMERA VIEWS\", so the SCR file gets no views; make it "
+                "shorter than 79 characters",
+                le32({0, 0})},
         // Numbers beyond 32 bits, both ways, in a field and a count.
         Mistake{"scr_field_below_the_range", false,
                 edit(kScrInfo, 11, "  field 1                      : -3000000000"), 11,
-                "-3000000000 does not fit in 32 bits and wraps around: it is read as 1294967296",
+                "field 1 of entry 1 of view 1 is read as 1294967296: -3000000000 does not fit in "
+                "32 bits; write a number from -2147483648 to 4294967295",
                 le32(with(kScrFields, 3, 1294967296))},
-        Mistake{"scr_field_above_the_range", false,
-                edit(kScrInfo, 11, "  field 1                      : 4294967416"), 11,
-                "4294967416 does not fit in 32 bits", le32(kScrFields)},
-        Mistake{"scr_count_above_the_range", false,
-                edit(kScrInfo, 5, "NUMBER OF CAMERA VIEWS: 4294967298"), 5,
-                "the view count 4294967298 does not fit in 32 bits", le32(kScrFields)},
         Mistake{"scr_count_below_the_range", false,
                 edit(kScrInfo, 7, "Entries in view 2     : -4294967295"), 7,
-                "-4294967295 does not fit in 32 bits and wraps around: it is read as 1",
+                "the entry count of view 2 is read as 1: -4294967295 does not fit in 32 bits; "
+                "write a number from -2147483648 to 4294967295",
                 le32(kScrFields)},
         // quarvel: line 12 holds field 3 of camera 1, 250 at column 40.
         Mistake{"cam_number_one_column_left", true,
                 edit(kCamInfo, 12, "  field 3                              250"), 12,
-                "is read as 50: the number 250 starts at the 40th character",
+                "field 3 of camera 1 is read as 50, not 250: add one space before 250",
                 camFile(with(kCam1, 2, 50))},
+        // No ':' in this layout: the number is found all the same.
+        Mistake{"cam_number_wholly_left", true, edit(kCamInfo, 12, "  field 3          250"), 12,
+                "field 3 of camera 1 is read as 0: 250 stands left of Col 41; add 21 spaces before "
+                "250",
+                camFile(with(kCam1, 2, 0))},
+        Mistake{"cam_space_after_the_sign", true,
+                edit(kCamInfo, 13, "  field 4                               - 40"), 13,
+                "field 4 of camera 1 is read as 0, not -40: remove the space after the minus sign",
+                camFile(with(kCam1, 3, 0))},
         Mistake{"cam_tab_before_the_column", true, edit(kCamInfo, 14, "  field 5\t\t\t\t1200"), 14,
-                "a tab stands in front of column 40 (the 41st character)",
+                "field 5 of camera 1 is read as 0, not 1200: a tab before it counts as one "
+                "character here; use spaces instead",
                 camFile(with(kCam1, 4, 0))},
         Mistake{"cam_thousands_separator", true,
                 edit(kCamInfo, 14, "  field 5                               1,200"), 14,
-                "\"1,200\" holds a separator", camFile(with(kCam1, 4, 1))},
+                "field 5 of camera 1 is read as 1, not 1,200: write a whole number, without "
+                "separators or a decimal point",
+                camFile(with(kCam1, 4, 1))},
         Mistake{"cam_long_line_in_a_block", true,
                 edit(kCamInfo, 9, "  (fields of camera 1)" + kNinetyX), 9,
-                "counts as 2 lines and every line below it moves down by 1",
+                "this line is 112 characters long, so it counts as 2 lines here and moves every "
+                "line below it: make it shorter than 79 characters",
                 camFile({0, 1, 0, 250, -40, 1200, 0, 90, 5})},
+        // The line under "Camera 1" deleted: the block is read one line off
+        // from there.
+        Mistake{"cam_line_deleted_under_the_camera_line", true, without(kCamInfo, 9), 9,
+                "a number stands at Col 41 of a line that the block of camera 1 skips: a line "
+                "above it is probably missing or extra",
+                camFile({0, 250, -40, 1200, 0, 90, 5, 0, 0})},
+        // Two lines of camera 1 deleted: its last field is read from the
+        // next block's first line, and that block is lost.
+        Mistake{"cam_block_that_swallows_the_next", true, without(without(kCamInfo, 19), 18), 18,
+                "field 9 of camera 1 is read from a line that opens a block, so that block is not "
+                "read: a line of camera 1 is probably missing",
+                le32(join({{3}, with(kCam1, 8, 0), std::vector<long long>(9, 0), kCam3})) + kTail},
+        Mistake{"cam_block_added_without_its_count", true, kCamInfo + "\r\n" + camBlock(4), 45,
+                "line 6 says 3 cameras, but camera 4 has a block, which is not written: make it 4",
+                camFile(kCam1)},
+        Mistake{"cam_count_in_other_letter_case", true, edit(kCamInfo, 6, "Number of cameras: 3"),
+                6,
+                "write \"NUMBER OF CAMERAS\" in capitals: in other letter case it is not found, so "
+                "no camera is written",
+                le32({0}) + kTail},
         Mistake{"cam_camera_number_below_the_range", true, edit(kCamInfo, 8, "Camera -4294967295"),
-                8, "the camera number -4294967295 does not fit in 32 bits", camFile(kCam1)},
+                8,
+                "the camera number is read as 1: -4294967295 does not fit in 32 bits; write a "
+                "number from -2147483648 to 4294967295",
+                camFile(kCam1)},
         Mistake{"cam_count_above_the_range", true,
                 edit(kCamInfo, 6, "NUMBER OF CAMERAS: 4294967299"), 6,
-                "the camera count 4294967299 does not fit in 32 bits", camFile(kCam1)},
+                "the camera count is read as 3: 4294967299 does not fit in 32 bits; write a number "
+                "from -2147483648 to 4294967295",
+                camFile(kCam1)},
         Mistake{"cam_field_below_the_range", true,
                 edit(kCamInfo, 10, "  field 1                               -2147483649"), 10,
-                "it is read as 2147483647", camFile(with(kCam1, 0, 2147483647))}),
+                "field 1 of camera 1 is read as 2147483647: -2147483649 does not fit in 32 bits; "
+                "write a number from -2147483648 to 4294967295",
+                camFile(with(kCam1, 0, 2147483647))}),
     ByName());
+
+// Edits that look odd but read as intended: no warning, the same bytes.
+TEST(MistakeTest, EditsThatReadAsIntendedGetNoWarning) {
+  struct Case {
+    bool quarvel;
+    std::string info;
+  };
+  for (const Case& c : std::vector<Case>{
+           {true, edit(kCamInfo, 8, "Camera\t1")},  // the tab moves nothing that is read
+           {false, edit(kScrInfo, 11, "  field 1\t                       120")},
+           {false, edit(kScrInfo, 11,
+                        "  f\xC3\xAF"
+                        "eld 1                      : 120")},
+           {true, edit(kCamInfo, 12, "  field 3 (n\xC2\xB0 3)                       250")},
+       }) {
+    Scratch s;
+    std::string info = c.quarvel ? "t.ca_" : "t.sc_";
+    s.write(info, c.info);
+    if (c.quarvel) s.write("t.cam", camFile(kCam1));
+    RunResult r = s.run(c.quarvel ? kQuarvel : kOstrel, {info});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(withoutNotes(r.err), "") << c.info;
+    EXPECT_TRUE(s.read(c.quarvel ? "t.cam" : "t.scr") ==
+                (c.quarvel ? camFile(kCam1) : le32(kScrFields)));
+  }
+}
 
 // Text in an encoding the reader cannot take, or no text at all.
 struct NotText {
@@ -289,9 +430,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CheckCase{"scr_clean", false, kScrInfo, 0,
                   "t.scr would be written: view count 2, 2 + 1 entries, 60 bytes\n", ""},
-        CheckCase{"scr_with_a_warning", false, edit(kScrInfo, 13, "  field 3\t\t\t: 4500"), 1,
-                  "t.scr would be written: view count 2, 2 + 1 entries, 60 bytes\n",
-                  "ostrel:T.SC_:13: warning: field 3 of entry 1 of view 1 is read as 0: a tab"},
+        CheckCase{
+            "scr_with_a_warning", false, edit(kScrInfo, 13, "  field 3\t\t\t: 4500"), 1,
+            "t.scr would be written: view count 2, 2 + 1 entries, 60 bytes\n",
+            "ostrel:T.SC_:13: warning: field 3 of entry 1 of view 1 is read as 0, not 4500: a tab"},
         CheckCase{"scr_with_an_error", false, edit(kScrInfo, 6, "Entries in view 1     : 51"), 1,
                   "", "ostrel:T.SC_:6: error: view 1 has 51 entries"},
         CheckCase{"cam_clean", true, kCamInfo, 0,
@@ -299,9 +441,11 @@ INSTANTIATE_TEST_SUITE_P(
                   ""},
         CheckCase{"cam_with_a_warning", true, edit(kCamInfo, 6, "NUMBER OF CAMERAS: 2"), 1,
                   "t.cam would be rewritten: 2 cameras, 93 bytes, keeping its tail of 17 bytes\n",
-                  "quarvel:T.CA_:32: warning: camera 3 has a block, but the camera count"},
+                  "quarvel:T.CA_:32: warning: line 6 says 2 cameras, but camera 3 has a block"},
         CheckCase{"cam_with_an_error", true, edit(kCamInfo, 8, "Camera 101"), 1, "",
-                  "quarvel:T.CA_:8: error: this line opens a camera block with the number 101"}),
+                  "quarvel:T.CA_:8: error: this line holds \"Camera\", so it opens a camera block, "
+                  "but its "
+                  "number 101"}),
     ByName());
 
 TEST(CheckTest, AMissingInfoFileIsNotFound) {
@@ -327,6 +471,40 @@ TEST(MessageTest, AControlCharacterInANameIsShownEscaped) {
   EXPECT_EQ(withoutNotes(bad.err),
             "ostrel:c\\x0Dd.sc_:1: error: holds NUL bytes: it is not a text file\n");
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+// What the programs write themselves, and what they ship, reads without a
+// single warning: a warning there would teach users to ignore them.
+TEST(MistakeTest, DecodedTextAndTheExamplesGiveNoWarning) {
+  Scratch s;
+  std::vector<long long> scr{2, 25, 25};  // two views, the table full
+  for (int i = 0; i < 50; ++i) {
+    scr.insert(scr.end(), {-2147483648LL, 2147483647LL, -1, i * 1000003LL});
+  }
+  s.write("wide.scr", le32(scr));
+  std::vector<long long> cam{100};
+  for (int i = 0; i < 100 * 9; ++i) cam.push_back(i % 2 ? -2147483648LL : 2147483647LL - i);
+  s.write("wide.cam", le32(cam) + kTail);
+  for (const auto& [exe, binary] : {std::pair{kOstrel, "wide.scr"}, {kQuarvel, "wide.cam"}}) {
+    std::string info = std::string(binary).substr(0, 4) + (exe == kOstrel ? ".sc_" : ".ca_");
+    RunResult decoded = s.run(exe, {"--decode", binary});
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    RunResult checked = s.run(exe, {"--check", info});
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_EQ(withoutNotes(checked.err), "");
+  }
+  s.write("track7.cam", Scratch::readSource("examples/track7.cam"));
+  for (const auto& [exe, info] : {std::pair{kOstrel, kScrInfo}, std::pair{kQuarvel, kCamInfo}}) {
+    std::string name = exe == kOstrel ? "track7.sc_" : "track7.ca_";
+    s.write(name, info);
+    RunResult checked = s.run(exe, {"--check", name});
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_EQ(withoutNotes(checked.err), "");
+  }
 }
 
 }  // namespace

@@ -80,8 +80,10 @@ TEST(OstrelTest, AFileEndingInsideAnEntryWritesNothing) {
   s.write("t.sc_", scrHeader("1", {"2"}) + scrEntries(1));
   RunResult r = s.run(kOstrel, {"t.sc_"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(withoutNotes(r.err),
-            "ostrel:t.sc_:12: error: the file ends before field 1 of entry 2 of view 1\n");
+  EXPECT_EQ(
+      withoutNotes(r.err),
+      "ostrel:t.sc_:12: error: the file ends before field 1 of entry 2 of view 1; line 3 says 2 "
+      "entries for view 1: make it 1, or add the entry\n");
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_"}));
 }
 
@@ -244,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         Build{"an_existing_file_is_replaced_wholly", kOneEntry, std::string(500, '\x55'),
               kOneEntryScr, ""},
         Build{"no_header_gives_no_views", "no header here\r\n", "", std::string(8, '\0'),
-              "ostrel:t.sc_: warning: no line holds \"NUMBER OF CAMERA VIEWS\" (in capitals), so "
+              "ostrel:t.sc_: warning: no line holds \"NUMBER OF CAMERA VIEWS\" in capitals, so "
               "the SCR file gets no views\n"},
         Build{"the_example_track", Scratch::readSource("examples/track7.sc_"), "",
               le32({2, 2, 1, 120, 0, 4500, 16, 360, 2, 9800, 20, 75, 1, 2300, -12}), ""}),

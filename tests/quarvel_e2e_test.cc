@@ -102,10 +102,8 @@ TEST(QuarvelTest, FailedRunLeavesTheCamFileByteIdentical) {
   };
   for (const Case& c : std::vector<Case>{
            {kTwoCameras + camBlock(101),
-            "quarvel:t.ca_:24: error: this line opens a camera block with the number 101, but "
-            "cameras are "
-            "numbered 1 to 100 (every line that holds \"Camera\" with a capital C opens a block: "
-            "write other lines with a small c)\n"},
+            "quarvel:t.ca_:24: error: this line holds \"Camera\", so it opens a camera block, but "
+            "its number 101 is not 1 to 100: write \"camera\" with a small c in other lines\n"},
            {camCount("101"),
             "quarvel:t.ca_:1: error: the camera count is 101, but a CAM file holds at most 100 "
             "cameras\n"},
@@ -210,12 +208,12 @@ INSTANTIATE_TEST_SUITE_P(
         Rewrite{"cameras_without_a_block_are_zeros", camCount("3") + camBlock(3) + camBlock(1),
                 oldCam(3, "TAIL"),
                 le32(join({{3}, camFields(1), camFields(0), camFields(3)})) + "TAIL",
-                "quarvel:t.ca_:1: warning: camera 2 has no block, so its fields are written as "
-                "0\n"},
+                "quarvel:t.ca_:1: warning: line 1 says 3 cameras, but camera 2 has no block: it is "
+                "written as zeros\n"},
         Rewrite{"no_count_line_writes_count_zero_and_the_tail", "; nothing to see\r\n",
                 oldCam(2, "TAIL"), le32({0}) + "TAIL",
-                "quarvel:t.ca_: warning: no line holds \"NUMBER OF CAMERAS\", so the camera "
-                "count is 0 and no camera is written\n"},
+                "quarvel:t.ca_: warning: no line holds \"NUMBER OF CAMERAS\" in capitals, so no "
+                "camera is written\n"},
         Rewrite{"the_example_track_keeps_its_length", Scratch::readSource("examples/track7.ca_"),
                 kExampleCam,
                 le32({3,    1,   0,  250, -40, 1200, 0, 90,   5,   0,    2,   1,  980, 35,

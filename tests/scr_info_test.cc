@@ -125,12 +125,10 @@ TEST(ScrInfoTest, WarningsSayWhatIsOdd) {
   parse("nothing here\r\n", &warnings);
   ASSERT_EQ(warnings.list().size(), 2u);
   EXPECT_EQ(warnings.list()[0].line, 2);
-  EXPECT_EQ(warnings.list()[0].message,
-            "the view count is 3, more than 2; only two views are read and written");
+  EXPECT_EQ(warnings.list()[0].message, "the view count is 3: only two views are read and written");
   EXPECT_EQ(warnings.list()[1].line, 0);
-  EXPECT_EQ(
-      warnings.list()[1].message,
-      "no line holds \"NUMBER OF CAMERA VIEWS\" (in capitals), so the SCR file gets no views");
+  EXPECT_EQ(warnings.list()[1].message,
+            "no line holds \"NUMBER OF CAMERA VIEWS\" in capitals, so the SCR file gets no views");
 }
 
 struct ErrorCase {
@@ -165,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "views 1 and 2 have 51 entries in all, but an SCR file holds at most 50 view "
                   "entries"},
         ErrorCase{"negative_second_count", scrHeader("2", {"1", "-1"}), 4,
-                  "views 1 and 2 have 4294967296 entries in all, but an SCR file holds at most 50 "
+                  "view 2 has -1 (4294967295 as a count) entries, but an SCR file holds at most 50 "
                   "view entries"},
         ErrorCase{"ends_before_first_count", "NUMBER OF CAMERA VIEWS: 1\r\n", 2,
                   "the file ends before the entry count of view 1"},
@@ -176,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
             scrHeader("2", {"1", "2"}) + scrEntries(2) + scrEntry(9, 9, 9, 9).substr(0, 9 + 36 * 2),
             24, "the file ends before field 3 of entry 2 of view 2"},
         ErrorCase{"ends_before_an_entry", scrHeader("1", {"2"}) + scrEntries(1), 12,
-                  "the file ends before field 1 of entry 2 of view 1"}),
+                  "the file ends before field 1 of entry 2 of view 1; line 3 says 2 entries for "
+                  "view 1: make it 1, or add the entry"}),
     ByName());
 
 }  // namespace
