@@ -311,6 +311,23 @@ LayoutReader::Miss LayoutReader::missed(std::string_view keyword) const {
   return {};
 }
 
+void LayoutReader::warnMissing(std::string_view keyword, const std::string& consequence) {
+  const std::string quoted = "\"" + std::string(keyword) + "\"";
+  Miss miss = missed(keyword);
+  if (miss.line == 0) {
+    warnings_.add(file(), 0, "no line holds " + quoted + " in capitals, " + consequence);
+  } else if (miss.split) {
+    warnings_.add(file(), miss.line,
+                  "this line is too long: from its 80th character on it counts as the next "
+                  "line, which splits " +
+                      quoted + ", " + consequence + "; make it shorter than 79 characters");
+  } else {
+    warnings_.add(
+        file(), miss.line,
+        "write " + quoted + " in capitals: in other letter case it is not found, " + consequence);
+  }
+}
+
 void LayoutReader::finish() {
   endLine();
   endPhysicalLine();

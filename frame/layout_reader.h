@@ -100,6 +100,11 @@ class LayoutReader {
   };
   Miss missed(std::string_view keyword) const;
 
+  // The warning for a watched `keyword` that no line holds: at the line
+  // where it was missed, if one was, saying why; `consequence` says what
+  // the file gets without it ("so no camera is written").
+  void warnMissing(std::string_view keyword, const std::string& consequence);
+
   // The layout has been read: a long line whose pieces were being counted
   // gets its warning now, and the warnings of this file are put in the
   // order of their lines (those about the file as a whole last).

@@ -136,21 +136,7 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
 
   frame::Line header;
   if (!layout.find(kHeaderKeyword, header)) {
-    frame::LayoutReader::Miss miss = layout.missed(kHeaderKeyword);
-    std::string none = "so the SCR file gets no views";
-    if (miss.line == 0) {
-      warnings.add(file, 0,
-                   std::string("no line holds \"") + kHeaderKeyword + "\" in capitals, " + none);
-    } else if (miss.split) {
-      warnings.add(file, miss.line,
-                   std::string("this line is too long: from its 80th character on it counts as "
-                               "the next line, which splits \"") +
-                       kHeaderKeyword + "\", " + none + "; make it shorter than 79 characters");
-    } else {
-      warnings.add(file, miss.line,
-                   std::string("write \"") + kHeaderKeyword +
-                       "\" in capitals: in other letter case it is not found, " + none);
-    }
+    layout.warnMissing(kHeaderKeyword, "so the SCR file gets no views");
     layout.finish();
     return info;
   }

@@ -85,21 +85,7 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
 
   layout.finish();
   if (countLine == 0) {
-    frame::LayoutReader::Miss miss = layout.missed(kCountKeyword);
-    std::string none = "so no camera is written";
-    if (miss.line == 0) {
-      warnings.add(file, 0,
-                   std::string("no line holds \"") + kCountKeyword + "\" in capitals, " + none);
-    } else if (miss.split) {
-      warnings.add(file, miss.line,
-                   std::string("this line is too long: from its 80th character on it counts as "
-                               "the next line, which splits \"") +
-                       kCountKeyword + "\", " + none + "; make it shorter than 79 characters");
-    } else {
-      warnings.add(file, miss.line,
-                   std::string("write \"") + kCountKeyword +
-                       "\" in capitals: in other letter case it is not found, " + none);
-    }
+    layout.warnMissing(kCountKeyword, "so no camera is written");
     layout.finish();
     return info;
   }
