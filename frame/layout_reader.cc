@@ -145,7 +145,7 @@ std::string explain(std::string_view text, std::size_t column, const std::string
          (s.hasDigits && s.value != r.value
               ? ", not " + std::string(shown.substr(s.start, s.end - s.start))
               : std::string()) +
-         ": a tab before it counts as one character here; use spaces instead";
+         ": a tab counts as one character here; use spaces";
 }
 
 std::string explainBytes(std::string_view text, std::size_t column, const std::string& what,
@@ -158,7 +158,7 @@ std::string explainBytes(std::string_view text, std::size_t column, const std::s
   };
 
   std::string_view wide;
-  std::size_t chars = charactersBefore(text, column, &wide);
+  charactersBefore(text, column, &wide);
   if (!wide.empty()) {
     // What stands at this column on screen is further right in bytes.
     std::size_t onScreen = byteOfCharacter(text, column);
@@ -168,13 +168,11 @@ std::string explainBytes(std::string_view text, std::size_t column, const std::s
       // stands in front is read whole as it is.
       bool starts = onScreen == 0 || (!isDigit(text[onScreen - 1]) && !isSign(text[onScreen - 1]));
       if (starts && s.hasDigits && (s.value != r.value || !r.hasDigits)) {
-        return readAs + ", not " + number(s.start) + ": '" + std::string(wide) +
-               "' in front takes " +
+        return readAs + ", not " + number(s.start) + ": '" + std::string(wide) + "' counts as " +
                (wide.size() == 2   ? "two"
                 : wide.size() == 3 ? "three"
                                    : "four") +
-               " places here, so Col " + std::to_string(chars + 1) + " is read, not Col " +
-               std::to_string(column + 1) + "; write it without accents";
+               " characters here; write it without accents";
       }
     }
   }
@@ -184,8 +182,7 @@ std::string explainBytes(std::string_view text, std::size_t column, const std::s
     return readAs + ", not " + n + ": add " + spaces(column - start) + " before " + n;
   }
   if (r.hasDigits && r.start >= 3 && typographicMinus(text, r.start - 3)) {
-    return readAs + ", not -" + number(r.start) +
-           ": its minus sign is not the '-' of the keyboard; type it with the - key";
+    return readAs + ", not -" + number(r.start) + ": type the minus sign with the - key";
   }
   if (r.hasDigits && r.end + 1 < text.size() && (text[r.end] == ',' || text[r.end] == '.') &&
       isDigit(text[r.end + 1])) {
@@ -193,8 +190,15 @@ std::string explainBytes(std::string_view text, std::size_t column, const std::s
     while (end < text.size() && (isDigit(text[end]) || text[end] == ',' || text[end] == '.')) {
       ++end;
     }
-    return readAs + ", not " + std::string(text.substr(r.start, end - r.start)) +
-           ": write a whole number, without separators or a decimal point";
+    std::string written(text.substr(r.start, end - r.start));
+    if (written.find('.') != std::string::npos) {
+      return readAs + ", not " + written + ": write a whole number, without a decimal point";
+    }
+    std::string digits;
+    for (char c : written) {
+      if (c != ',') digits += c;
+    }
+    return readAs + ", not " + written + ": write " + digits;
   }
   if (!r.hasDigits) {
     std::size_t i = r.start;
@@ -208,20 +212,18 @@ std::string explainBytes(std::string_view text, std::size_t column, const std::s
     }
     if (std::size_t m = typographicMinus(text, i);
         m > 0 && i + m < text.size() && isDigit(text[i + m])) {
-      return readAs + ", not -" + number(i + m) +
-             ": its minus sign is not the '-' of the keyboard; type it with the - key";
+      return readAs + ", not -" + number(i + m) + ": type the minus sign with the - key";
     }
     std::size_t left = numberLeftOf(text, column);
     if (left != std::string_view::npos) {
       std::string n = number(left);
-      return readAs + ": " + n + " stands left of " + col + "; add " + spaces(column - left) +
-             " before " + n;
+      return readAs + ", not " + n + ": add " + spaces(column - left) + " before " + n;
     }
     return readAs + ": no number stands at " + col + "; write one there";
   }
   if (r.outOfRange) {
-    return readAs + ": " + std::string(text.substr(r.start, r.end - r.start)) +
-           " does not fit in 32 bits; write a number from -2147483648 to 4294967295";
+    return readAs + ", not " + std::string(text.substr(r.start, r.end - r.start)) +
+           ": numbers go from -2147483648 to 4294967295";
   }
   return "";
 }
@@ -271,10 +273,9 @@ bool LayoutReader::skipped(Line& line, std::size_t column, const std::string& bl
   if (!next(line)) return false;
   if (!shiftWarned_ && readColumn(line.text, column).hasDigits) {
     shiftWarned_ = true;
-    warnings_.add(file(), line.number,
-                  "a number stands at " + columnText(bodyOf(line.text), column) +
-                      " of a line that " + block +
-                      " skips: a line above it is probably missing or extra");
+    warnings_.add(
+        file(), line.number,
+        "a line that " + block + " skips holds a number: a line above is missing or extra");
   }
   return true;
 }
@@ -315,16 +316,13 @@ void LayoutReader::warnMissing(std::string_view keyword, const std::string& cons
   const std::string quoted = "\"" + std::string(keyword) + "\"";
   Miss miss = missed(keyword);
   if (miss.line == 0) {
-    warnings_.add(file(), 0, "no line holds " + quoted + " in capitals, " + consequence);
+    warnings_.add(file(), 0, "no line holds " + quoted + " in capitals, so " + consequence);
   } else if (miss.split) {
     warnings_.add(file(), miss.line,
-                  "this line is too long: from its 80th character on it counts as the next "
-                  "line, which splits " +
-                      quoted + ", " + consequence + "; make it shorter than 79 characters");
+                  consequence + ": this line is too long and splits " + quoted +
+                      "; make it shorter than 79 characters");
   } else {
-    warnings_.add(
-        file(), miss.line,
-        "write " + quoted + " in capitals: in other letter case it is not found, " + consequence);
+    warnings_.add(file(), miss.line, consequence + ": write " + quoted + " in capitals");
   }
 }
 
@@ -388,14 +386,13 @@ void LayoutReader::endLine() {
   if (!long_.open) return;
   long_.open = false;
   if (long_.pieces < 2) return;
-  std::string message = "this line is " + std::to_string(long_.chars) +
-                        " characters long, so it counts as " + std::to_string(long_.pieces) +
-                        " lines here and moves every line below it: ";
+  std::string message = "this line is read as " + std::to_string(long_.pieces) + " lines (" +
+                        std::to_string(long_.chars) + " characters";
+  const char* blanks = long_.tabs ? "spaces and tabs" : "spaces";
   if (long_.chars - long_.trailing < LineReader::kMaxPiece) {
-    message +=
-        std::string("remove the ") + (long_.tabs ? "spaces and tabs" : "spaces") + " at its end";
+    message += std::string(", ") + blanks + " at its end): remove those " + blanks;
   } else {
-    message += "make it shorter than 79 characters";
+    message += "): make it shorter than 79 characters";
   }
   warnings_.insert(long_.mark, file(), long_.number, message);
 }

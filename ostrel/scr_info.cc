@@ -136,7 +136,7 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
 
   frame::Line header;
   if (!layout.find(kHeaderKeyword, header)) {
-    layout.warnMissing(kHeaderKeyword, "so the SCR file gets no views");
+    layout.warnMissing(kHeaderKeyword, "the SCR file gets no views");
     layout.finish();
     return info;
   }

@@ -48,10 +48,8 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
       if (n < 1 || static_cast<std::size_t>(n) > kCameraTableSize) {
         // The line is the error itself: no warning about its number first.
         throw frame::Failure(file, line.number,
-                             "this line holds \"Camera\", so it opens a camera block, but its "
-                             "number " +
-                                 std::to_string(n) +
-                                 " is not 1 to 100: write \"camera\" with a small c in other "
+                             "\"Camera\" opens a block, but " + std::to_string(n) +
+                                 " is no camera number (1 to 100): write \"camera\" in other "
                                  "lines");
       }
       frame::Field number = layout.valueOf(line, kNumberColumn, "the camera number");
@@ -74,9 +72,9 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
             layout
                 .valueNotOpening(kFieldColumn, what, kCameraKeyword,
                                  what +
-                                     " is read from a line that opens a block, so that block "
-                                     "is not read: a line of camera " +
-                                     camera + " is probably missing")
+                                     " is read here, so this block is lost: is a line of "
+                                     "camera " +
+                                     camera + " missing?")
                 .value;
       }
       info.table[place] = record;
@@ -85,7 +83,7 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
 
   layout.finish();
   if (countLine == 0) {
-    layout.warnMissing(kCountKeyword, "so no camera is written");
+    layout.warnMissing(kCountKeyword, "no camera is written");
     layout.finish();
     return info;
   }

@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                      at("Camera 9: NUMBER OF CAMERAS", 40, "5") + camBlock(1).substr(10 + 10 + 44),
                  {1, 5, 12, 13, 14, 15, 16, 17, 18, 19},
                  // Consumed, but said: a block that ended early takes in the next one.
-                 {"4: field 1 of camera 1 is read from a line that opens a block, so that block "
-                  "is not read: a line of camera 1 is probably missing"}},
+                 {"4: field 1 of camera 1 is read here, so this block is lost: is a line of "
+                  "camera 1 missing?"}},
         ScanCase{"camera_as_part_of_a_word_opens_a_block",
                  camCount("2") + "Cameras 2\r\n" + camBlock(2).substr(10) + camBlock(1),
                  join({{2}, camFields(1), camFields(2)}),
@@ -137,11 +137,10 @@ TEST_P(CamErrorTest, NamesTheLine) {
   }
 }
 
-// "this line holds "Camera", so it opens a camera block, but its number N
-// is not 1 to 100: ..."
+// ""Camera" opens a block, but N is no camera number ..."
 std::string outside(const std::string& number) {
-  return "this line holds \"Camera\", so it opens a camera block, but its number " + number +
-         " is not 1 to 100: write \"camera\" with a small c in other lines";
+  return "\"Camera\" opens a block, but " + number +
+         " is no camera number (1 to 100): write \"camera\" in other lines";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -106,8 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "field 3 of entry 1 of view 1 is read as 0, not 4500: add 3 spaces before 4500",
                 le32(with(kScrFields, 5, 0))},
         Mistake{"scr_number_wholly_left", false, edit(kScrInfo, 13, "  field 3 : 4500"), 13,
-                "field 3 of entry 1 of view 1 is read as 0: 4500 stands left of Col 34; add 21 "
-                "spaces before 4500",
+                "field 3 of entry 1 of view 1 is read as 0, not 4500: add 21 spaces before 4500",
                 le32(with(kScrFields, 5, 0))},
         Mistake{"scr_sign_left_of_the_column", false,
                 edit(kScrInfo, 28, "  field 4                     : -12"), 28,
@@ -118,64 +117,65 @@ INSTANTIATE_TEST_SUITE_P(
                 "field 4 of entry 1 of view 2 is read as 0, not -12: remove the space after the "
                 "minus sign",
                 le32(with(kScrFields, 14, 0))},
-        Mistake{"scr_typographic_minus", false,
-                edit(kScrInfo, 28,
-                     "  field 4                      : \xE2\x88\x92"
-                     "12"),
-                28,
-                "field 4 of entry 1 of view 2 is read as 0, not -12: its minus sign is not the '-' "
-                "of the keyboard; type it with the - key",
-                le32(with(kScrFields, 14, 0))},
-        Mistake{"scr_tab_before_the_column", false, edit(kScrInfo, 13, "  field 3\t\t\t: 4500"), 13,
-                "field 3 of entry 1 of view 1 is read as 0, not 4500: a tab before it counts as "
-                "one character here; use spaces instead",
-                le32(with(kScrFields, 5, 0))},
+        Mistake{
+            "scr_typographic_minus", false,
+            edit(kScrInfo, 28,
+                 "  field 4                      : \xE2\x88\x92"
+                 "12"),
+            28,
+            "field 4 of entry 1 of view 2 is read as 0, not -12: type the minus sign with the - "
+            "key",
+            le32(with(kScrFields, 14, 0))},
+        Mistake{
+            "scr_tab_before_the_column", false, edit(kScrInfo, 13, "  field 3\t\t\t: 4500"), 13,
+            "field 3 of entry 1 of view 1 is read as 0, not 4500: a tab counts as one character "
+            "here; use spaces",
+            le32(with(kScrFields, 5, 0))},
         // Letters of two bytes move what is read left of what the editor
         // shows at the column.
         Mistake{"scr_accented_letters_before_the_column", false,
                 edit(kScrInfo, 11, "  f\xC3\xAF\xC3\xA8ld 1                      : 120"), 11,
-                "field 1 of entry 1 of view 1 is read as 0, not 120: '\xC3\xAF' in front takes two "
-                "places here, so Col 32 is read, not Col 34; write it without accents",
+                "field 1 of entry 1 of view 1 is read as 0, not 120: '\xC3\xAF' counts as two "
+                "characters here; write it without accents",
                 le32(with(kScrFields, 3, 0))},
         Mistake{"scr_thousands_separator", false,
                 edit(kScrInfo, 13, "  field 3                      : 4,500"), 13,
-                "field 3 of entry 1 of view 1 is read as 4, not 4,500: write a whole number, "
-                "without separators or a decimal point",
+                "field 3 of entry 1 of view 1 is read as 4, not 4,500: write 4500",
                 le32(with(kScrFields, 5, 4))},
-        Mistake{"scr_decimal_point", false,
-                edit(kScrInfo, 14, "  field 4                      : 16.5"), 14,
-                "field 4 of entry 1 of view 1 is read as 16, not 16.5: write a whole number, "
-                "without separators or a decimal point",
-                le32(kScrFields)},
+        Mistake{
+            "scr_decimal_point", false, edit(kScrInfo, 14, "  field 4                      : 16.5"),
+            14,
+            "field 4 of entry 1 of view 1 is read as 16, not 16.5: write a whole number, without "
+            "a decimal point",
+            le32(kScrFields)},
         // A long line moves every line below it: the blocks behind it are
         // read one line late.
         Mistake{"scr_long_line_in_a_block", false,
                 edit(kScrInfo, 16, "View 1, entry 2 " + kNinetyX), 16,
-                "this line is 106 characters long, so it counts as 2 lines here and moves every "
-                "line below it: make it shorter than 79 characters",
+                "this line is read as 2 lines (106 characters): make it shorter than 79 characters",
                 le32({2, 2, 1, 120, 0, 4500, 16, 0, 360, 2, 9800, 0, 75, 1, 2300})},
         Mistake{"scr_long_line_of_trailing_spaces", false, edit(kScrInfo, 10, std::string(85, ' ')),
                 10,
-                "this line is 85 characters long, so it counts as 2 lines here and moves every "
-                "line below it: remove the spaces at its end",
+                "this line is read as 2 lines (85 characters, spaces at its end): remove those "
+                "spaces",
                 le32({2, 2, 1, 0, 120, 0, 4500, 0, 360, 2, 9800, 0, 75, 1, 2300})},
         Mistake{"scr_long_line_of_trailing_tabs", false,
                 edit(kScrInfo, 10, std::string(40, ' ') + std::string(40, '\t')), 10,
-                "this line is 80 characters long, so it counts as 2 lines here and moves every "
-                "line below it: remove the spaces and tabs at its end",
+                "this line is read as 2 lines (80 characters, spaces and tabs at its end): remove "
+                "those spaces and tabs",
                 le32({2, 2, 1, 0, 120, 0, 4500, 0, 360, 2, 9800, 0, 75, 1, 2300})},
         // The long line's warning comes first, before the one its own
         // first piece gets.
         Mistake{"scr_long_value_line_with_a_tab", false,
                 edit(kScrInfo, 11, "  field 1\t\t\t: 120" + std::string(80, ' ')), 11,
-                "this line is 97 characters long, so it counts as 2 lines here and moves every "
-                "line below it: remove the spaces at its end",
+                "this line is read as 2 lines (97 characters, spaces at its end): remove those "
+                "spaces",
                 le32({2, 2, 1, 0, 0, 0, 4500, 0, 360, 2, 9800, 0, 75, 1, 2300})},
         // The blank line under "View 1, entry 2" deleted: the fields of that
         // entry are read one line late, starting there.
         Mistake{"scr_line_deleted_in_a_block", false, without(kScrInfo, 17), 17,
-                "a number stands at Col 34 of a line that entry 2 of view 1 skips: a line above it "
-                "is probably missing or extra",
+                "a line that entry 2 of view 1 skips holds a number: a line above is missing or "
+                "extra",
                 le32({2, 2, 1, 120, 0, 4500, 16, 2, 9800, 20, 0, 1, 2300, -12, 0})},
         // A third block in view 1 without raising its count is read as view
         // 2's entry, and view 2's own block is left behind.
@@ -199,25 +199,23 @@ INSTANTIATE_TEST_SUITE_P(
                 le32(kScrFields)},
         Mistake{"scr_header_in_other_letter_case", false,
                 edit(kScrInfo, 5, "Number of camera views: 2"), 5,
-                "write \"NUMBER OF CAMERA VIEWS\" in capitals: in other letter case it is not "
-                "found, so the SCR file gets no views",
+                "the SCR file gets no views: write \"NUMBER OF CAMERA VIEWS\" in capitals",
                 le32({0, 0})},
         Mistake{"scr_header_split_by_its_length", false,
                 edit(kScrInfo, 5, kSeventyX + "NUMBER OF CAMERA VIEWS: 2"), 5,
-                "this line is too long: from its 80th character on it counts as the next line, "
-                "which splits \"NUMBER OF CAMERA VIEWS\", so the SCR file gets no views; make it "
-                "shorter than 79 characters",
+                "the SCR file gets no views: this line is too long and splits \"NUMBER OF CAMERA "
+                "VIEWS\"; make it shorter than 79 characters",
                 le32({0, 0})},
         // Numbers beyond 32 bits, both ways, in a field and a count.
         Mistake{"scr_field_below_the_range", false,
                 edit(kScrInfo, 11, "  field 1                      : -3000000000"), 11,
-                "field 1 of entry 1 of view 1 is read as 1294967296: -3000000000 does not fit in "
-                "32 bits; write a number from -2147483648 to 4294967295",
+                "field 1 of entry 1 of view 1 is read as 1294967296, not -3000000000: numbers go "
+                "from -2147483648 to 4294967295",
                 le32(with(kScrFields, 3, 1294967296))},
         Mistake{"scr_count_below_the_range", false,
                 edit(kScrInfo, 7, "Entries in view 2     : -4294967295"), 7,
-                "the entry count of view 2 is read as 1: -4294967295 does not fit in 32 bits; "
-                "write a number from -2147483648 to 4294967295",
+                "the entry count of view 2 is read as 1, not -4294967295: numbers go from "
+                "-2147483648 to 4294967295",
                 le32(kScrFields)},
         // quarvel: line 12 holds field 3 of camera 1, 250 at column 40.
         Mistake{"cam_number_one_column_left", true,
@@ -226,61 +224,58 @@ INSTANTIATE_TEST_SUITE_P(
                 camFile(with(kCam1, 2, 50))},
         // No ':' in this layout: the number is found all the same.
         Mistake{"cam_number_wholly_left", true, edit(kCamInfo, 12, "  field 3          250"), 12,
-                "field 3 of camera 1 is read as 0: 250 stands left of Col 41; add 21 spaces before "
-                "250",
+                "field 3 of camera 1 is read as 0, not 250: add 21 spaces before 250",
                 camFile(with(kCam1, 2, 0))},
         Mistake{"cam_space_after_the_sign", true,
                 edit(kCamInfo, 13, "  field 4                               - 40"), 13,
                 "field 4 of camera 1 is read as 0, not -40: remove the space after the minus sign",
                 camFile(with(kCam1, 3, 0))},
-        Mistake{"cam_tab_before_the_column", true, edit(kCamInfo, 14, "  field 5\t\t\t\t1200"), 14,
-                "field 5 of camera 1 is read as 0, not 1200: a tab before it counts as one "
-                "character here; use spaces instead",
-                camFile(with(kCam1, 4, 0))},
+        Mistake{
+            "cam_tab_before_the_column", true, edit(kCamInfo, 14, "  field 5\t\t\t\t1200"), 14,
+            "field 5 of camera 1 is read as 0, not 1200: a tab counts as one character here; use "
+            "spaces",
+            camFile(with(kCam1, 4, 0))},
         Mistake{"cam_thousands_separator", true,
                 edit(kCamInfo, 14, "  field 5                               1,200"), 14,
-                "field 5 of camera 1 is read as 1, not 1,200: write a whole number, without "
-                "separators or a decimal point",
+                "field 5 of camera 1 is read as 1, not 1,200: write 1200",
                 camFile(with(kCam1, 4, 1))},
         Mistake{"cam_long_line_in_a_block", true,
                 edit(kCamInfo, 9, "  (fields of camera 1)" + kNinetyX), 9,
-                "this line is 112 characters long, so it counts as 2 lines here and moves every "
-                "line below it: make it shorter than 79 characters",
+                "this line is read as 2 lines (112 characters): make it shorter than 79 characters",
                 camFile({0, 1, 0, 250, -40, 1200, 0, 90, 5})},
         // The line under "Camera 1" deleted: the block is read one line off
         // from there.
-        Mistake{"cam_line_deleted_under_the_camera_line", true, without(kCamInfo, 9), 9,
-                "a number stands at Col 41 of a line that the block of camera 1 skips: a line "
-                "above it is probably missing or extra",
-                camFile({0, 250, -40, 1200, 0, 90, 5, 0, 0})},
+        Mistake{
+            "cam_line_deleted_under_the_camera_line", true, without(kCamInfo, 9), 9,
+            "a line that the block of camera 1 skips holds a number: a line above is missing or "
+            "extra",
+            camFile({0, 250, -40, 1200, 0, 90, 5, 0, 0})},
         // Two lines of camera 1 deleted: its last field is read from the
         // next block's first line, and that block is lost.
         Mistake{"cam_block_that_swallows_the_next", true, without(without(kCamInfo, 19), 18), 18,
-                "field 9 of camera 1 is read from a line that opens a block, so that block is not "
-                "read: a line of camera 1 is probably missing",
+                "field 9 of camera 1 is read here, so this block is lost: is a line of camera 1 "
+                "missing?",
                 le32(join({{3}, with(kCam1, 8, 0), std::vector<long long>(9, 0), kCam3})) + kTail},
         Mistake{"cam_block_added_without_its_count", true, kCamInfo + "\r\n" + camBlock(4), 45,
                 "line 6 says 3 cameras, but camera 4 has a block, which is not written: make it 4",
                 camFile(kCam1)},
         Mistake{"cam_count_in_other_letter_case", true, edit(kCamInfo, 6, "Number of cameras: 3"),
-                6,
-                "write \"NUMBER OF CAMERAS\" in capitals: in other letter case it is not found, so "
-                "no camera is written",
+                6, "no camera is written: write \"NUMBER OF CAMERAS\" in capitals",
                 le32({0}) + kTail},
         Mistake{"cam_camera_number_below_the_range", true, edit(kCamInfo, 8, "Camera -4294967295"),
                 8,
-                "the camera number is read as 1: -4294967295 does not fit in 32 bits; write a "
-                "number from -2147483648 to 4294967295",
+                "the camera number is read as 1, not -4294967295: numbers go from -2147483648 to "
+                "4294967295",
                 camFile(kCam1)},
         Mistake{"cam_count_above_the_range", true,
                 edit(kCamInfo, 6, "NUMBER OF CAMERAS: 4294967299"), 6,
-                "the camera count is read as 3: 4294967299 does not fit in 32 bits; write a number "
-                "from -2147483648 to 4294967295",
+                "the camera count is read as 3, not 4294967299: numbers go from -2147483648 to "
+                "4294967295",
                 camFile(kCam1)},
         Mistake{"cam_field_below_the_range", true,
                 edit(kCamInfo, 10, "  field 1                               -2147483649"), 10,
-                "field 1 of camera 1 is read as 2147483647: -2147483649 does not fit in 32 bits; "
-                "write a number from -2147483648 to 4294967295",
+                "field 1 of camera 1 is read as 2147483647, not -2147483649: numbers go from "
+                "-2147483648 to 4294967295",
                 camFile(with(kCam1, 0, 2147483647))}),
     ByName());
 
@@ -443,9 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "t.cam would be rewritten: 2 cameras, 93 bytes, keeping its tail of 17 bytes\n",
                   "quarvel:T.CA_:32: warning: line 6 says 2 cameras, but camera 3 has a block"},
         CheckCase{"cam_with_an_error", true, edit(kCamInfo, 8, "Camera 101"), 1, "",
-                  "quarvel:T.CA_:8: error: this line holds \"Camera\", so it opens a camera block, "
-                  "but its "
-                  "number 101"}),
+                  "quarvel:T.CA_:8: error: \"Camera\" opens a block, but 101 is no camera number"}),
     ByName());
 
 TEST(CheckTest, AMissingInfoFileIsNotFound) {

@@ -102,8 +102,8 @@ TEST(QuarvelTest, FailedRunLeavesTheCamFileByteIdentical) {
   };
   for (const Case& c : std::vector<Case>{
            {kTwoCameras + camBlock(101),
-            "quarvel:t.ca_:24: error: this line holds \"Camera\", so it opens a camera block, but "
-            "its number 101 is not 1 to 100: write \"camera\" with a small c in other lines\n"},
+            "quarvel:t.ca_:24: error: \"Camera\" opens a block, but 101 is no camera number (1 to "
+            "100): write \"camera\" in other lines\n"},
            {camCount("101"),
             "quarvel:t.ca_:1: error: the camera count is 101, but a CAM file holds at most 100 "
             "cameras\n"},
