@@ -97,6 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "; nothing\r\n\r\n",
                  {0},
                  {"0: no line holds \"NUMBER OF CAMERAS\" in capitals, so no camera is written"}},
+        // Found last, told first: the warnings come in the order of their lines.
+        ScanCase{"warnings_in_the_order_of_their_lines",
+                 camCount("2") + camBlock("1", {1, 2, 3, 4, 5, 6, 7, 8, 9}).substr(0, 20) +
+                     at("  field 1", 39, "12") +
+                     camBlock("1", {1, 2, 3, 4, 5, 6, 7, 8, 9}).substr(20 + 43),
+                 join({{2}, {2, 2, 3, 4, 5, 6, 7, 8, 9}, camFields(0)}),
+                 {"1: line 1 says 2 cameras, but camera 2 has no block: it is written as zeros",
+                  "4: field 1 of camera 1 is read as 2, not 12: add one space before 12"}},
         ScanCase{"several_places_undescribed",
                  camCount("3") + camBlock(2),
                  join({{3}, camFields(0), camFields(2), camFields(0)}),
@@ -134,6 +142,8 @@ TEST_P(CamErrorTest, NamesTheLine) {
     EXPECT_EQ(f.where().file, "t.ca_");
     EXPECT_EQ(f.where().line, GetParam().line);
     EXPECT_EQ(f.where().message, GetParam().message);
+    // The line is the error: no warning about it first.
+    for (const frame::Diagnostic& d : warnings.list()) EXPECT_NE(d.line, f.where().line);
   }
 }
 

@@ -131,6 +131,105 @@ TEST(ScrInfoTest, WarningsSayWhatIsOdd) {
             "no line holds \"NUMBER OF CAMERA VIEWS\" in capitals, so the SCR file gets no views");
 }
 
+// The warnings of a file, each as "line: message", in the order given.
+std::vector<std::string> warningsOf(const std::string& text) {
+  frame::Warnings warnings;
+  parse(text, &warnings);
+  std::vector<std::string> list;
+  for (const frame::Diagnostic& d : warnings.list()) {
+    list.push_back(std::to_string(d.line) + ": " + d.message);
+  }
+  return list;
+}
+
+struct WarningCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> warnings;
+};
+
+class ScrWarningTest : public testing::TestWithParam<WarningCase> {};
+
+TEST_P(ScrWarningTest, SaysWhatWasReadAndTheFix) {
+  EXPECT_EQ(warningsOf(GetParam().text), GetParam().warnings);
+}
+
+// One entry whose first field line is `line`.
+std::string withField1(const std::string& line) {
+  return scrHeader("1", {"1"}) + "entry\r\n\r\n" + line + "\r\n" +
+         scrEntry(0, 2, 3, 4).substr(9 + 36);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Warnings, ScrWarningTest,
+    testing::Values(
+        WarningCase{"equals_sign_before_a_number_left_of_the_column",
+                    withField1("  field 1 = 120"),
+                    {"7: field 1 of entry 1 of view 1 is read as 0, not 120: add 21 spaces before "
+                     "120"}},
+        // A digit behind a single space is part of the label, not a value.
+        WarningCase{"label_digit_is_no_value",
+                    withField1("  field 1"),
+                    {"7: field 1 of entry 1 of view 1 is read as 0: no number stands at Col 34; "
+                     "write one there"}},
+        WarningCase{"plus_sign_with_a_space",
+                    withField1(at("  field 1", 33, "+ 5").substr(0, 36)),
+                    {"7: field 1 of entry 1 of view 1 is read as 0, not +5: remove the space after "
+                     "the plus sign"}},
+        // At 79 characters a line is two pieces: without its trailing
+        // spaces it is short enough; with 79 other characters it is not.
+        WarningCase{"long_line_warned_before_the_value_it_holds",
+                    withField1("  field 1\t: 1" + std::string(80, ' ')),
+                    {"7: this line is read as 2 lines (93 characters, spaces at its end): remove "
+                     "those spaces",
+                     "7: field 1 of entry 1 of view 1 is read as 0: a tab counts as one character "
+                     "here; use spaces",
+                     "7: field 2 of entry 1 of view 1 is read as 0: no number stands at Col 34; "
+                     "write one there",
+                     "10: a line that entry 1 of view 1 skips holds a number: a line above is "
+                     "missing or extra"}},
+        WarningCase{"warnings_in_the_order_of_their_lines",
+                    scrHeader("3", {"1", "0"}) + "entry\r\n\r\n" + at("  field 1", 32, "12") +
+                        scrEntry(0, 2, 3, 4).substr(9 + 36),
+                    {"2: the view count is 3: only two views are read and written",
+                     "8: field 1 of entry 1 of view 1 is read as 2, not 12: add one space before "
+                     "12"}}),
+    ByName());
+
+// A long line stands before the error behind it, as before any warning.
+TEST(ScrWarningTest, ALongLineIsWarnedAboutBeforeTheErrorItCauses) {
+  frame::Warnings warnings;
+  std::string text = scrHeader("1", {"1"}) + "entry " + std::string(90, 'x') + "\r\n" +
+                     scrEntry(1, 2, 3, 4).substr(9, 36 * 3);
+  EXPECT_THROW(parse(text, &warnings), frame::Failure);
+  ASSERT_EQ(warnings.list().size(), 1u);
+  EXPECT_EQ(warnings.list()[0].line, 5);
+  EXPECT_EQ(warnings.list()[0].message,
+            "this line is read as 2 lines (96 characters): make it shorter than 79 characters");
+}
+
+// The 79-character boundary: removing the spaces at the end is the fix only
+// when what is left is shorter than 79 characters.
+TEST(ScrWarningTest, TheFixForALongLineDependsOnWhatIsLeftWithoutItsSpaces) {
+  std::string value = at("  field 1", 33, "120").substr(0, 36);
+  const std::string shorter = "make it shorter than 79 characters";
+  const std::string spaces = "remove those spaces";
+  for (const auto& [tail, fix] : std::vector<std::pair<std::string, std::string>>{
+           {std::string(42, ' '), ""},                 // 78 characters: one line
+           {std::string(43, ' '), spaces},             // 79
+           {std::string(42, 'x') + " ", spaces},       // 79, 78 without the space
+           {std::string(43, 'x'), shorter},            // 79, none of them blank
+           {std::string(43, 'x') + "  ", shorter}}) {  // 81, 79 without the spaces
+    std::vector<std::string> w = warningsOf(withField1(value + tail));
+    if (fix.empty()) {
+      EXPECT_TRUE(w.empty()) << tail.size();
+      continue;
+    }
+    ASSERT_FALSE(w.empty()) << tail.size();
+    EXPECT_NE(w[0].find(fix), std::string::npos) << w[0];
+  }
+}
+
 struct ErrorCase {
   const char* name;
   std::string text;
@@ -141,19 +240,26 @@ struct ErrorCase {
 class ScrErrorTest : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ScrErrorTest, NamesTheLine) {
+  frame::Warnings warnings;
   try {
-    parse(GetParam().text);
+    parse(GetParam().text, &warnings);
     ADD_FAILURE() << "no error";
   } catch (const frame::Failure& f) {
     EXPECT_EQ(f.where().file, "t.sc_");
     EXPECT_EQ(f.where().line, GetParam().line);
     EXPECT_EQ(f.where().message, GetParam().message);
+    // The line is the error: no warning about it first.
+    for (const frame::Diagnostic& d : warnings.list()) EXPECT_NE(d.line, f.where().line);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ScrErrorTest,
     testing::Values(
+        // Read as 510, not 1510: the count is the error, not where it stands.
+        ErrorCase{"misplaced_count_too_high",
+                  "; views\r\n" + at("NUMBER OF CAMERA VIEWS", 24, "1") + at("entries", 23, "1510"),
+                  3, "view 1 has 510 entries, but an SCR file holds at most 50 view entries"},
         ErrorCase{"fifty_one_in_view_1", scrHeader("1", {"51"}) + scrEntries(51), 3,
                   "view 1 has 51 entries, but an SCR file holds at most 50 view entries"},
         ErrorCase{"negative_count_is_far_too_many", scrHeader("1", {"-1"}), 3,
