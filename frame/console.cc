@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+
+#include "frame/windows_text.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -10,10 +13,9 @@
 #include <windows.h>
 
 #include <cstdio>
-
-#include "frame/windows_text.h"
 #else
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +60,82 @@ UINT pipedCodePage() {
   return oem;
 }
 
+// Writes UTF-8 `text` to `console` as UTF-16, through WriteConsoleW: the
+// console shows every letter, whatever its code page. Bytes that are no
+// UTF-8 show as U+FFFD.
+bool writeConsole(HANDLE console, std::string_view text) {
+  if (text.empty()) return true;
+  int size = static_cast<int>(text.size());
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  if (n <= 0) return false;
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
+  for (std::size_t done = 0; done < wide.size();) {
+    DWORD written = 0;
+    if (!WriteConsoleW(console, wide.data() + done, static_cast<DWORD>(wide.size() - done),
+                       &written, nullptr) ||
+        written == 0) {
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
+// Makes `stream` write to the console through writeConsole() when
+// `stdHandle` is a console. The buffer is never freed: the standard streams
+// are flushed at exit, after every static object is gone.
+void writeAsUtf16(std::ostream& stream, DWORD stdHandle) {
+  if (!isConsole(stdHandle)) return;
+  stream.flush();
+  HANDLE console = GetStdHandle(stdHandle);
+  stream.rdbuf(
+      new LetterBuffer([console](std::string_view text) { return writeConsole(console, text); }));
+}
+
+// The columns of the window of the console `stdHandle` is, but the last: a
+// letter written there moves the cursor to the next line at once, so that
+// a line end after it would leave an empty line. 0 with no console.
+std::size_t windowWidth(DWORD stdHandle) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(stdHandle), &info)) return 0;
+  int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 1 ? static_cast<std::size_t>(columns - 1) : 0;
+}
+
+// The console of standard output, for clearWindow().
+class StdoutScreen : public ConsoleScreen {
+ public:
+  StdoutScreen() : out_(GetStdHandle(STD_OUTPUT_HANDLE)) {}
+  bool state(State& s) override {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(out_, &info)) return false;
+    s.topLeft = {info.srWindow.Left, info.srWindow.Top};
+    s.bottomRight = {info.srWindow.Right, info.srWindow.Bottom};
+    s.cursor = {info.dwCursorPosition.X, info.dwCursorPosition.Y};
+    s.attributes = info.wAttributes;
+    return true;
+  }
+  void newLines(int count) override {
+    std::wstring ends(static_cast<std::size_t>(count), L'\n');
+    DWORD written;
+    WriteConsoleW(out_, ends.data(), static_cast<DWORD>(ends.size()), &written, nullptr);
+  }
+  void blank(Cell start, int count, unsigned attributes) override {
+    COORD at = {static_cast<SHORT>(start.x), static_cast<SHORT>(start.y)};
+    DWORD written;
+    FillConsoleOutputCharacterW(out_, L' ', static_cast<DWORD>(count), at, &written);
+    FillConsoleOutputAttribute(out_, static_cast<WORD>(attributes), static_cast<DWORD>(count), at,
+                               &written);
+  }
+  void moveCursor(Cell to) override {
+    SetConsoleCursorPosition(out_, {static_cast<SHORT>(to.x), static_cast<SHORT>(to.y)});
+  }
+
+ private:
+  HANDLE out_;
+};
+
 }  // namespace
 #endif
 
@@ -71,7 +149,14 @@ Console systemConsole() {
     SetConsoleOutputCP(CP_UTF8);
     std::atexit(restoreOutputCodePage);
   }
+  static bool wide = false;
+  if (!wide) {
+    wide = true;
+    writeAsUtf16(std::cout, STD_OUTPUT_HANDLE);
+    writeAsUtf16(std::cerr, STD_ERROR_HANDLE);
+  }
   bool alone = consoleIsOurs();
+  std::size_t errWidth = windowWidth(STD_ERROR_HANDLE);
 #else
   // A standard stream that was closed (`>&-`) would be the descriptor the
   // next file opened gets: the banner would land in the new file. Hold its
@@ -88,8 +173,13 @@ Console systemConsole() {
   }
   bool terminal = ::isatty(STDOUT_FILENO) == 1;
   bool alone = false;  // a terminal window outlives the programs it runs
+  std::size_t errWidth = 0;
+  winsize size{};
+  if (::isatty(STDERR_FILENO) == 1 && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0) {
+    errWidth = size.ws_col;
+  }
 #endif
-  return Console{std::cin, std::cout, std::cerr, terminal, alone};
+  return Console{std::cin, std::cout, std::cerr, terminal, alone, errWidth};
 }
 
 void holdWindow(Console& console) {
@@ -142,18 +232,145 @@ void clearScreen(Console& console) {
   if (!console.outIsTerminal) return;
 #ifdef _WIN32
   console.out.flush();
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(out, &info)) return;
-  DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
-  COORD home = {0, 0};
-  DWORD written;
-  FillConsoleOutputCharacterW(out, L' ', cells, home, &written);
-  FillConsoleOutputAttribute(out, info.wAttributes, cells, home, &written);
-  SetConsoleCursorPosition(out, home);
+  StdoutScreen screen;
+  clearWindow(screen);
 #else
   console.out << "\x1b[2J\x1b[H";
 #endif
+}
+
+LetterBuffer::LetterBuffer(Write write) : write_(std::move(write)) {
+  setp(buffer_, buffer_ + sizeof buffer_);
+}
+
+LetterBuffer::int_type LetterBuffer::overflow(int_type c) {
+  if (!writeOut()) return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+int LetterBuffer::sync() { return writeOut() ? 0 : -1; }
+
+bool LetterBuffer::writeOut() {
+  std::size_t held = static_cast<std::size_t>(pptr() - pbase());
+  std::size_t whole = completeUtf8Prefix(std::string_view(pbase(), held));
+  bool ok = whole == 0 || write_(std::string_view(pbase(), whole));
+  // The unfinished letter, at most 3 bytes, moves to the front.
+  std::memmove(buffer_, buffer_ + whole, held - whole);
+  setp(buffer_, buffer_ + sizeof buffer_);
+  pbump(static_cast<int>(held - whole));
+  return ok;
+}
+
+void clearWindow(ConsoleScreen& screen) {
+  ConsoleScreen::State s;
+  if (!screen.state(s)) return;
+  int height = s.bottomRight.y - s.topLeft.y + 1;
+  bool shows = s.cursor.y > s.topLeft.y || s.cursor.x > s.topLeft.x;
+  if (shows && height > 0) {
+    screen.newLines(height);
+    if (!screen.state(s)) return;
+  }
+  int width = s.bottomRight.x - s.topLeft.x + 1;
+  // Row by row: the window may be narrower than the buffer, and the cells
+  // right of it are not its to blank.
+  for (int y = s.topLeft.y; y <= s.bottomRight.y && width > 0; ++y) {
+    screen.blank({s.topLeft.x, y}, width, s.attributes);
+  }
+  screen.moveCursor(s.topLeft);
+}
+
+namespace {
+
+// `text` in lines of at most `width` columns, broken at spaces, the lines
+// after the first indented by `indent` spaces; a word longer than the room
+// stands whole on a line of its own.
+void wrapInto(std::string& out, std::string_view text, std::size_t width, std::size_t indent) {
+  std::size_t lead = 0;  // of the line being made, not counting `text`
+  for (;;) {
+    std::size_t room = width > lead + 1 ? width - lead : 1;
+    // The first byte that does not fit, and the last space before it with a
+    // word in front of it on this line.
+    std::size_t i = 0, columns = 0, space = std::string_view::npos;
+    bool word = false;
+    for (; i < text.size(); ++i) {
+      bool letter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+      if (letter && columns == room) break;
+      if (text[i] == ' ') {
+        if (word) space = i;
+      } else {
+        word = true;
+      }
+      if (letter) ++columns;
+    }
+    std::size_t end = text.size();
+    if (i < text.size()) {
+      if (text[i] == ' ' && word) {
+        end = i;
+      } else if (space != std::string_view::npos) {
+        end = space;
+      } else {
+        end = text.find(' ', i);  // a word longer than the room
+        if (end == std::string_view::npos) end = text.size();
+      }
+    }
+    out.append(lead, ' ');
+    out.append(text.substr(0, end));
+    out += '\n';
+    std::size_t next = text.find_first_not_of(' ', end);
+    if (next == std::string_view::npos) return;
+    text.remove_prefix(next);
+    lead = indent;
+  }
+}
+
+const char* severityText(Severity severity) {
+  switch (severity) {
+    case Severity::kError:
+      return "error: ";
+    case Severity::kWarning:
+      return "warning: ";
+    case Severity::kNote:
+      break;
+  }
+  return "note: ";
+}
+
+}  // namespace
+
+std::string diagnosticText(std::string_view program, const std::vector<Shown>& list,
+                           std::size_t width, bool ownWindow, std::string& heading) {
+  std::string text;
+  for (const Shown& shown : list) {
+    const Diagnostic& d = shown.diagnostic;
+    if (width == 0) {
+      text += formatDiagnostic(program, d, shown.severity);
+      text += '\n';
+      continue;
+    }
+    if (!ownWindow) {
+      wrapInto(text, formatDiagnostic(program, d, shown.severity), width, 4);
+      continue;
+    }
+    std::string line;
+    if (!d.file.empty()) {
+      if (heading != d.file) {
+        wrapInto(text, printable(d.file) + ":", width, 4);
+        heading = d.file;
+      }
+      line = "  ";
+      if (d.line > 0) line += "line " + std::to_string(d.line) + ": ";
+    } else {
+      heading.clear();
+    }
+    line += severityText(shown.severity);
+    line += printable(d.message);
+    wrapInto(text, line, width, line.rfind("  ", 0) == 0 ? 6 : 4);
+  }
+  return text;
 }
 
 std::string readInputLine(Console& console) {

@@ -4,14 +4,28 @@
 // The screen is cleared only on a terminal (the ANSI "clear, home" sequence on
 // POSIX, the console API on Windows), so that redirected output is plain text
 // that scripts can read.
+//
+// Text is UTF-8 inside the programs. On Windows, what goes to a console
+// window is written as UTF-16 (WriteConsoleW), so that no code page stands
+// between a name and the screen; redirected or piped, it stays the same
+// UTF-8 bytes.
+//
+// Diagnostics on a terminal are laid out for a person (diagnosticText()):
+// wrapped at the window's width, and in a window of the program's own, under
+// the name of their file; redirected, each is the one line that scripts and
+// editors read.
 #ifndef FRAME_CONSOLE_H_
 #define FRAME_CONSOLE_H_
 
+#include <functional>
 #include <istream>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "frame/diagnostic.h"
 
 namespace frame {
 
@@ -24,6 +38,9 @@ struct Console {
   // Explorer (a double-click, a file dropped on it), and the window closes
   // when it ends. Its input and output are that window, not redirected.
   bool aloneOnConsole = false;
+  // The columns a line on stderr may take in the window it shows in; 0 when
+  // stderr is no terminal (a file, a pipe), or its width cannot be told.
+  std::size_t errWidth = 0;
 };
 
 // The process's own console (std::cin, std::cout, std::cerr).
@@ -33,8 +50,100 @@ Console systemConsole();
 // so that what the run printed can be read.
 void holdWindow(Console& console);
 
-// Blanks the screen and homes the cursor, when output is a terminal.
+// Blanks the screen and homes the cursor, when output is a terminal. On
+// Windows only the visible window is blanked, after what it shows has been
+// moved up into the lines above it (clearWindow()): the output of earlier
+// runs, a batch file's loop over tracks, stays there to scroll back to.
 void clearScreen(Console& console);
+
+// A stream buffer that hands what is put into it to `write` in whole UTF-8
+// letters: at a flush, or when its buffer is full, the first bytes of a
+// letter whose last ones are still to come are held back until they come.
+// On Windows, standard output and error write through one to a console
+// window, converting to UTF-16 there.
+class LetterBuffer : public std::streambuf {
+ public:
+  // Writes whole letters; false when they could not be written.
+  using Write = std::function<bool(std::string_view text)>;
+  explicit LetterBuffer(Write write);
+
+ protected:
+  int_type overflow(int_type c) override;
+  int sync() override;
+
+ private:
+  bool writeOut();
+
+  Write write_;
+  char buffer_[1024];
+};
+
+// The calls of the Windows console that a screen clear makes, behind an
+// interface that a test can fake. Cells count from 0 at the buffer's top
+// left.
+class ConsoleScreen {
+ public:
+  struct Cell {
+    int x = 0;
+    int y = 0;
+  };
+  struct State {
+    Cell topLeft, bottomRight;  // of the visible window, both inclusive
+    Cell cursor;
+    unsigned attributes = 0;  // the colours text is written in
+  };
+  virtual ~ConsoleScreen() = default;
+  // False when there is no console to clear.
+  virtual bool state(State& state) = 0;
+  // Writes `count` line ends at the cursor: the console moves its window
+  // down to keep the cursor in sight, scrolling the buffer at its end.
+  virtual void newLines(int count) = 0;
+  // Blanks `count` cells from `start` on, in `attributes`.
+  virtual void blank(Cell start, int count, unsigned attributes) = 0;
+  virtual void moveCursor(Cell to) = 0;
+};
+
+// Blanks the visible window of `screen`, row by row, and puts the cursor at
+// its top left. When the window shows anything (the cursor is past its top
+// left), it is first moved down by a window's height of line ends, so that
+// what it showed goes into the lines above it, not away; the rest of the
+// buffer is never touched.
+void clearWindow(ConsoleScreen& screen);
+
+// A diagnostic and how it is told.
+struct Shown {
+  Diagnostic diagnostic;
+  Severity severity;
+};
+
+// The text of `list` for stderr, every line ending in "\n".
+//
+// With `width` 0 (stderr redirected), each diagnostic is one line in the
+// form of formatDiagnostic(): "program:file:line: warning: message".
+//
+// On a terminal `width` columns wide, no line is longer than the width and
+// none breaks inside a word: a diagnostic goes on in lines indented 4
+// columns more than its first. A UTF-8 letter is one column. A word longer
+// than the room (a long path) stands whole on a line of its own, for the
+// window to wrap: a name is never cut where it could be copied.
+//
+// In a window of the program's own (`ownWindow`, with a width: started from
+// Explorer), the program's name is left out, and a file is named once, on
+// a line of its own, above its messages, which start with their line:
+//
+//   t.sc_:
+//     line 13: warning: field 3 of entry 1 of view 1 is read as 4: "4,500" holds a
+//         separator or a decimal point; write whole numbers without them
+//     warning: a message about the file as a whole
+//   t.scr:
+//     note: 2 warnings above; the file was written as read
+//   note: a message about no file, at the margin, after the last group
+//
+// `heading` is the file named by the heading printed last ("" for none): it
+// is read and updated, so that the messages of a file printed in several
+// calls stand under one heading.
+std::string diagnosticText(std::string_view program, const std::vector<Shown>& list,
+                           std::size_t width, bool ownWindow, std::string& heading);
 
 // Reads one line; the line end, LF or CR LF, is not part of it. At the end of
 // input, returns what was read so far (an empty string if nothing). On

@@ -110,20 +110,26 @@ class Run {
   Outcome decodeToStdout(const RunPlan& plan);
   std::vector<Input> inputs(const Command& command, const std::vector<std::string>& names);
 
-  // Prints the warnings not printed yet on stderr, one per line.
-  void printWarnings() {
+  // Prints `list` on stderr, laid out for the console (diagnosticText()).
+  void printDiagnostics(const std::vector<Shown>& list) {
     console_.out.flush();  // keep the order of stdout and stderr on a shared console
+    console_.err << diagnosticText(program(), list, console_.errWidth, console_.aloneOnConsole,
+                                   heading_)
+                 << std::flush;
+  }
+
+  // Prints the warnings not printed yet on stderr.
+  void printWarnings() {
     const std::vector<Diagnostic>& list = warnings_.list();
+    std::vector<Shown> shown;
     for (; printed_ < list.size(); ++printed_) {
-      console_.err << formatDiagnostic(program(), list[printed_], Severity::kWarning) << "\n";
+      shown.push_back({list[printed_], Severity::kWarning});
     }
-    console_.err.flush();
+    printDiagnostics(shown);
   }
 
   void printNote(const std::string& file, const std::string& message) {
-    console_.out.flush();
-    console_.err << formatDiagnostic(program(), {file, 0, message}, Severity::kNote) << "\n"
-                 << std::flush;
+    printDiagnostics({{{file, 0, message}, Severity::kNote}});
   }
 
   // Prints what writing the conversion changes in the file there; returns
@@ -151,9 +157,7 @@ class Run {
       printNote("", next);
       return;
     }
-    console_.out.flush();
-    console_.err << formatDiagnostic(program(), failure.where(), Severity::kError) << "\n"
-                 << std::flush;
+    printDiagnostics({{failure.where(), Severity::kError}});
     // Said last, so that no one has to wonder what an error left behind. A
     // check never writes, and a file already replaced says so itself.
     if (inFile_ && !checking_ && !wrote_)
@@ -202,6 +206,7 @@ class Run {
   Console& console_;
   Warnings warnings_;
   std::size_t printed_ = 0;
+  std::string heading_;    // the file named above the messages last printed (diagnosticText())
   bool checking_ = false;  // a --check run
   bool inFile_ = false;    // a file of the run is being taken
   bool wrote_ = false;     // this file's output is in place
@@ -353,6 +358,7 @@ int Run::start(const Command& command) {
 Outcome Run::one(const Command& command, const Input& input) {
   warnings_ = Warnings();
   printed_ = 0;
+  heading_.clear();  // each file's messages under a heading of their own
   wrote_ = false;
   inFile_ = true;
   Outcome outcome = Outcome::kFailed;
@@ -487,7 +493,9 @@ int runMain(const Tool& tool, int argc, char** argv) {
   try {
     args = commandLine(argc, argv);  // Windows: names that are not valid UTF-16 are refused
   } catch (const Failure& f) {
-    console.err << formatDiagnostic(tool.profile.own.program, f.where(), Severity::kError) << "\n"
+    std::string heading;
+    console.err << diagnosticText(tool.profile.own.program, {{f.where(), Severity::kError}},
+                                  console.errWidth, console.aloneOnConsole, heading)
                 << std::flush;
     holdWindow(console);
     return 1;

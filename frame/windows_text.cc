@@ -35,6 +35,21 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
+std::size_t completeUtf8Prefix(std::string_view bytes) {
+  // The lead byte of the last letter: at most 3 bytes from the end.
+  std::size_t n = bytes.size();
+  for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
+    auto b = static_cast<unsigned char>(bytes[n - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a byte that continues a letter
+    std::size_t length = (b & 0xE0) == 0xC0   ? 2
+                         : (b & 0xF0) == 0xE0 ? 3
+                         : (b & 0xF8) == 0xF0 ? 4
+                                              : 1;
+    return length > back ? n - back : n;
+  }
+  return n;
+}
+
 }  // namespace frame
 
 #ifdef _WIN32

@@ -18,6 +18,11 @@ namespace {
 const std::string kOstrel = OSTREL_EXE;
 const std::string kQuarvel = QUARVEL_EXE;
 
+// The last line of a run that failed before it replaced anything.
+std::string nothingWritten(const std::string& program) {
+  return program + ": note: nothing was written; the files are as they were\n";
+}
+
 std::string backslashed(std::string path) {
   for (char& c : path) {
     if (c == '/') c = '\\';
@@ -164,7 +169,8 @@ TEST(WindowsTest, ACamFileHeldAloneForGoodIsNamedAndLeftIntact) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "quarvel:t.cam: error: cannot open: it is in use by another program (is the game "
-            "running?)\n");
+            "running?)\n" +
+                nothingWritten("quarvel"));
   EXPECT_EQ(s.read("t.cam"), old);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
 }
@@ -233,10 +239,12 @@ TEST(WindowsTest, AFileThatStaysLockedIsLeftIntact) {
   EXPECT_TRUE(
       r.err ==
           "quarvel:t.cam: error: cannot replace: access denied (is the file read-only, or open "
-          "in another program?)\n" ||
+          "in another program?)\n" +
+              nothingWritten("quarvel") ||
       r.err ==
           "quarvel:t.cam: error: cannot replace: it is in use by another program (is the game "
-          "running?)\n")
+          "running?)\n" +
+              nothingWritten("quarvel"))
       << r.err;
   EXPECT_EQ(s.read("t.cam"), old);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
@@ -278,7 +286,8 @@ TEST_P(LinkTest, OfTheFileReplaced) {
   RunResult r = s.run(kOstrel, {"track/t.sc_"});
   EXPECT_EQ(r.status, c.status) << r.err;
   if (c.status != 0) {
-    EXPECT_EQ(r.err, underWine() && !c.wineErr.empty() ? c.wineErr : c.err);
+    EXPECT_EQ(r.err,
+              (underWine() && !c.wineErr.empty() ? c.wineErr : c.err) + nothingWritten("ostrel"));
   }
   // Read through the link: the new file, or none at all where it leads
   // nowhere (a link replaced by a plain file would read as the new one).

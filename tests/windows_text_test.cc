@@ -33,6 +33,23 @@ TEST(Utf8Test, TellsWellFormedTextFromBytesInACodePage) {
   }
 }
 
+// A buffer flushed in the middle of a letter holds back its first bytes
+// only: what can never become a letter is not held.
+TEST(Utf8Test, TheCompletePrefixLeavesOutAnUnfinishedLetterOnly) {
+  struct Case {
+    const char* bytes;
+    std::size_t prefix;
+  };
+  for (const Case& c :
+       {Case{"", 0}, Case{"ab", 2}, Case{"a\xC3\xA9", 3}, Case{"a\xC3", 1}, Case{"a\xE2\x82", 1},
+        Case{"a\xE2\x82\xAC", 4}, Case{"a\xF0\x9F\x8E", 1}, Case{"\xF0\x9F\x8E\xA5", 4},
+        Case{"a\xA9", 2},             // a byte that continues nothing
+        Case{"\xC3\xA9\xA9\xA9", 4},  // too many to be held
+        Case{"a\xFF", 2}}) {
+    EXPECT_EQ(completeUtf8Prefix(c.bytes), c.prefix) << testing::PrintToString(c.bytes);
+  }
+}
+
 #ifdef _WIN32
 TEST(WindowsTextTest, RefusesWhatItCannotConvert) {
   EXPECT_EQ(fromWide(toWide("\xC3\x89t\xC3\xA9.sc_")), "\xC3\x89t\xC3\xA9.sc_");

@@ -1,0 +1,87 @@
+// The programs on a terminal of a set width (POSIX): the diagnostics on
+// stderr are wrapped at the window's width, none inside a word.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+const std::string kOstrel = OSTREL_EXE;
+
+// `s` in single quotes, for sh.
+std::string shellQuoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// What `command` shows run in `folder` on a new terminal `columns` wide,
+// through script(1), without the terminal's CRs and the screen clear; "" when
+// it cannot be run so.
+std::string onTerminal(const std::string& folder, int columns, const std::string& command) {
+  std::string inner = "stty cols " + std::to_string(columns) + " rows 24 && cd " +
+                      shellQuoted(folder) + " && exec " + command;
+  std::string line = "script -qec " + shellQuoted(inner) + " /dev/null </dev/null 2>/dev/null";
+  FILE* pipe = popen(line.c_str(), "r");
+  if (pipe == nullptr) return "";
+  std::string shown;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    shown.append(buffer, got);
+  }
+  pclose(pipe);
+  std::string text;
+  for (char c : shown) {
+    if (c != '\r') text += c;
+  }
+  const std::string clear = "\x1b[2J\x1b[H";
+  if (text.rfind(clear, 0) == 0) text.erase(0, clear.size());
+  return text;
+}
+
+TEST(TerminalTest, WrapsTheDiagnosticsAtTheWindowsWidth) {
+  if (std::system("command -v script >/dev/null 2>&1 && command -v stty >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "script(1) or stty is not installed";
+  }
+  Scratch s;
+  std::string info = Scratch::readSource("examples/track7.sc_");
+  info.replace(info.find(": 4500"), 6, ": 4,500");
+  s.write("t.sc_", info);
+  std::string shown = onTerminal(s.path(""), 60, shellQuoted(kOstrel) + " t.sc_ nosuch.sc_");
+  if (shown.empty()) GTEST_SKIP() << "script(1) gives no terminal here";
+  // The warning's own words are not this test's; its form is: wrapped, and
+  // no line wider than the window but a lone word too long for any.
+  std::size_t warning = shown.find("\nostrel:t.sc_:13: warning: ");
+  ASSERT_NE(warning, std::string::npos) << shown;
+  std::size_t next = shown.find('\n', warning + 1) + 1;
+  EXPECT_EQ(shown.compare(next, 4, "    "), 0) << shown;
+  EXPECT_NE(shown[next + 4], ' ') << shown;
+  std::size_t columns = 0, words = 0;
+  bool inWord = false;
+  for (char c : shown) {
+    if (c == '\n') {
+      EXPECT_TRUE(columns <= 60 || words == 1) << shown;
+      columns = words = 0;
+      inWord = false;
+      continue;
+    }
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
+    if (c != ' ' && !inWord) ++words;
+    inWord = c != ' ';
+  }
+  EXPECT_NE(shown.find("\nostrel:t.scr: note: 1 warning above; the file was written as\n"
+                       "    read\n"),
+            std::string::npos)
+      << shown;
+  // The folder is a word longer than the room left: whole, on its own line.
+  EXPECT_NE(shown.find("ostrel: note: looked for it in\n    " + s.path("") + "\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("I can't find 'nosuch.sc_' file !!!\n"), std::string::npos) << shown;
+  EXPECT_EQ(s.read("t.scr").empty(), false);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The Windows ostrel.exe in a console window of its own, as Explorer starts
+# it: Wine gives a program started on a terminal a console of its own, and
+# tmux is that terminal, here. A name with letters beyond ASCII is typed at
+# the prompt; the screen must show it as typed (the console is written in
+# UTF-16), the warnings grouped under the file's name and wrapped at the
+# window's width, and the pause before the window closes.
+# Usage: console_wine_test.sh WINE OSTREL_EXE SOURCE_DIR
+# Ends with 77 (skipped) when tmux or wine is not there.
+set -u
+wine=$1 exe=$2 source=$3
+for tool in tmux "$wine"; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+work=$(mktemp -d)
+t() { tmux -S "$work/tmux" "$@"; }  # a tmux server of this test's own
+trap 't kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'exit 143' INT TERM  # stopped (CTest's timeout): the EXIT trap still cleans up
+
+name=$(printf '\303\211t\303\251')  # "Été"
+mkdir "$work/track" "$work/none"
+sed 's/: 4500/: 4,500/; s/: 9800/:9800/' "$source/examples/track7.sc_" >"$work/track/$name.sc_"
+
+failed=0
+fail() {
+  echo "FAIL $1"
+  echo "--- the screen:"
+  t capture-pane -p -t run
+  failed=1
+}
+
+# Waits until the screen shows `text`, for `seconds` (Wine's first start in
+# a new prefix takes long).
+await() {
+  local text=$1 seconds=$2
+  for ((i = 0; i < seconds * 4; i++)); do
+    local screen
+    screen=$(t capture-pane -p -t run 2>/dev/null)
+    grep -qF -- "$text" <<<"$screen" && return 0
+    [ "$text" != RUN-ENDED ] && grep -qx RUN-ENDED <<<"$screen" && return 1  # it ended
+    sleep 0.25
+  done
+  return 1
+}
+
+# A run in `folder` with `typed` at the prompt; leaves the session open.
+start() {
+  local folder=$1 typed=$2
+  t kill-session -t run 2>/dev/null
+  t new-session -d -x 100 -y 40 -s run "cd '$folder' && '$wine' '$exe'; echo RUN-ENDED; sleep 300"
+  await "input SCR info filename:" 240 || { fail "no prompt"; return 1; }
+  t send-keys -t run -l "$typed"
+  t send-keys -t run Enter
+}
+
+# Ends the run at its pause, with Enter.
+finish() {
+  await "Press Enter to close this window." 60 || { fail "no pause before the window closes"; return; }
+  t send-keys -t run Enter
+  await "RUN-ENDED" 60 || fail "the pause did not end with Enter"
+}
+
+expect() {  # expect WHAT LINE
+  t capture-pane -p -t run | grep -qxF -- "$2" || fail "$1: no line '$2'"
+}
+expect_match() {  # expect_match WHAT PATTERN
+  t capture-pane -p -t run | grep -qE -- "$2" || fail "$1: no line that matches '$2'"
+}
+
+if start "$work/track" "$name.sc_"; then
+  await "See ya !" 60 || fail "no closing report"
+  expect "the closing report" "The '$name.scr' file for '$name' track was generated !"
+  expect "the file named once" "$name.sc_:"
+  # The warnings' own words are not this test's: their form is.
+  expect_match "a warning under its file, by its line" '^  line 13: warning: [^ ]'
+  expect_match "a long one wrapped under its message" '^      [^ ]'
+  expect "the note of the file written" "$name.scr:"
+  expect "the note under it" "  note: 2 warnings above; the file was written as read"
+  finish
+fi
+
+if start "$work/none" "$name.sc_"; then
+  await "file !!!" 60 || fail "no not-found line"
+  expect "the not-found line" "I can't find '$name.sc_' file !!!"
+  finish
+fi
+
+[ "$failed" -eq 0 ] && echo "ok   the console shows the names, the warnings fit the window"
+exit "$failed"
