@@ -11,12 +11,18 @@
 
 namespace frame {
 
-std::string folderOf(const std::string& path) {
+namespace {
+
 #ifdef _WIN32
-  std::size_t cut = path.find_last_of("/\\:");
+constexpr const char* kSeparators = "/\\:";
 #else
-  std::size_t cut = path.find_last_of('/');
+constexpr const char* kSeparators = "/";
 #endif
+
+}  // namespace
+
+std::string folderOf(const std::string& path) {
+  std::size_t cut = path.find_last_of(kSeparators);
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
@@ -40,7 +46,44 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 
 namespace {
 
+// The longest name a file system takes, on most: 255 bytes on POSIX, 255
+// UTF-16 characters on Windows.
+constexpr std::size_t kLongestName = 255;
+
+// The length of the longest name (folder or file) in `path`, as the file
+// system counts it.
+std::size_t longestName(const std::string& path) {
+  std::size_t longest = 0, length = 0;
+  for (char c : path) {
+    if (std::string_view(kSeparators).find(c) != std::string_view::npos) {
+      length = 0;
+      continue;
+    }
+#ifdef _WIN32
+    // In UTF-16 units: one for each character of UTF-8, two from U+10000 on.
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) ++length;
+    if (byte >= 0xF0) ++length;
+#else
+    ++length;
+#endif
+    longest = std::max(longest, length);
+  }
+  return longest;
+}
+
+// The system refuses a path as too long (ENAMETOOLONG) for one of two
+// reasons: the whole path is longer than it takes, or one name in it is
+// longer than a file system takes. Windows says neither: a name too long
+// is not found there, and so a path in which no file can exist is said to
+// be too long when it is not found.
 [[noreturn]] void tooLong(const std::string& path) {
+  std::size_t longest = longestName(path);
+  if (longest > kLongestName) {
+    throw Failure(path, "a name in this path is too long for the system (" +
+                            std::to_string(longest) + " characters; most file systems take " +
+                            std::to_string(kLongestName) + " at most)");
+  }
   throw Failure(path, "this path is too long for the system (" + std::to_string(path.size()) +
                           " characters)");
 }
@@ -140,7 +183,7 @@ FoundName findNoCase(const std::string& path, Warnings& warnings) {
   if (pathKind(*folder + name, &error) != PathKind::kMissing) {
     return {moved ? FoundName::Kind::kOtherCase : FoundName::Kind::kExact, *folder + name};
   }
-  if (error == ENAMETOOLONG) tooLong(path);
+  if (error == ENAMETOOLONG || longestName(path) > kLongestName) tooLong(path);
   return {FoundName::Kind::kMissing, path};
 }
 

@@ -48,7 +48,9 @@ bool equalNoCase(std::string_view a, std::string_view b);
 //   warning, when a folder of the path does not exist.
 // When several entries match and none exactly, it cannot tell which is
 // meant: it throws Failure naming them. A path too long for the system is a
-// Failure too, not a missing file.
+// Failure too, not a missing file, and so is a path not found that holds a
+// name longer than 255 characters, which most file systems do not take
+// (Windows says that such a name is not found).
 struct FoundName {
   enum class Kind { kExact, kOtherCase, kMissing } kind;
   std::string path;

@@ -13,8 +13,8 @@
 namespace frame {
 namespace {
 
-constexpr std::size_t kBlockSize = 32 * 1024;
-constexpr std::size_t kSniffBytes = 64;  // read first, to tell the encoding
+// Bytes after the first NUL that tell UTF-16 text from a binary file.
+constexpr std::size_t kNulWindow = 4096;
 
 class FileSource : public ByteSource {
  public:
@@ -106,18 +106,22 @@ PlainScan scanPlain(const char* p, std::size_t n, std::string_view keyword) {
   return scan;
 }
 
-// True when the bytes around p[at], a NUL, look like UTF-16 text: in most
-// pairs of bytes (pairs start at even file offsets; `offset` is that of p[0])
-// one byte is NUL and the other is not.
-bool looksLikeUtf16(const char* p, std::size_t n, std::size_t at, std::uint64_t offset) {
-  std::size_t lo = at > 32 ? at - 32 : 0;
-  if ((offset + lo) % 2 != 0) ++lo;
-  std::size_t hi = std::min(n, lo + 64);
-  std::size_t pairs = 0, halfNul = 0;
-  for (std::size_t i = lo; i + 1 < hi; i += 2, ++pairs) {
-    if ((p[i] == '\0') != (p[i + 1] == '\0')) ++halfNul;
+// True when [p, p + n) looks like UTF-16 text. In UTF-16 every character
+// is two bytes, and the NUL bytes are the high bytes of ASCII characters
+// (line ends, spaces, digits), so nearly all of them fall at one parity of
+// the file offset, odd or even as the byte order and the offset at which
+// the text starts are. Letters beyond Latin-1 (Cyrillic, CJK) have no NUL
+// byte, but the line ends around them do. The numbers of a binary file are
+// 32 bits wide, and the NULs of small ones come in runs, at both parities;
+// a few NULs in a large text (or a single one) are stray ones.
+bool looksLikeUtf16(const char* p, std::size_t n) {
+  std::size_t nuls[2] = {0, 0};
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] == '\0') ++nuls[i % 2];
   }
-  return pairs >= 2 && halfNul * 4 >= pairs * 3;
+  std::size_t all = nuls[0] + nuls[1];
+  std::size_t most = std::max(nuls[0], nuls[1]);
+  return all >= 3 && most * 8 >= all * 7 && most * 64 >= n / 2;
 }
 
 }  // namespace
@@ -143,16 +147,19 @@ LineReader LineReader::fromText(std::string text, std::string name) {
   return LineReader(std::make_unique<MemorySource>(std::move(text)), std::move(name));
 }
 
-bool LineReader::fill() {
-  if (ended_ || !source_) return false;
-  // The last piece may stand in the block that is about to be overwritten;
-  // keep it, so that a read that finds the end leaves it as it was.
+// The last piece may stand in the block that is about to be overwritten;
+// keep it, so that a read that finds the end leaves it as it was.
+void LineReader::keepLastPiece() {
   if (!last_.empty() && last_.data() != piece_.data()) {
     piece_.assign(last_);
     last_ = piece_;
   }
+}
+
+bool LineReader::fill() {
+  if (ended_ || !source_) return false;
+  keepLastPiece();
   do {  // again when a byte-order mark was all the first read brought
-    blockOffset_ += end_;
     pos_ = 0;
     end_ = source_->read(block_.data(), block_.size());
     if (atFileStart_) startOfFile();
@@ -164,19 +171,31 @@ bool LineReader::fill() {
   return true;
 }
 
-void LineReader::startOfFile() {
-  atFileStart_ = false;
-  // Enough bytes to tell a byte-order mark and UTF-16 text without one,
-  // however few a read delivers.
-  for (std::size_t got = end_; end_ < kSniffBytes && got > 0; end_ += got) {
+void LineReader::lookAhead(std::size_t want) {
+  want = std::min(want, block_.size());
+  if (end_ - pos_ >= want || ended_ || !source_) return;
+  keepLastPiece();
+  std::memmove(block_.data(), block_.data() + pos_, end_ - pos_);
+  end_ -= pos_;
+  pos_ = 0;
+  for (std::size_t got = 1; end_ < want && got > 0; end_ += got) {
     got = source_->read(block_.data() + end_, block_.size() - end_);
   }
+}
+
+void LineReader::startOfFile() {
+  atFileStart_ = false;
+  // The whole first block, however few bytes a read delivers: UTF-16 text
+  // without a byte-order mark is told by the NULs of its ASCII characters,
+  // which may stand far in (behind a first line of Cyrillic, say). It must
+  // be told before anything is read as DOS text, where its bytes would end
+  // lines (U+040A) or the file (U+041A, Cyrillic Ka, holds a 0x1A byte).
+  lookAhead(block_.size());
   auto starts = [&](std::string_view mark) {
     return end_ >= mark.size() && std::memcmp(block_.data(), mark.data(), mark.size()) == 0;
   };
   if (starts("\xFF\xFE") || starts("\xFE\xFF")) refuseUtf16();
-  if (std::memchr(block_.data(), '\0', end_) != nullptr &&
-      looksLikeUtf16(block_.data(), end_, 0, 0)) {
+  if (std::memchr(block_.data(), '\0', end_) != nullptr && looksLikeUtf16(block_.data(), end_)) {
     refuseUtf16();
   }
   if (starts("\xEF\xBB\xBF")) pos_ = 3;
@@ -188,9 +207,30 @@ void LineReader::refuseUtf16() const {
                 "save it as ANSI or UTF-8 text and try again");
 }
 
-void LineReader::refuseNul(std::size_t at) const {
-  if (looksLikeUtf16(block_.data(), end_, at, blockOffset_)) refuseUtf16();
+void LineReader::refuseNul(std::size_t at) {
+  // The first NUL of the file: UTF-16 text may start here (appended to an
+  // ANSI file, as PowerShell's >> does), so what follows it decides.
+  pos_ = at;
+  lookAhead(kNulWindow);
+  if (looksLikeUtf16(block_.data() + pos_, std::min(end_ - pos_, kNulWindow))) {
+    refuseUtf16();
+  }
   throw Failure(name_, lineNumber_, "holds NUL bytes: it is not a text file");
+}
+
+bool LineReader::newlineAhead() {
+  lookAhead(block_.size());
+  const char* ahead = block_.data() + pos_;
+  const void* eof = std::memchr(ahead, '\x1A', end_ - pos_);
+  std::size_t text =
+      eof ? static_cast<std::size_t>(static_cast<const char*>(eof) - ahead) : end_ - pos_;
+  return std::memchr(ahead, '\n', text) != nullptr;
+}
+
+void LineReader::refuseOldMacText() const {
+  throw Failure(name_,
+                "has old Mac line ends (CR alone, no line feeds), so it reads as one line: save "
+                "it with Windows (CR LF) line ends");
 }
 
 void LineReader::handOut(std::string_view piece, Line& line) {
@@ -198,7 +238,10 @@ void LineReader::handOut(std::string_view piece, Line& line) {
   line.text = piece;
   line.number = lineNumber_;
   atLineStart_ = piece.back() == '\n';
-  if (atLineStart_) ++lineNumber_;
+  if (atLineStart_) {
+    ++lineNumber_;
+    sawNewline_ = true;
+  }
 }
 
 bool LineReader::takeInPlace(Line& line) {
@@ -227,7 +270,10 @@ bool LineReader::readLine(Line& line) {
   while (scratch_.size() < kMaxPiece) {
     if (pos_ == end_ && !fill()) break;
     char c = block_[pos_++];
-    if (c == '\r') continue;
+    if (c == '\r') {
+      droppedCr_ = true;
+      continue;
+    }
     if (c == '\0' && refuseNul_) refuseNul(pos_ - 1);
     if (c == '\x1A') {  // DOS end-of-file mark
       ended_ = true;
@@ -245,6 +291,14 @@ bool LineReader::readLine(Line& line) {
     line.text = last_;
     return false;
   }
+  // Before the first newline, a piece without one that lost a CR: a CR
+  // that stood alone, followed by something else than a newline. If no
+  // newline follows either, in the rest of the block, the file's lines end
+  // in CR alone, as on the Macs of old, and it would read as one line cut
+  // into pieces.
+  if (droppedCr_ && !sawNewline_ && scratch_.back() != '\n' && !newlineAhead()) {
+    refuseOldMacText();
+  }
   piece_.swap(scratch_);
   handOut(piece_, line);
   return true;
@@ -261,6 +315,7 @@ void LineReader::skipPlainLines(std::string_view keyword) {
   if (lastNewline == nullptr) return;
   pos_ += static_cast<std::size_t>(lastNewline - start) + 1;
   lineNumber_ += static_cast<LineNumber>(plain.newlines);
+  sawNewline_ = true;
 }
 
 bool LineReader::findLine(std::string_view keyword, Line& line) {

@@ -15,12 +15,20 @@
 // comes as two pieces, the second being its newline alone. A last line
 // without a newline is handed out as it is.
 //
-// What is not an info file is refused: a file that starts with a UTF-16
-// byte-order mark (FF FE or FE FF), or holds NUL bytes in the part that is
-// read, throws Failure (UTF-16 text when the NULs fall into every other byte,
-// "not a text file" otherwise). A UTF-8 byte-order mark (EF BB BF) at the
-// very start is skipped, so line 1's columns count from the character after
-// it; everywhere else the bytes are read as they are.
+// What is not an info file is refused, throwing Failure:
+// - UTF-16 text: a file that starts with a UTF-16 byte-order mark (FF FE or
+//   FE FF), or whose first block, or the bytes from its first NUL on, hold
+//   NULs as UTF-16 text does (nearly all at odd offsets or all at even
+//   ones), whatever the letters around them;
+// - a file that holds other NUL bytes in the part that is read ("not a text
+//   file");
+// - a file whose lines end in CR alone (old Mac line ends): found when a
+//   piece with no newline lost a CR before the first newline of the file,
+//   and no newline follows in the rest of the block either. A stray CR in
+//   a file of CR LF or LF lines is dropped as any CR is.
+// A UTF-8 byte-order mark (EF BB BF) at the very start is skipped, so line
+// 1's columns count from the character after it; everywhere else the bytes
+// are read as they are.
 //
 // Line numbers in diagnostics are those of the file as an editor shows them
 // (a 100-character line is one line there, though two pieces here).
@@ -67,6 +75,8 @@ struct Line {
 class LineReader {
  public:
   static constexpr std::size_t kMaxPiece = 79;
+  // The bytes read from the source at a time (fewer where it delivers fewer).
+  static constexpr std::size_t kBlockSize = 32 * 1024;
 
   // Reads `source`; `name` is the file name used in diagnostics.
   LineReader(std::unique_ptr<ByteSource> source, std::string name);
@@ -103,12 +113,21 @@ class LineReader {
 
  private:
   bool fill();
+  void keepLastPiece();
+  // Makes the block hold at least `want` bytes from pos_ on (at most a
+  // block), or all that is left of the file: the bytes in front of pos_,
+  // read already, make room.
+  void lookAhead(std::size_t want);
+  // True when a newline follows pos_ in the rest of the block (topped up),
+  // before a 0x1A.
+  bool newlineAhead();
   bool takeInPlace(Line& line);
   void skipPlainLines(std::string_view keyword);
   void handOut(std::string_view piece, Line& line);
   void startOfFile();
   [[noreturn]] void refuseUtf16() const;
-  [[noreturn]] void refuseNul(std::size_t at) const;
+  [[noreturn]] void refuseNul(std::size_t at);
+  [[noreturn]] void refuseOldMacText() const;
 
   std::unique_ptr<ByteSource> source_;
   std::string name_;
@@ -123,7 +142,8 @@ class LineReader {
   bool atLineStart_ = true;
   bool atFileStart_ = true;
   bool refuseNul_ = true;
-  std::uint64_t blockOffset_ = 0;  // of block_[0] in the file
+  bool sawNewline_ = false;  // a piece ending in a newline was handed out or skipped
+  bool droppedCr_ = false;   // a CR was dropped in a piece collected byte by byte
 };
 
 // True when `keyword` occurs in `line` as an exact, case-sensitive substring.

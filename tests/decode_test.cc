@@ -348,3 +348,53 @@ TEST_F(DecodeFileTest, AFileWhoseLengthChangesWhileItIsDecodedIsAnError) {
 }
 
 }  // namespace
+
+// An info file that appears while a decode runs, after the plan found none:
+// the decode made its text for a new file, and refuses rather than replace
+// the one that is there now, whenever it appeared.
+TEST_F(DecodeFileTest, AnInfoFileThatAppearsDuringTheDecodeIsNotReplaced) {
+  struct Program {
+    const char* name;
+    const frame::Tool& (*tool)();
+    std::string binary, info, bytes;
+  };
+  const Program programs[] = {{"ostrel", ostrel::tool, "t.scr", "t.sc_", kOneEntryScr},
+                              {"quarvel", quarvel::tool, "t.cam", "t.ca_",
+                               le32({1, 1, 2, 3, 4, 5, 6, 7, 8, 9}) + "the tail"}};
+  struct Moment {
+    const char* name;
+    frame::FileOperation operation;
+    bool onTheBinaryFile;  // else on any file
+  };
+  const Moment moments[] = {
+      {"when the binary file is opened", frame::FileOperation::kOpen, true},
+      {"when the text file is created", frame::FileOperation::kCreate, false},
+      {"just before it is put in place", frame::FileOperation::kReplace, false}};
+  const std::string mine = "; my own notes\r\n";
+  for (const Program& p : programs) {
+    for (const Moment& m : moments) {
+      for (const char* mode : {"dropped", "--decode"}) {
+        SCOPED_TRACE(std::string(p.name) + " " + mode + ", " + m.name);
+        Scratch s;
+        s.write(p.binary, p.bytes);
+        bool made = false;
+        frame::setFaultHook([&](frame::FileOperation op, const std::string& path) {
+          if (!made && op == m.operation && (!m.onTheBinaryFile || path == s.path(p.binary))) {
+            s.write(p.info, mine);
+            made = true;
+          }
+          return 0;
+        });
+        std::vector<std::string> args{s.path(p.binary)};
+        if (std::string(mode) == "--decode") args.insert(args.begin(), mode);
+        RunResult r = runInProcess(p.tool(), args);
+        frame::setFaultHook(nullptr);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(": error: exists already"), std::string::npos) << r.err;
+        EXPECT_EQ(s.read(p.info), mine);
+        EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary}));
+      }
+    }
+  }
+}

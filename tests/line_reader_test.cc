@@ -39,7 +39,7 @@ std::vector<std::string> piecesOf(const std::string& text, std::size_t chunk = 1
 }
 
 struct PiecesCase {
-  const char* name;
+  std::string name;
   std::string text;
   std::vector<std::string> pieces;
 };
@@ -55,6 +55,89 @@ TEST_P(PiecesTest, HandsOutDosTextInPieces) {
 }
 
 const std::string k79(79, 'x');
+
+// `bytes` bytes of short lines (of at most 10 bytes each), and their pieces:
+// what stands in front of the line a case is about.
+PiecesCase shortLines(std::size_t bytes) {
+  PiecesCase lines;
+  if (bytes % 10 != 0) lines.pieces.push_back(std::string(bytes % 10 - 1, 'a') + "\n");
+  for (std::size_t i = 0; i < bytes / 10; ++i) {
+    lines.pieces.push_back("line " + std::to_string(1000 + i % 9000) + "\n");
+  }
+  for (const std::string& piece : lines.pieces) lines.text += piece;
+  return lines;
+}
+
+// The pieces of a line of `length` characters and the line end `end`.
+std::vector<std::string> piecesOfLine(std::size_t length, const std::string& end) {
+  std::vector<std::string> pieces;
+  std::string line(length, 'x');
+  for (std::size_t i = 0; i < length; i += LineReader::kMaxPiece) {
+    pieces.push_back(line.substr(i, LineReader::kMaxPiece));
+  }
+  std::string newline = end.empty() ? "" : "\n";
+  if (pieces.empty() || pieces.back().size() == LineReader::kMaxPiece) {
+    if (!newline.empty()) pieces.push_back(newline);
+  } else {
+    pieces.back() += newline;
+  }
+  return pieces;
+}
+
+// Lines of 78, 79 and 80 characters that are not the first line of the file
+// (which is always collected byte by byte): in the middle of a block, where
+// a line that fits is handed out in place, at the end of the file, and
+// around the end of the first block read.
+std::vector<PiecesCase> linesAfterTheFirst() {
+  std::vector<PiecesCase> cases;
+  const std::size_t block = LineReader::kBlockSize;
+  for (std::size_t length : {78, 79, 80}) {
+    for (const std::string end : {"\n", "\r\n", ""}) {
+      const std::string kind = "line_of_" + std::to_string(length) +
+                               (end == "\n"   ? "_lf"
+                                : end.empty() ? "_without_newline"
+                                              : "_crlf");
+      const std::string line = std::string(length, 'x') + end;
+      const std::vector<std::string> pieces = piecesOfLine(length, end);
+      auto add = [&](const std::string& where, std::size_t before, const std::string& after) {
+        PiecesCase c = shortLines(before);
+        c.name = kind + "_" + where;
+        c.text += line + after;
+        c.pieces.insert(c.pieces.end(), pieces.begin(), pieces.end());
+        if (!after.empty()) c.pieces.push_back(after);
+        cases.push_back(c);
+      };
+      if (end.empty()) {  // the last line of the file
+        add("last_in_the_block", 12, "");
+        add("last_ending_at_the_block_end", block - length, "");
+        add("last_opening_the_second_block", block, "");
+        continue;
+      }
+      add("second_in_the_block", 2, "next\n");
+      add("last_in_the_block", 12, "");
+      add("ending_at_the_block_end", block - line.size(), "next\n");
+      add("with_its_newline_opening_the_second_block", block - length, "next\n");
+      if (end.size() == 2) {
+        add("with_its_lf_opening_the_second_block", block - length - 1, "next\n");
+      }
+      add("with_its_last_character_in_the_second_block", block - length + 1, "next\n");
+      add("across_the_block_end", block - length / 2, "next\n");
+      add("opening_the_second_block", block, "next\n");
+    }
+  }
+  // A short last block, read over the first: behind its last line (which
+  // has no newline) stand the first block's bytes, newlines among them.
+  PiecesCase stale = shortLines(block);
+  stale.name = "short_last_block_without_newline";
+  stale.text += "a\n" + std::string(40, 'x');
+  stale.pieces.push_back("a\n");
+  stale.pieces.push_back(std::string(40, 'x'));
+  cases.push_back(stale);
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(LinesAfterTheFirst, PiecesTest, testing::ValuesIn(linesAfterTheFirst()),
+                         ByName());
 
 INSTANTIATE_TEST_SUITE_P(
     DosText, PiecesTest,
@@ -82,9 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
         PiecesCase{"line_of_200",
                    std::string(200, 'z'),
                    {std::string(79, 'z'), std::string(79, 'z'), std::string(42, 'z')}},
-        PiecesCase{"cr_not_counted_in_79",
-                   std::string(78, 'x') + "\r\r\n",
-                   {std::string(78, 'x') + "\n"}}),
+        PiecesCase{
+            "cr_not_counted_in_79", std::string(78, 'x') + "\r\r\n", {std::string(78, 'x') + "\n"}},
+        // A stray CR is no old Mac line end when a newline follows it.
+        PiecesCase{"stray_cr_in_lf_lines", "a\nb\rc\nd\re", {"a\n", "bc\n", "de"}},
+        PiecesCase{"stray_cr_in_the_first_line", "a\rb\r\nc\n", {"ab\n", "c\n"}},
+        PiecesCase{"stray_cr_in_a_long_first_line",
+                   "x\r" + std::string(100, 'y') + "\n",
+                   {"x" + std::string(78, 'y'), std::string(22, 'y') + "\n"}}),
     ByName());
 
 TEST(LineReaderTest, ReadsAcrossBlockBoundaries) {
@@ -193,6 +281,31 @@ TEST(LineReaderTest, TheEndLeavesTheLastPieceAsItWasWhenTheBlockIsRefilled) {
   EXPECT_EQ(line.text, second);
 }
 
+// A file whose lines end in CR alone, as on the Macs of old, would read as
+// one long line in pieces; it is refused as soon as the first piece without
+// a newline has lost a CR, however the bytes arrive.
+TEST(TextHygieneTest, RefusesOldMacLineEnds) {
+  const std::string message =
+      "has old Mac line ends (CR alone, no line feeds), so it reads as one line: save it with "
+      "Windows (CR LF) line ends";
+  const std::string scr = "; camera views\rNUMBER OF CAMERA VIEWS  1\rentries  1\r";
+  for (const std::string& text :
+       {scr, "\xEF\xBB\xBF" + scr, scr + "\x1A\n", std::string("a\r"), k79 + "y\rz\r",
+        "a\r" + std::string(78, 'x') + "\x1A\n", "\r\r" + scr + std::string(40000, 'x')}) {
+    for (std::size_t chunk : {1, 2, 7, 80, 1 << 20}) {
+      SCOPED_TRACE(testing::PrintToString(text.substr(0, 40)) + " chunk " + std::to_string(chunk));
+      try {
+        piecesOf(text, chunk);
+        ADD_FAILURE() << "read without an error";
+      } catch (const Failure& f) {
+        EXPECT_EQ(f.where().file, "t.sc_");
+        EXPECT_EQ(f.where().line, 0);
+        EXPECT_EQ(f.where().message, message);
+      }
+    }
+  }
+}
+
 // What the reader refuses, however the bytes arrive: "" for nothing.
 std::string refusalOf(const std::string& text, std::size_t chunk) {
   try {
@@ -201,6 +314,64 @@ std::string refusalOf(const std::string& text, std::size_t chunk) {
     return std::to_string(f.where().line) + ": " + f.where().message.substr(0, 18);
   }
   return "";
+}
+
+// UTF-16 text: each code unit, low byte first unless `bigEndian`.
+std::string utf16(const std::u16string& text, bool bigEndian = false) {
+  std::string bytes;
+  for (char16_t unit : text) {
+    char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+// UTF-16 without a byte-order mark, whatever its letters and wherever its
+// first NUL stands; and NUL bytes that are no UTF-16.
+TEST(TextHygieneTest, TellsUtf16FromOtherNulBytes) {
+  const std::string kUtf16 = "0: is UTF-16 text (No";
+  const std::string kNul = ": holds NUL bytes: i";
+  // "; Камеры трека" (the track's cameras), and the same in Chinese.
+  const std::u16string cyrillic =
+      u"; \u041a\u0430\u043c\u0435\u0440\u044b \u0442\u0440\u0435\u043a\u0430\r\n";
+  const std::u16string chinese = u"; \u8f68\u9053\u7684\u6444\u50cf\u673a\r\n";
+  const std::u16string lines = u"NUMBER OF CAMERAS: 1\r\nCamera 1\r\n";
+  // A first line of 40 Cyrillic letters (no Ka, U+041A, whose low byte is
+  // 0x1A): its 80 bytes hold no NUL.
+  const std::u16string longLine = std::u16string(40, u'\u0431') + u"\r\n" + lines;  // б
+  // The same with Ka: read as DOS text, it would end at its first byte.
+  const std::u16string longKaLine = std::u16string(40, u'\u041a') + u"\r\n" + lines;
+  const std::string ansi = "; written with a DOS editor, then added to from PowerShell\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"cyrillic", utf16(cyrillic + lines), kUtf16},
+      // Read as DOS text, Ka's 0x1A byte would end the file at once.
+      {"cyrillic_ka_first", utf16(u"\u041a\u0430\u043c\u0435\u0440\u0430 1\r\n" + lines), kUtf16},
+      {"cyrillic_big_endian", utf16(cyrillic + lines, true), kUtf16},
+      {"chinese", utf16(chinese + lines), kUtf16},
+      {"chinese_big_endian", utf16(chinese + lines, true), kUtf16},
+      {"first_nul_behind_64_bytes", utf16(longLine), kUtf16},
+      {"first_nul_behind_64_bytes_big_endian", utf16(longLine, true), kUtf16},
+      {"first_nul_behind_64_bytes_of_ka", utf16(longKaLine), kUtf16},
+      // Appended to ANSI text, at an odd offset and at an even one.
+      {"appended_at_an_odd_offset", ansi + "x\r\n" + utf16(lines), kUtf16},
+      {"appended_at_an_even_offset", ansi + utf16(cyrillic + lines), kUtf16},
+      {"appended_behind_a_block", std::string(40000, '\n') + utf16(u"; " + longLine), kUtf16},
+      // 32-bit numbers: their NULs come in runs, at both parities.
+      {"binary_numbers", std::string("\x02\0\0\0\x90\x01\0\0\xF4\xFF\xFF\xFF", 12), "1" + kNul},
+      // A few NULs at one parity in a large text are stray ones.
+      {"stray_nuls",
+       std::string("a\nb\0\n", 5) + std::string(1000, 'c') + std::string("\0d\0\n", 4), "2" + kNul},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk : {1, 2, 3, 80, 1 << 20}) {
+      EXPECT_EQ(refusalOf(c.text, chunk), c.refusal) << c.name << ", chunk " << chunk;
+    }
+  }
 }
 
 TEST(TextHygieneTest, RefusesUtf16AndNulBytesAndSkipsAUtf8Mark) {

@@ -147,8 +147,11 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanTest, testing::Values(
     // Checks.
     PlanCase{"check", true, false, {"Tracks/t.sc_"}, M::kCheck, "tracks/t.sc_", {}, kPlan,
              A::kCheck, "Tracks/t.sc_", "t", "Tracks/t.scr", false, true},
+    // A check writes nothing: a binary file given is not decoded.
     PlanCase{"check_of_a_binary_file", false, false, {"t.scr"}, M::kCheck, "t.scr", {},
              "error: the info file name must end in .sc_"},
+    PlanCase{"check_of_a_cam_file", false, true, {"t.cam"}, M::kCheck, "t.cam", {},
+             "error: the info file name must end in .ca_"},
     // Binary files given: decoded.
     PlanCase{"dropped_binary_file", false, false, {"t.scr"}, M::kConvert, "t.scr", {}, kPlan,
              A::kDecode, "t.scr", "t", "t.sc_", false, false},
@@ -203,6 +206,39 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanTest, testing::Values(
              "error: is an SCR file, which ostrel writes and decodes: run ostrel on it"}),
     ByName());
 // clang-format on
+
+// A name longer than a file system takes is refused as such, wherever it
+// stands: the system's ENAMETOOLONG is no file that is missing.
+TEST(PlanTest, ANameTooLongForTheSystemIsNotAFileNotFound) {
+  Scratch s;
+  s.write("t.scr", "x");
+  s.write("t.sc_", "x");
+  const std::string stem(296, 'n');  // with an extension, 300 characters
+  struct Given {
+    M mode;
+    std::string name;
+    std::optional<std::string> output;
+  };
+  for (const Given& g :
+       {Given{M::kConvert, stem + ".sc_", {}}, Given{M::kCheck, stem + ".sc_", {}},
+        Given{M::kConvert, stem + ".scr", {}}, Given{M::kDecode, "t.scr", stem + ".sc_"},
+        Given{M::kConvert, stem + "dirs/t.sc_", {}}}) {
+    SCOPED_TRACE(g.name + (g.output ? " -o " + *g.output : ""));
+    Command command;
+    command.mode = g.mode;
+    if (g.output) command.output = s.path(*g.output);
+    Warnings warnings;
+    try {
+      planRun(ostrel::profile(), command, s.path(g.name), warnings);
+      ADD_FAILURE() << "planned";
+    } catch (const Failure& f) {
+      EXPECT_NE(f.kind(), Failure::Kind::kNotFound);
+      EXPECT_EQ(f.where().message,
+                "a name in this path is too long for the system (300 characters; most file "
+                "systems take 255 at most)");
+    }
+  }
+}
 
 // A name typed at the prompt is planned as one on the command line: the
 // converter gets the same plan.

@@ -1,0 +1,170 @@
+// The reading side of a run, end to end: info files that are text of the
+// wrong kind (old Mac line ends, UTF-16 of any letters), names that the
+// system cannot take, a check given a binary file, and names with bytes that
+// must not reach the console raw. Each is refused with a message that says
+// why, and nothing is written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/by_name.h"
+#include "tests/e2e_support.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+
+struct Program {
+  const char* name;
+  std::string exe;
+  const char* info;    // "track7.sc_"
+  const char* binary;  // "track7.scr"
+  const char* infoExtension;
+};
+
+const Program kPrograms[] = {
+    {"ostrel", OSTREL_EXE, "track7.sc_", "track7.scr", ".sc_"},
+    {"quarvel", QUARVEL_EXE, "track7.ca_", "track7.cam", ".ca_"},
+};
+
+class ReadingTest : public testing::TestWithParam<Program> {};
+
+// The example track: its info file and its binary file.
+void layExample(const Scratch& s, const Program& p, const std::string& info) {
+  s.write(p.info, info);
+  s.write(p.binary, Scratch::readSource(std::string("examples/") + p.binary));
+}
+
+std::string exampleInfo(const Program& p) {
+  return Scratch::readSource(std::string("examples/") + p.info);
+}
+
+std::string nothingWritten(const Program& p) {
+  return std::string(p.name) + ": note: nothing was written; the files are as they were\n";
+}
+
+// The example's info file, its lines ending in CR alone.
+TEST_P(ReadingTest, AnInfoFileWithOldMacLineEndsIsRefused) {
+  const Program& p = GetParam();
+  std::string mac = exampleInfo(p);
+  mac.erase(std::remove(mac.begin(), mac.end(), '\n'), mac.end());
+  Scratch s;
+  layExample(s, p, mac);
+  const std::string binary = s.read(p.binary);
+  RunResult r = s.run(p.exe, {p.info});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, std::string(p.name) + ":" + p.info +
+                       ": error: has old Mac line ends (CR alone, no line feeds), so it reads as "
+                       "one line: save it with Windows (CR LF) line ends\n" +
+                       nothingWritten(p));
+  EXPECT_EQ(r.out.find("generated"), std::string::npos);
+  EXPECT_TRUE(s.read(p.binary) == binary);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary}));
+}
+
+// UTF-16 as Notepad saves "Unicode" text, without its byte-order mark: a
+// comment in Cyrillic on top of the example, whose first NUL byte (of the
+// CR LF) stands behind the first 64 bytes.
+TEST_P(ReadingTest, Utf16TextOfLettersBeyondLatin1IsRefusedAsUtf16) {
+  const Program& p = GetParam();
+  std::u16string text = u"; ";
+  for (int i = 0; i < 10; ++i) text += u"\u041a\u0430\u043c\u0435\u0440\u044b ";  // "Камеры "
+  text += u"\r\n";
+  for (char c : exampleInfo(p)) text += static_cast<char16_t>(static_cast<unsigned char>(c));
+  std::string bytes;
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  Scratch s;
+  layExample(s, p, bytes);
+  const std::string binary = s.read(p.binary);
+  RunResult r = s.run(p.exe, {p.info});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, std::string(p.name) + ":" + p.info +
+                       ": error: is UTF-16 text (Notepad calls it \"Unicode\"), which cannot be "
+                       "read here: save it as ANSI or UTF-8 text and try again\n" +
+                       nothingWritten(p));
+  EXPECT_TRUE(s.read(p.binary) == binary);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary}));
+}
+
+// A check reads an info file and writes nothing: given the binary file, it
+// does not decode it (which would write track7.sc_ beside it).
+TEST_P(ReadingTest, ACheckOfTheBinaryFileWritesNothing) {
+  const Program& p = GetParam();
+  Scratch s;
+  const std::string binary = Scratch::readSource(std::string("examples/") + p.binary);
+  s.write(p.binary, binary);
+  RunResult r = s.run(p.exe, {"--check", p.binary});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, std::string(p.name) + ":" + p.binary +
+                       ": error: the info file name must end in " + p.infoExtension + "\n");
+  EXPECT_EQ(s.entries(), std::vector<std::string>{p.binary});
+  EXPECT_TRUE(s.read(p.binary) == binary);
+}
+
+// A name of 300 characters is more than a file system takes: the run says
+// so, rather than that it cannot find the file.
+TEST_P(ReadingTest, ANameTooLongForTheSystemIsNotANameNotFound) {
+  const Program& p = GetParam();
+  Scratch s;
+  layExample(s, p, exampleInfo(p));
+  const std::string stem(296, 'n');  // with an extension, 300 characters
+  const std::string info = stem + p.infoExtension;
+  const std::string binary = stem + (std::string(p.binary).substr(6));
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{info},
+                                             {"--check", info},
+                                             {binary},
+                                             {"--decode", p.binary, "-o", info},
+                                             {stem + "dirs/" + p.info}}) {
+    RunResult r = s.run(p.exe, args);
+    SCOPED_TRACE(args.back().substr(290));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.find("I can't find"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(": error: a name in this path is too long for the system (300 "
+                         "characters; most file systems take 255 at most)\n"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ReadingTest, testing::ValuesIn(kPrograms), ByName());
+
+#ifndef _WIN32
+// Byte 0x7F (DEL) in a name is shown as \x7F in every line that names the
+// file: the closing report, the line of a check, the not-found line, an
+// error's file and a message that quotes a name.
+TEST(NamesTest, ADelByteInANameIsShownEscapedEverywhere) {
+  const std::string stem =
+      "a\x7F"
+      "b";
+  Scratch s;
+  s.write(stem + ".sc_", kOneEntry);
+  s.write(stem + "2.sc_", "no header\r\n");
+  ASSERT_EQ(::symlink((stem + "/gone.scr").c_str(), s.path("l.scr").c_str()), 0);
+  s.write("l.sc_", kOneEntry);
+  // The closing report, the line of a check, a warning at the file's line,
+  // the not-found line, the line of a compare, and a link's target quoted in a
+  // message.
+  const std::vector<std::vector<std::string>> runs = {
+      {stem + ".sc_"},     {"--check", stem + ".sc_"},
+      {stem + "2.sc_"},    {stem + "x.sc_"},
+      {stem + ".scr"},     {"l.sc_"},
+      {"--check", "l.sc_"}};
+  for (const std::vector<std::string>& args : runs) {
+    RunResult r = s.run(OSTREL_EXE, args);
+    SCOPED_TRACE(r.out + r.err);
+    EXPECT_EQ(r.out.find('\x7F'), std::string::npos);
+    EXPECT_EQ(r.err.find('\x7F'), std::string::npos);
+    EXPECT_NE((r.out + r.err).find("a\\x7Fb"), std::string::npos);
+  }
+}
+#endif
+
+}  // namespace
