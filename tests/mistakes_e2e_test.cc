@@ -93,8 +93,9 @@ TEST_P(MistakeTest, IsNamedAtItsLineAndWritesTheSameBytes) {
 const std::string kNinetyX(90, 'x');
 const std::string kSeventyX(70, 'x');
 
+// ostrel: every row an edit of the example track.
 INSTANTIATE_TEST_SUITE_P(
-    Mistakes, MistakeTest,
+    ScrMistakes, MistakeTest,
     testing::Values(
         // ostrel: line 11 holds field 1 of the first entry, 120 at column 33.
         Mistake{"scr_number_one_column_left", false,
@@ -216,8 +217,14 @@ INSTANTIATE_TEST_SUITE_P(
                 edit(kScrInfo, 7, "Entries in view 2     : -4294967295"), 7,
                 "the entry count of view 2 is read as 1, not -4294967295: numbers go from "
                 "-2147483648 to 4294967295",
-                le32(kScrFields)},
-        // quarvel: line 12 holds field 3 of camera 1, 250 at column 40.
+                le32(kScrFields)}),
+    ByName());
+
+// quarvel: the same, one table for its layout.
+INSTANTIATE_TEST_SUITE_P(
+    CamMistakes, MistakeTest,
+    testing::Values(
+        // Line 12 holds field 3 of camera 1, 250 at column 40.
         Mistake{"cam_number_one_column_left", true,
                 edit(kCamInfo, 12, "  field 3                              250"), 12,
                 "field 3 of camera 1 is read as 50, not 250: add one space before 250",
