@@ -38,6 +38,14 @@ const char* operationName(FileOperation operation) {
       return "list";
     case FileOperation::kLink:
       return "link";
+    case FileOperation::kName:
+      return "name";
+    case FileOperation::kSetMode:
+      return "set mode";
+    case FileOperation::kFollow:
+      return "follow link";
+    case FileOperation::kLookUp:
+      return "look up";
   }
   return "?";
 }

@@ -6,8 +6,8 @@
 // asks injectedFault(), which may turn the result into a failure, so that
 // the wrapper's own check of the result is what reports it. Two operations
 // ask first instead, since their real call cannot be undone: the replace
-// (rename) and the move to a new name. A create that the hook fails removes
-// the file it made. By default there is no hook and nothing is injected. The
+// (rename) and the move to a new name. A create, a link or a naming that the
+// hook fails removes what it made. By default there is no hook and nothing is injected. The
 // hook is process-wide and not synchronised: set it only while no other
 // thread works on files.
 #ifndef FRAME_FAULT_INJECTION_H_
@@ -31,8 +31,15 @@ enum class FileOperation {
   kSize,
   kSeek,
   kList,
-  kLink,  // a new name for an existing file (a hard link), as a backup is made
+  kLink,     // a new name for an existing file (a hard link), as a backup is made
+  kName,     // the name given to a new file made without one (File::createTemporary)
+  kSetMode,  // the permission bits given to a new file (chmod)
+  kFollow,   // the text of a symbolic link read, to follow it to its file
+  kLookUp,   // the state of a file about to be replaced (stat, lstat)
 };
+
+// The last of them, for tests that go through them all.
+constexpr FileOperation kLastFileOperation = FileOperation::kLookUp;
 
 // "open", "sync folder", ...: the operation's name, for tests that list
 // what a run did.

@@ -329,22 +329,27 @@ std::string followLinks(const std::string& path) {
                            static_cast<int>(file.path.size()), TRUE) == CSTR_EQUAL) {
     return path;
   }
+  if (int error = injectedFault(FileOperation::kFollow, path)) {
+    fail(path, "cannot read the symbolic link", error);
+  }
   return fromWide(plainPath(file.path));
 #else
   std::string current = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
-    if (::lstat(current.c_str(), &st) != 0) {
-      int error = errno;
+    int error = seam(errorIf(::lstat(current.c_str(), &st) != 0), FileOperation::kLookUp, current);
+    if (error != 0) {
       // A link that leads to nothing; else the path itself, missing or
-      // out of reach, which the open or create reports.
+      // out of reach, which the open or create reports, naming the folder.
       if (current != path && error == ENOENT) pointsNowhere(path, current);
-      return current;
+      if (error == ENOENT || error == ENOTDIR || error == EACCES) return current;
+      fail(path, "cannot look at it", error);
     }
     if (!S_ISLNK(st.st_mode)) return current;
     std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
-    if (n < 0) fail(path, "cannot read the symbolic link", errno);
+    error = seam(errorIf(n < 0), FileOperation::kFollow, current);
+    if (error != 0) fail(path, "cannot read the symbolic link", error);
     std::string target(buffer.data(), static_cast<std::size_t>(n));
     if (target.empty() || target[0] != '/') {
       std::size_t slash = current.find_last_of('/');
@@ -361,20 +366,32 @@ TargetState targetState(const std::string& path) {
   TargetState state;
 #ifdef _WIN32
   DWORD attributes = GetFileAttributesW(toWide(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return state;
-  state.exists = true;
-  state.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  int error = attributes == INVALID_FILE_ATTRIBUTES ? errnoOf(GetLastError()) : 0;
 #else
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return state;
+  int error = errorIf(::stat(path.c_str(), &st) != 0);
+#endif
+  error = seam(error, FileOperation::kLookUp, path);
+  // Not there, or out of reach: the create says so, naming the folder.
+  if (error == ENOENT || error == ENOTDIR || error == EACCES) return state;
+  if (error != 0) fail(path, "cannot look at it", error);
   state.exists = true;
+#ifdef _WIN32
+  state.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  state.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+#else
+  state.folder = S_ISDIR(st.st_mode);
   state.readOnly = (st.st_mode & S_IWUSR) == 0;
   state.mode = static_cast<unsigned>(st.st_mode & 07777);
 #endif
   return state;
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+File::File(File&& other) noexcept
+    : fd_(other.fd_),
+      path_(std::move(other.path_)),
+      unnamed_(other.unnamed_),
+      vanishes_(other.vanishes_) {
   other.fd_ = -1;
 }
 
@@ -383,6 +400,8 @@ File& File::operator=(File&& other) noexcept {
     if (fd_ >= 0) closeFd(fd_);
     fd_ = other.fd_;
     path_ = std::move(other.path_);
+    unnamed_ = other.unnamed_;
+    vanishes_ = other.vanishes_;
     other.fd_ = -1;
   }
   return *this;
@@ -464,14 +483,30 @@ File File::openForReading(const std::string& path) {
   return file;
 }
 
+#ifdef _WIN32
+namespace {
+
+// Marks the file of `fd` to be deleted when its last handle closes, or
+// cancels that; false where the file system cannot.
+bool setDeleteOnClose(int fd, bool deleted) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = deleted ? TRUE : FALSE;
+  return SetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)),
+                                    FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+}  // namespace
+#endif
+
 std::optional<File> File::createNew(const std::string& path) {
 #ifdef _WIN32
   // Shared for deletion, so that a run stopped by Ctrl-C can remove it
-  // while it is still open (temporary_files.h).
+  // while it is still open (temporary_files.h); with the right to delete
+  // it, so that createTemporary() can mark it to go when it is closed.
   int fd = -1;
   int error = 0;
-  HANDLE handle = CreateFileW(toWide(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(toWide(path).c_str(), GENERIC_WRITE | DELETE, kShareAll, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     error = errnoOf(GetLastError());
   } else {
@@ -494,6 +529,81 @@ std::optional<File> File::createNew(const std::string& path) {
   if (error == EEXIST) return std::nullopt;
   if (error != 0) fail(path, "cannot create", error);
   return File(fd, path);
+}
+
+std::optional<File> File::createTemporary(const std::string& path) {
+#ifdef _WIN32
+  std::optional<File> file = createNew(path);
+  // Closed by the system when the process ends, however it ends: the file
+  // goes with it. A file system that cannot (some network shares) keeps a
+  // named file, removed by the run itself.
+  if (file && setDeleteOnClose(file->fd_, true)) file->vanishes_ = true;
+  return file;
+#else
+#ifdef __linux__
+  // Named later through /proc/self/fd where the kernel does not let a
+  // process link a descriptor of its own directly: without /proc, a file
+  // with no name could never be given one, so it is not made.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    const std::string folder = folderOf(path);
+    const std::string shown = folder.empty() ? "." : folder;
+    int fd = ::open(shown.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    int error = seam(errorIf(fd < 0), FileOperation::kCreate, shown);
+    if (error == 0) {
+      File file(fd, path);
+      file.unnamed_ = true;
+      return file;
+    }
+    if (fd >= 0) closeFd(fd);
+    // A file system without unnamed files says EOPNOTSUPP; a kernel older
+    // than them takes the flag for O_DIRECTORY alone (EISDIR), or refuses
+    // it (EINVAL). Anything else is the folder's own failure.
+    if (error != EOPNOTSUPP && error != ENOTSUP && error != EISDIR && error != EINVAL) {
+      fail(path, "cannot create", error);
+    }
+  }
+#endif
+  return createNew(path);
+#endif
+}
+
+bool File::keepAs(const std::string& name) {
+#ifdef _WIN32
+  (void)name;
+  if (!vanishes_) return true;
+  int error = setDeleteOnClose(fd_, false) ? 0 : errnoOf(GetLastError());
+  if (int injected = injectedFault(FileOperation::kName, path_)) {
+    if (error == 0) setDeleteOnClose(fd_, true);  // as if it had never been kept
+    error = injected;
+  }
+  if (error != 0) fail(path_, "cannot create", error);
+  vanishes_ = false;
+  return true;
+#else
+  if (!unnamed_) return true;
+  int error = 0;
+#ifdef __linux__
+  if (::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) != 0) {
+    error = errno;
+    // Linking a descriptor directly needs a privilege on most kernels
+    // (ENOENT without it); the link of /proc/self/fd leads to the same file.
+    if (error == ENOENT || error == EPERM) {
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      error =
+          errorIf(::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0);
+    }
+  }
+#endif
+  if (int injected = injectedFault(FileOperation::kName, name)) {
+    if (error == 0) ::unlink(name.c_str());  // as if it had never been named
+    error = injected;
+  }
+  if (error == EEXIST) return false;
+  if (error != 0) fail(name, "cannot create", error);
+  path_ = name;
+  unnamed_ = false;
+  return true;
+#endif
 }
 
 std::size_t File::read(char* buffer, std::size_t n) {
@@ -626,7 +736,9 @@ void File::setMode(unsigned mode) {
 #ifdef _WIN32
   (void)mode;
 #else
-  if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) fail(path_, "cannot set the mode", errno);
+  int error =
+      seam(errorIf(::fchmod(fd_, static_cast<mode_t>(mode)) != 0), FileOperation::kSetMode, path_);
+  if (error != 0) fail(path_, "cannot set the mode", error);
 #endif
 }
 

@@ -33,19 +33,25 @@ PathKind pathKind(const std::string& path, int* error = nullptr);
 // What a file about to be replaced is.
 struct TargetState {
   bool exists = false;
+  bool folder = false;    // it is a folder, not a file
   bool readOnly = false;  // its owner may not write it (no write bit, or Windows' read-only)
   unsigned mode = 0;      // its permission bits (POSIX)
 };
 
 // `path` with every symbolic link of its own followed: the file it leads
 // to, so that a replace puts the new file there and leaves the link a link.
-// `path` itself when it is no link (or names nothing). Throws Failure naming
-// `path` for a link that points nowhere, and for a chain of links that does
-// not end (more than 40 on POSIX; on Windows, more than the system follows).
-// On Windows the file found is given as a full path.
+// `path` itself when it is no link (or names nothing, or lies in a folder
+// that may not be searched: the create says so, naming the folder). Throws
+// Failure naming `path` for a link that points nowhere, for a chain of links
+// that does not end (more than 40 on POSIX; on Windows, more than the system
+// follows), and for a link or a file that cannot be looked at (a failing
+// device). On Windows the file found is given as a full path.
 std::string followLinks(const std::string& path);
 
-// The state of the file `path`.
+// The state of the file `path`: a file that is not there (or lies in a
+// folder that may not be searched) does not exist; any other failure to
+// look at it throws Failure naming `path`, since a file taken for missing
+// would be replaced without its mode and backups.
 TargetState targetState(const std::string& path);
 
 // An open file, closed by the destructor if close() was not called.
@@ -66,6 +72,24 @@ class File {
   // returns nullopt then, and throws for every other failure. The new file
   // gets the mode of any newly created file (0666 less the umask on POSIX).
   static std::optional<File> createNew(const std::string& path);
+
+  // Creates the new file that is to become `path` so that it goes with the
+  // process if the process ends before keepAs(), even killed outright: on
+  // Linux a file with no name at all in the folder of `path` (O_TMPFILE),
+  // on Windows `path` marked to be deleted when its last handle closes.
+  // Where the file system has neither, it is made as createNew() makes it
+  // (named() tells), and only a run that ends by itself or by a signal
+  // removes it. nullopt when `path` is taken; throws for every other
+  // failure, as createNew().
+  static std::optional<File> createTemporary(const std::string& path);
+  // Gives a file of createTemporary() the name `name` for good (Linux: a
+  // link to it), and makes it path(); false, with nothing made, when that
+  // name is taken. A file that has its name already (Windows, a file system
+  // without unnamed files) is given its own, path(): the deletion on close
+  // is cancelled. Throws Failure naming `name`.
+  bool keepAs(const std::string& name);
+  // Whether the file is on disk under path() (false for an unnamed one).
+  bool named() const { return !unnamed_; }
 
   // Reads up to `n` bytes; returns 0 only at end of file.
   std::size_t read(char* buffer, std::size_t n);
@@ -96,6 +120,8 @@ class File {
   File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_ = -1;
   std::string path_;
+  bool unnamed_ = false;   // made by createTemporary(), and not named yet
+  bool vanishes_ = false;  // deleted when closed, until keepAs() (Windows)
 };
 
 // Moves `from` over `to` in one step, replacing any file named `to`. On

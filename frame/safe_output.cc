@@ -92,7 +92,7 @@ int folderRefusal(const std::string& folder) {
 std::string replaceable(const std::string& target, TargetState& state) {
   std::string file = followLinks(target);
   state = targetState(file);
-  if (state.exists && pathKind(file) == PathKind::kDirectory) {
+  if (state.exists && state.folder) {
     throw Failure(target, "is a folder, not a file: it is not replaced");
   }
   if (state.exists && state.readOnly) {
@@ -150,13 +150,22 @@ void SafeOutputFile::checkTarget(const std::string& target, const Backups& backu
 
 SafeOutputFile::SafeOutputFile(std::string target, const Backups& backups)
     : target_(std::move(target)) {
+  watchSignals();
   TargetState state;
   file_ = replaceable(target_, state);
+  if (state.exists && !backups.bak.empty()) {
+    // A backup in the way is refused now; the backups themselves are made
+    // at the commit, so that nothing but the new file is there until then.
+    checkBackups(target_, backups);
+    backups_wanted_ = backups;
+    mode_ = state.mode;
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = temporaryName();
+    SignalsHeld held;  // a named one is registered before a signal can come
     std::optional<File> created;
     try {
-      created = File::createNew(candidate);
+      created = File::createTemporary(candidate);
     } catch (const Failure& f) {
       // The folder is at fault (it may not be written, it is gone): name it.
       // Anything else is told as the target's, the file the user knows.
@@ -170,7 +179,10 @@ SafeOutputFile::SafeOutputFile(std::string target, const Backups& backups)
     if (!created) continue;  // name taken: draw another
     temp_ = std::move(candidate);
     out_ = std::move(*created);
-    slot_ = rememberTemporary(temp_);
+    if (out_.named()) {
+      named_ = true;
+      slot_ = rememberTemporary(temp_);
+    }
     break;
   }
   if (temp_.empty()) throw Failure(target_, "cannot create a temporary file beside it");
@@ -178,10 +190,8 @@ SafeOutputFile::SafeOutputFile(std::string target, const Backups& backups)
     if (state.exists) {
       asTarget([&] { out_.setMode(state.mode); });
     }
-    if (state.exists && !backups.bak.empty()) prepareBackups(backups, state.mode);
   } catch (...) {
     // No destructor runs for an object that was never made.
-    removePrepared();
     discard();
     throw;
   }
@@ -199,38 +209,63 @@ std::string SafeOutputFile::temporaryName() const {
   return folderOf(file_) + ".oq-" + randomSuffix() + ".tmp";
 }
 
+// Gives `file`, made by File::createTemporary() to be `temp`, its name on
+// disk (another one, into `temp`, if that is taken meanwhile), and
+// registers it under `slot` for removal by a signal.
+void SafeOutputFile::keep(File& file, std::string& temp, int& slot) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    SignalsHeld held;
+    bool registered = file.named();  // when it was made
+    if (file.keepAs(temp)) {
+      if (!registered) slot = rememberTemporary(temp);
+      return;
+    }
+    temp = temporaryName();
+  }
+  throw Failure(temp, "cannot create a temporary file beside it");
+}
+
 // The old file, under a temporary name beside it: a new name of the same
 // file where the file system has hard links, else a copy with its mode.
 SafeOutputFile::Prepared SafeOutputFile::prepare(const std::string& from, const std::string& name,
                                                  bool replace, unsigned mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     Prepared made{temporaryName(), name, -1, replace};
-    bool linked = false;
-    try {
-      linked = linkFile(from, made.temp);
-    } catch (const Failure& f) {
-      if (f.error() == EEXIST) continue;  // name taken: draw another
-      throw;
-    }
-    if (linked) {
-      made.slot = rememberTemporary(made.temp);
-      return made;
+    {
+      SignalsHeld held;
+      bool linked = false;
+      try {
+        linked = linkFile(from, made.temp);
+      } catch (const Failure& f) {
+        if (f.error() == EEXIST) continue;  // name taken: draw another
+        throw;
+      }
+      if (linked) {
+        made.slot = rememberTemporary(made.temp);
+        return made;
+      }
     }
     // A name of its own: where a link was made and then failed, its name
     // may linger until the file is closed (Windows).
     made.temp = temporaryName();
-    std::optional<File> copy = File::createNew(made.temp);
-    if (!copy) continue;
-    made.slot = rememberTemporary(made.temp);  // a copy cut short by a signal goes too
+    std::optional<File> copy;
+    {
+      SignalsHeld held;
+      copy = File::createTemporary(made.temp);
+      if (!copy) continue;
+      if (copy->named()) made.slot = rememberTemporary(made.temp);  // a copy cut short goes too
+    }
     try {
       File old = File::openForReading(from);
       copy->copyFrom(old, 0, old.size());
       copy->setMode(mode);
       copy->sync();
+      keep(*copy, made.temp, made.slot);
       copy->close();
     } catch (...) {
+      bool named = copy->named();
       *copy = File();
-      removeFile(made.temp);
+      if (named) removeFile(made.temp);
       forgetTemporary(made.slot);
       throw;
     }
@@ -239,14 +274,15 @@ SafeOutputFile::Prepared SafeOutputFile::prepare(const std::string& from, const 
   throw Failure(name, "cannot create a temporary file beside it");
 }
 
-void SafeOutputFile::prepareBackups(const Backups& backups, unsigned mode) {
-  checkBackups(target_, backups);
+void SafeOutputFile::prepareBackups() {
+  const Backups& backups = backups_wanted_;
+  if (backups.bak.empty()) return;
   try {
     if (pathKind(backups.bak) != PathKind::kMissing) {
       previous_ = prepare(backups.bak, backups.bak, true, targetState(backups.bak).mode);
     }
-    backups_.push_back(prepare(file_, backups.bak, true, mode));
-    if (!backups.orig.empty()) backups_.push_back(prepare(file_, backups.orig, false, mode));
+    backups_.push_back(prepare(file_, backups.bak, true, mode_));
+    if (!backups.orig.empty()) backups_.push_back(prepare(file_, backups.orig, false, mode_));
   } catch (const Failure& f) {
     removePrepared();
     discard();
@@ -322,9 +358,11 @@ void SafeOutputFile::removePrepared() noexcept {
 
 void SafeOutputFile::discard() noexcept {
   if (temp_.empty()) return;
-  out_ = File();  // close before removing: Windows cannot remove an open file
-  removeFile(temp_);
+  out_ = File();  // close before removing: Windows cannot remove an open file; an unnamed one goes
+  if (named_) removeFile(temp_);
   forgetTemporary(slot_);
+  slot_ = -1;
+  named_ = false;
   temp_.clear();
 }
 
@@ -354,8 +392,12 @@ void SafeOutputFile::commit() { finish(true); }
 void SafeOutputFile::commitNew() { finish(false); }
 
 void SafeOutputFile::finish(bool replace) {
+  asTarget([&] { out_.sync(); });
+  prepareBackups();
+  // Only now, complete and on disk, does the new file get a name.
   asTarget([&] {
-    out_.sync();
+    keep(out_, temp_, slot_);
+    named_ = true;
     out_.close();
   });
   try {

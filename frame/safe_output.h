@@ -1,12 +1,17 @@
 // An output file that replaces its target in one step, or not at all.
 //
 // The new contents go to a temporary file beside the target (same folder, so
-// the final move never crosses file systems), named `.oq-XXXXXXXX.tmp`
-// whatever the target's name. commit() flushes it to disk, closes it, moves
-// it over the target in one step and flushes the folder. Until then a file
-// of the target's name is untouched; if anything fails, the object is
-// destroyed without commit(), or a signal ends the run (temporary_files.h),
-// the temporary file is removed and the target is left exactly as it was.
+// the final move never crosses file systems) that goes with the process
+// however it ends (File::createTemporary: on Linux a file with no name, on
+// Windows one deleted when closed). commit() flushes it to disk, makes the
+// backups, names it `.oq-XXXXXXXX.tmp` whatever the target's name, closes
+// it, moves it over the target in one step and flushes the folder. Until
+// then a file of the target's name is untouched; if anything fails, the
+// object is destroyed without commit(), or a signal ends the run
+// (temporary_files.h), the temporary file goes and the target is left
+// exactly as it was. A run killed outright leaves nothing behind but in the
+// moment of the commit itself (or, on a file system without such files,
+// the named temporary it wrote into).
 //
 // The target is the file the user named:
 // - a symbolic link is followed: the file it points to is replaced, through
@@ -23,11 +28,12 @@
 // Backups, for a target that exists: the old file is kept
 // beside the file it is, as NAME.bak (replaced by each later run) and, when
 // no NAME.orig is there yet, as NAME.orig (never replaced: the game's own
-// file survives any number of builds). Each is made as a hard link to the
-// old file where the file system has them (nothing is copied), else as a
-// copy with the old file's mode, under a temporary name, when the object is
-// made; commit() moves them into place just before the replace, and puts
-// back what was there if the replace then fails. So a run that fails before
+// file survives any number of builds). A .bak in the way (a folder) is
+// refused when the object is made. commit() makes each, once the new file
+// is on disk, as a hard link to the old file where the file system has them
+// (nothing is copied), else as a copy with the old file's mode, under a
+// temporary name; it moves them into place just before the replace, and
+// puts back what was there if the replace then fails. So a run that fails before
 // the replace leaves every file as it was, the backups included. Names
 // follow the file as found ("TRACK7.SCR.bak"), and backups in other letter
 // case are found as DOS finds names.
@@ -97,7 +103,8 @@ class SafeOutputFile {
     bool replace = false;  // `name` may exist: the .bak
   };
   std::string temporaryName() const;
-  void prepareBackups(const Backups& backups, unsigned mode);
+  void keep(File& file, std::string& temp, int& slot);
+  void prepareBackups();
   Prepared prepare(const std::string& from, const std::string& name, bool replace, unsigned mode);
   void placeBackups();
   void undoBackups() noexcept;
@@ -110,10 +117,13 @@ class SafeOutputFile {
 
   std::string target_;  // as named
   std::string file_;    // the file replaced: the target, its links followed
-  std::string temp_;
+  std::string temp_;    // the new file's name, once it has one
   File out_;
-  int slot_ = -1;  // in the signal registry
+  bool named_ = false;  // on disk as temp_ (else it has no name yet)
+  int slot_ = -1;       // in the signal registry
   bool committed_ = false;
+  Backups backups_wanted_;         // of an existing target
+  unsigned mode_ = 0;              // of the old file
   std::vector<Prepared> backups_;  // to be placed, in this order
   Prepared previous_;              // the .bak there before, held until the replace is done
   std::vector<Prepared> placed_;   // placed by this commit, until the replace is done

@@ -79,9 +79,13 @@ void installHandlers() {
 
 }  // namespace
 
-int rememberTemporary(const std::string& path) {
+void watchSignals() {
   static const bool installed = (installHandlers(), true);
   (void)installed;
+}
+
+int rememberTemporary(const std::string& path) {
+  watchSignals();
 #ifdef _WIN32
   std::wstring stored;
   try {
@@ -108,5 +112,19 @@ void forgetTemporary(int slot) {
   slots[slot].live.store(false);
   slots[slot].used.store(false);
 }
+
+#ifdef _WIN32
+SignalsHeld::SignalsHeld() = default;
+SignalsHeld::~SignalsHeld() = default;
+#else
+SignalsHeld::SignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &saved_);
+}
+
+SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+#endif
 
 }  // namespace frame

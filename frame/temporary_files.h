@@ -1,21 +1,34 @@
 // The temporary files of a run, removed when a signal ends it.
 //
-// A run killed by SIGINT (Ctrl-C), SIGTERM or SIGHUP (a closed terminal), or
-// on Windows by Ctrl-C, Ctrl-Break or a closed console window, removes the
-// temporary files it holds before it ends as the signal would have ended it
-// (the way git's lock files go). A run killed outright (SIGKILL, a power cut)
-// cannot: it may leave one temporary, `.oq-XXXXXXXX.tmp` beside the file it
-// was writing, which may be deleted.
+// A new file is made so that it goes with the process however the process
+// ends (File::createTemporary: on Linux it has no name until it is
+// complete, on Windows it is deleted when closed), and is given a name only
+// for the moment of its replace. A run killed by SIGINT (Ctrl-C), SIGTERM
+// or SIGHUP (a closed terminal), or on Windows by Ctrl-C, Ctrl-Break or a
+// closed console window, removes the named temporary files it holds before
+// it ends as the signal would have ended it (the way git's lock files go).
+// A run killed outright (SIGKILL, a power cut) cannot: only in the moment
+// of a replace, or on a file system without unnamed files, may it leave a
+// temporary `.oq-XXXXXXXX.tmp` beside the file it was writing, which may be
+// deleted. A run started with a signal ignored (nohup) keeps ignoring it.
 //
-// The handlers are installed when the first temporary is registered. The
-// registry holds a few paths in fixed storage, so that the handler does no
-// allocation.
+// The handlers are installed by watchSignals(), before the first new file
+// is made, so that a signal finds them whether or not a temporary has a name
+// yet. The registry holds a few paths in fixed storage, so that the handler
+// does no allocation.
 #ifndef FRAME_TEMPORARY_FILES_H_
 #define FRAME_TEMPORARY_FILES_H_
 
 #include <string>
 
+#ifndef _WIN32
+#include <csignal>
+#endif
+
 namespace frame {
+
+// Installs the handlers, once (rememberTemporary() does too).
+void watchSignals();
 
 // Registers `path` for removal if a signal ends the run; returns a slot for
 // forgetTemporary(), or -1 when the registry is full or the path too long
@@ -24,6 +37,22 @@ int rememberTemporary(const std::string& path);
 
 // The temporary of `slot` was removed or renamed by its owner.
 void forgetTemporary(int slot);
+
+// Holds off the signals above while it lives (POSIX; nothing on Windows),
+// for the moment between making a temporary's name and registering it: a
+// signal there would leave a name no handler knows of.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+#ifndef _WIN32
+  sigset_t saved_;
+#endif
+};
 
 }  // namespace frame
 

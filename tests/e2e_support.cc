@@ -254,3 +254,10 @@ RunResult runInProcess(const frame::Tool& tool, const std::vector<std::string>& 
   r.err = err.str();
   return r;
 }
+
+RunResult runInProcess(const frame::Tool& tool, const std::vector<std::string>& args,
+                       const Scratch& in) {
+  std::vector<std::string> paths;
+  for (const std::string& a : args) paths.push_back(a.rfind("-", 0) == 0 ? a : in.path(a));
+  return runInProcess(tool, paths);
+}

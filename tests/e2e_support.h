@@ -20,9 +20,14 @@ namespace frame {
 struct Tool;
 }
 
+class Scratch;
+
 // Runs `tool` in this process, over string streams (no console, nothing on
-// standard input), so that the fault seam of the test applies.
+// standard input), so that the fault seam of the test applies. With `in`,
+// each argument but an option ("-o", "-") names a file of that folder.
 RunResult runInProcess(const frame::Tool& tool, const std::vector<std::string>& args);
+RunResult runInProcess(const frame::Tool& tool, const std::vector<std::string>& args,
+                       const Scratch& in);
 
 class Scratch {
  public:

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "frame/os_file.h"
@@ -19,70 +21,121 @@
 
 namespace {
 
+using frame::FileOperation;
+
+// What the file system of a case lacks.
+enum Lacks : unsigned {
+  kNothing = 0,
+  kHardLinks = 1,     // backups are copies (FAT, some network shares)
+  kUnnamedFiles = 2,  // the new file is written under its temporary name
+};
+
 struct FaultCase {
   const char* name;
   const frame::Tool& (*tool)();
   std::map<std::string, std::string> files;  // what the folder holds before the run
   std::vector<std::string> args;             // file names, relative to the folder
   bool decode;                               // stdout must stay empty on failure
-  bool noLinks = false;                      // a file system without hard links: backups are copies
+  unsigned lacks = kNothing;
+  std::map<std::string, std::string> links = {};  // symbolic links (POSIX): name -> what it holds
+  std::uint64_t kernelCopyLimit = UINT64_MAX;     // 0: every copy through a buffer
 };
 
-RunResult runInProcess(const FaultCase& c, const Scratch& s) {
-  std::vector<std::string> args;
-  for (const std::string& a : c.args) args.push_back(a.rfind("-", 0) == 0 ? a : s.path(a));
-  return ::runInProcess(c.tool(), args);
+bool isTemporary(const std::string& path) { return path.find(".oq-") != std::string::npos; }
+
+// The fault the file system of `c` itself gives `op`, before any a test
+// injects: what it lacks, as the system says it.
+int lacking(const FaultCase& c, FileOperation op, const std::string& path) {
+  if ((c.lacks & kHardLinks) && op == FileOperation::kLink) return ENOTSUP;
+  // The unnamed file is made in the folder itself, its name is known only later.
+  if ((c.lacks & kUnnamedFiles) && op == FileOperation::kCreate && !isTemporary(path)) {
+    return EOPNOTSUPP;
+  }
+  return 0;
 }
 
 void lay(const Scratch& s, const FaultCase& c) {
   for (const auto& [name, bytes] : c.files) s.write(name, bytes);
+  for (const auto& [name, to] : c.links) {
+    std::filesystem::create_symlink(std::filesystem::u8path(to),
+                                    std::filesystem::u8path(s.path(name)));
+  }
 }
 
 class FaultTest : public testing::TestWithParam<FaultCase> {
  protected:
-  void TearDown() override { frame::setFaultHook(nullptr); }
+  void SetUp() override {
+#ifdef _WIN32
+    if (!GetParam().links.empty()) GTEST_SKIP() << "symbolic links are POSIX here";
+#endif
+    frame::setKernelCopyLimit(GetParam().kernelCopyLimit);
+  }
+  void TearDown() override {
+    frame::setFaultHook(nullptr);
+    frame::setKernelCopyLimit(UINT64_MAX);
+  }
 };
 
-// The files of the folder, by name.
+// The files of the folder, by name; a symbolic link as what it holds, so
+// that a link replaced by a file shows.
 std::map<std::string, std::string> filesOf(const Scratch& s) {
   std::map<std::string, std::string> files;
-  for (const std::string& name : s.entries()) files[name] = s.read(name);
+  for (const std::string& name : s.entries()) {
+    std::filesystem::path p = std::filesystem::u8path(s.path(name));
+    files[name] = std::filesystem::is_symlink(p)
+                      ? "link to " + std::filesystem::read_symlink(p).u8string()
+                      : s.read(name);
+  }
   return files;
+}
+
+// What the folder holds before the run of `c`, as filesOf() tells it.
+std::map<std::string, std::string> before(const FaultCase& c) {
+  std::map<std::string, std::string> files = c.files;
+  for (const auto& [name, to] : c.links) files[name] = "link to " + to;
+  return files;
+}
+
+// The operations of a clean run of `c`, in order.
+std::vector<FileOperation> cleanRun(const FaultCase& c,
+                                    std::map<std::string, std::string>* written) {
+  Scratch s;
+  lay(s, c);
+  std::vector<FileOperation> ops;
+  frame::setFaultHook([&](FileOperation op, const std::string& path) {
+    if (int error = lacking(c, op, path)) return error;
+    ops.push_back(op);
+    return 0;
+  });
+  RunResult clean = runInProcess(c.tool(), c.args, s);
+  frame::setFaultHook(nullptr);
+  EXPECT_EQ(clean.status, 0) << clean.err;
+  if (written) *written = filesOf(s);
+  return ops;
 }
 
 TEST_P(FaultTest, EveryFailedOperationLeavesTheFilesAsTheyWere) {
   const FaultCase& c = GetParam();
-  int operations = 0;
   std::map<std::string, std::string> written;  // by a clean run
-  {
-    Scratch s;
-    lay(s, c);
-    frame::setFaultHook([&](frame::FileOperation op, const std::string&) {
-      if (c.noLinks && op == frame::FileOperation::kLink) return ENOTSUP;
-      return ++operations, 0;
-    });
-    RunResult clean = runInProcess(c, s);
-    frame::setFaultHook(nullptr);
-    ASSERT_EQ(clean.status, 0) << clean.err;
-    ASSERT_GT(operations, 0);
-    written = filesOf(s);
-  }
+  const int operations = static_cast<int>(cleanRun(c, &written).size());
+  ASSERT_GT(operations, 0);
+  ASSERT_FALSE(HasFailure());
 
   for (int k = 1; k <= operations; ++k) {
     Scratch s;
     lay(s, c);
     int seen = 0;
-    frame::FileOperation failed{};
-    frame::setFaultHook([&](frame::FileOperation op, const std::string&) {
-      if (c.noLinks && op == frame::FileOperation::kLink) return ENOTSUP;
+    FileOperation failed{};
+    frame::setFaultHook([&](FileOperation op, const std::string& path) {
+      if (int error = lacking(c, op, path)) return error;
       if (++seen != k) return 0;
       failed = op;
       return k % 2 ? EIO : ENOSPC;
     });
-    RunResult r = runInProcess(c, s);
+    RunResult r = runInProcess(c.tool(), c.args, s);
     frame::setFaultHook(nullptr);
-    SCOPED_TRACE("operation " + std::to_string(k) + " of " + std::to_string(operations) +
-                 ", kind " + std::to_string(static_cast<int>(failed)));
+    SCOPED_TRACE("operation " + std::to_string(k) + " of " + std::to_string(operations) + ", " +
+                 frame::operationName(failed));
     EXPECT_EQ(r.err.find(".tmp"), std::string::npos) << r.err;  // messages name the user's files
     if (failed == frame::FileOperation::kList) {
       // Only the look-up of other letter case is lost, and a warning says so.
@@ -112,7 +165,7 @@ TEST_P(FaultTest, EveryFailedOperationLeavesTheFilesAsTheyWere) {
       continue;
     }
     EXPECT_NE(r.err.find(": cannot "), std::string::npos) << r.err;
-    EXPECT_TRUE(filesOf(s) == c.files);  // byte for byte, and no temporary left
+    EXPECT_TRUE(filesOf(s) == before(c));  // byte for byte, links as links, and no temporary left
   }
   std::cout << "[ faults   ] " << operations << " injected\n";
 }
@@ -126,97 +179,137 @@ std::string cam(int count, std::size_t tail) {
   return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, FaultTest,
-    testing::Values(
-        FaultCase{"ostrel_new_file", ostrel::tool, {{"t.sc_", kScrInfo}}, {"t.sc_"}, false},
-        FaultCase{"ostrel_replacing",
-                  ostrel::tool,
-                  {{"t.sc_", kScrInfo}, {"t.scr", le32({1, 0})}},
-                  {"t.sc_"},
-                  false},
-        FaultCase{"ostrel_large_info",
-                  ostrel::tool,
-                  {{"t.sc_", std::string(200000, '\n') + kScrInfo}},
-                  {"t.sc_"},
-                  false},
-        // Backups: a second build, the .bak replaced and the .orig kept; and
-        // backups copied where there are no hard links.
-        FaultCase{"ostrel_second_build",
-                  ostrel::tool,
-                  {{"t.sc_", kScrInfo},
-                   {"t.scr", le32({1, 0})},
-                   {"t.scr.bak", "previous"},
-                   {"t.scr.orig", "the game's"}},
-                  {"t.sc_"},
-                  false},
-        FaultCase{"ostrel_copied_backups",
-                  ostrel::tool,
-                  {{"t.sc_", kScrInfo}, {"t.scr", le32({1, 0})}, {"t.scr.bak", "previous"}},
-                  {"t.sc_"},
-                  false,
-                  true},
-        FaultCase{"quarvel_copied_backups",
-                  quarvel::tool,
-                  {{"t.ca_", kCamInfo}, {"t.cam", cam(1, 3000)}},
-                  {"t.ca_"},
-                  false,
-                  true},
-        FaultCase{"ostrel_decode_over_a_file_named",
-                  ostrel::tool,
-                  {{"t.scr", le32({1, 1, 1, 2, 3, 4})}, {"mine.sc_", "mine"}},
-                  {"-o", "mine.sc_", "t.scr"},
-                  false},
-        FaultCase{"quarvel_small_tail",
-                  quarvel::tool,
-                  {{"t.ca_", kCamInfo}, {"t.cam", cam(1, 2)}},
-                  {"t.ca_"},
-                  false},
-        FaultCase{"quarvel_large_tail",
-                  quarvel::tool,
-                  {{"t.ca_", kCamInfo}, {"t.cam", cam(5, 200000)}},
-                  {"t.ca_"},
-                  false},
-        FaultCase{"ostrel_decode",
-                  ostrel::tool,
-                  {{"t.scr", le32({1, 1, 1, 2, 3, 4})}},
-                  {"--decode", "-o", "-", "t.scr"},
-                  true},
-        FaultCase{"quarvel_decode",
-                  quarvel::tool,
-                  {{"t.cam", cam(2, 10)}},
-                  {"--decode", "-o", "-", "t.cam"},
-                  true},
-        // A dropped binary file: decoded into a new info file beside it.
-        FaultCase{"ostrel_decode_to_file",
-                  ostrel::tool,
-                  {{"t.scr", le32({1, 1, 1, 2, 3, 4})}},
-                  {"t.scr"},
-                  false},
-        FaultCase{
-            "quarvel_decode_to_file", quarvel::tool, {{"t.cam", cam(2, 10)}}, {"t.cam"}, false}),
-    ByName());
+const std::vector<FaultCase> kCases = {
+    FaultCase{"ostrel_new_file", ostrel::tool, {{"t.sc_", kScrInfo}}, {"t.sc_"}, false},
+    FaultCase{"ostrel_replacing",
+              ostrel::tool,
+              {{"t.sc_", kScrInfo}, {"t.scr", le32({1, 0})}},
+              {"t.sc_"},
+              false},
+    FaultCase{"ostrel_large_info",
+              ostrel::tool,
+              {{"t.sc_", std::string(200000, '\n') + kScrInfo}},
+              {"t.sc_"},
+              false},
+    // Backups: a second build, the .bak replaced and the .orig kept; and
+    // backups copied where there are no hard links.
+    FaultCase{"ostrel_second_build",
+              ostrel::tool,
+              {{"t.sc_", kScrInfo},
+               {"t.scr", le32({1, 0})},
+               {"t.scr.bak", "previous"},
+               {"t.scr.orig", "the game's"}},
+              {"t.sc_"},
+              false},
+    FaultCase{"ostrel_copied_backups",
+              ostrel::tool,
+              {{"t.sc_", kScrInfo}, {"t.scr", le32({1, 0})}, {"t.scr.bak", "previous"}},
+              {"t.sc_"},
+              false,
+              kHardLinks},
+    FaultCase{"quarvel_copied_backups",
+              quarvel::tool,
+              {{"t.ca_", kCamInfo}, {"t.cam", cam(1, 3000)}},
+              {"t.ca_"},
+              false,
+              kHardLinks},
+    // The new file written under its temporary name from the start, and
+    // with copies for backups too (FAT on a memory stick).
+    FaultCase{"ostrel_without_unnamed_files",
+              ostrel::tool,
+              {{"t.sc_", kScrInfo}, {"t.scr", le32({1, 0})}, {"t.scr.bak", "previous"}},
+              {"t.sc_"},
+              false,
+              kUnnamedFiles},
+    FaultCase{"quarvel_without_unnamed_files_or_links",
+              quarvel::tool,
+              {{"t.ca_", kCamInfo}, {"t.cam", cam(1, 3000)}},
+              {"t.ca_"},
+              false,
+              kUnnamedFiles | kHardLinks},
+    // The target reached through a chain of links: the file at its end
+    // is replaced, beside it its backups, and every link stays a link.
+    FaultCase{"ostrel_through_a_chain_of_links",
+              ostrel::tool,
+              {{"t.sc_", kScrInfo}, {"real.scr", le32({1, 0})}},
+              {"t.sc_"},
+              false,
+              kNothing,
+              {{"t.scr", "b.scr"}, {"b.scr", "c.scr"}, {"c.scr", "real.scr"}}},
+    // The tail copied through a buffer, as where the kernel cannot.
+    FaultCase{"quarvel_buffered_copy",
+              quarvel::tool,
+              {{"t.ca_", kCamInfo}, {"t.cam", cam(5, 200000)}},
+              {"t.ca_"},
+              false,
+              kNothing,
+              {},
+              0},
+    FaultCase{"ostrel_decode_over_a_file_named",
+              ostrel::tool,
+              {{"t.scr", le32({1, 1, 1, 2, 3, 4})}, {"mine.sc_", "mine"}},
+              {"-o", "mine.sc_", "t.scr"},
+              false},
+    FaultCase{"quarvel_small_tail",
+              quarvel::tool,
+              {{"t.ca_", kCamInfo}, {"t.cam", cam(1, 2)}},
+              {"t.ca_"},
+              false},
+    FaultCase{"quarvel_large_tail",
+              quarvel::tool,
+              {{"t.ca_", kCamInfo}, {"t.cam", cam(5, 200000)}},
+              {"t.ca_"},
+              false},
+    FaultCase{"ostrel_decode",
+              ostrel::tool,
+              {{"t.scr", le32({1, 1, 1, 2, 3, 4})}},
+              {"--decode", "-o", "-", "t.scr"},
+              true},
+    FaultCase{"quarvel_decode",
+              quarvel::tool,
+              {{"t.cam", cam(2, 10)}},
+              {"--decode", "-o", "-", "t.cam"},
+              true},
+    // A dropped binary file: decoded into a new info file beside it.
+    FaultCase{"ostrel_decode_to_file",
+              ostrel::tool,
+              {{"t.scr", le32({1, 1, 1, 2, 3, 4})}},
+              {"t.scr"},
+              false},
+    FaultCase{"quarvel_decode_to_file", quarvel::tool, {{"t.cam", cam(2, 10)}}, {"t.cam"}, false}};
 
-}  // namespace
+INSTANTIATE_TEST_SUITE_P(Runs, FaultTest, testing::ValuesIn(kCases), ByName());
 
-namespace {
+// The table above fails every operation that the seam has somewhere: a
+// new operation without a case that reaches it has its failure path untried.
+TEST(FaultTableTest, ReachesEveryOperation) {
+  std::set<std::string> reached;
+  for (const FaultCase& c : kCases) {
+#ifdef _WIN32
+    if (!c.links.empty()) continue;
+#endif
+    frame::setKernelCopyLimit(c.kernelCopyLimit);
+    for (FileOperation op : cleanRun(c, nullptr)) reached.insert(frame::operationName(op));
+    frame::setKernelCopyLimit(UINT64_MAX);
+  }
+  for (int i = 0; i <= static_cast<int>(frame::kLastFileOperation); ++i) {
+    auto op = static_cast<FileOperation>(i);
+#ifdef _WIN32
+    // No modes there, and no links in the table.
+    if (op == FileOperation::kSetMode || op == FileOperation::kFollow) continue;
+#endif
+    EXPECT_EQ(reached.count(frame::operationName(op)), 1u) << frame::operationName(op);
+  }
+}
 
-// A folder that refuses new files (as one the user may not write does; root
-// may write any, so the seam stands in for it).
-TEST(FaultTest, ACreateThatTheFolderRefusesNamesTheFolder) {
-  Scratch s;
-  s.makeFolder("ro");
-  s.write("ro/t.sc_", kScrInfo);
-  frame::setFaultHook([](frame::FileOperation op, const std::string&) {
-    return op == frame::FileOperation::kCreate ? EACCES : 0;
-  });
-  RunResult r = runInProcess({"x", ostrel::tool, {}, {"ro/t.sc_"}, false}, s);
-  frame::setFaultHook(nullptr);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(withoutNotes(r.err), "ostrel:" + s.path("ro/") +
-                                     ": error: cannot create t.scr in this folder: " +
-                                     frame::systemReason(EACCES) + "\n");
-  EXPECT_EQ(s.entries("ro"), std::vector<std::string>{"t.sc_"});
+// Every operation has a name of its own, for the traces above.
+TEST(FaultTableTest, EveryOperationHasItsOwnName) {
+  std::set<std::string> names;
+  for (int i = 0; i <= static_cast<int>(frame::kLastFileOperation); ++i) {
+    std::string name = frame::operationName(static_cast<FileOperation>(i));
+    EXPECT_NE(name, "?");
+    EXPECT_TRUE(names.insert(name).second) << name;
+  }
 }
 
 }  // namespace

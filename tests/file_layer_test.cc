@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -37,27 +38,74 @@ class FileLayerTest : public testing::Test {
 
 bool isTemporary(const std::string& path) { return path.find(".oq-") != std::string::npos; }
 
-TEST_F(FileLayerTest, AReplaceWritesSyncsClosesReplacesAndSyncsTheFolderInThatOrder) {
+// The names of `ops`, as the seam tells them, for a failure to show.
+std::vector<std::string> namesOf(const std::vector<FileOperation>& ops) {
+  std::vector<std::string> names;
+  for (FileOperation op : ops) names.push_back(frame::operationName(op));
+  return names;
+}
+
+// The operations of a build over an old file, on the new file, the old one
+// and their folder, in order. `unnamed`: the file system makes files with
+// no name (else the unnamed create says it cannot, as on FAT); `links`: it
+// has hard links (else the backups are copies).
+std::vector<FileOperation> replaceSteps(bool unnamed, bool links = true) {
   Scratch s;
   s.write("t.sc_", kOneEntry);
   s.write("t.scr", "old");
-  std::vector<std::string> steps;
+  std::vector<FileOperation> steps;
   frame::setFaultHook([&](FileOperation op, const std::string& path) {
     bool mine = isTemporary(path) || path == s.path("t.scr") || path == s.path("");
-    if (mine && op != FileOperation::kList) steps.push_back(frame::operationName(op));
-    return 0;
+    if (!mine || op == FileOperation::kList) return 0;
+    if (!unnamed && op == FileOperation::kCreate && !isTemporary(path)) return EOPNOTSUPP;
+    steps.push_back(op);
+    return !links && op == FileOperation::kLink ? ENOTSUP : 0;
   });
   RunResult r = runInProcess(ostrel::tool(), {s.path("t.sc_")});
-  ASSERT_EQ(r.status, 0) << r.err;
-  // The old file is read first, to say what the build changes (here, that
-  // it cannot tell: "old" is no SCR file), before anything is made; its
-  // .bak and .orig are linked under temporary names as soon as the new
-  // file's temporary is there, and moved into place just before the
-  // replace.
-  EXPECT_EQ(steps,
-            (std::vector<std::string>{"open", "size", "read", "read", "create", "link", "link",
-                                      "write", "sync", "close", "replace", "sync folder"}));
+  frame::setFaultHook(nullptr);
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
+  return steps;
+}
+
+TEST_F(FileLayerTest, AReplaceWritesSyncsClosesReplacesAndSyncsTheFolderInThatOrder) {
+  using Op = FileOperation;
+  // The target is looked at (its links, its state) before anything else;
+  // the old file is read to say what the build changes (here, that it
+  // cannot tell: "old" is no SCR file), and looked at again as the new
+  // file is made. That one has no name while it is written: it gets its
+  // mode, its contents, goes to disk, and only then are the backups
+  // linked, the new file named, closed, and moved over the target.
+#ifdef _WIN32
+  // Windows follows links itself (one look-up), and has no modes; its new
+  // file always has a name, deleted when closed until it is kept.
+  std::vector<Op> steps = {Op::kLookUp, Op::kOpen,   Op::kSize,  Op::kRead,    Op::kRead,
+                           Op::kLookUp, Op::kCreate, Op::kWrite, Op::kSync,    Op::kLink,
+                           Op::kLink,   Op::kName,   Op::kClose, Op::kReplace, Op::kSyncFolder};
+  EXPECT_EQ(namesOf(replaceSteps(true)), namesOf(steps));
+#else
+  std::vector<Op> steps = {Op::kLookUp,  Op::kLookUp, Op::kLookUp,  Op::kOpen,      Op::kSize,
+                           Op::kRead,    Op::kRead,   Op::kLookUp,  Op::kLookUp,    Op::kCreate,
+                           Op::kSetMode, Op::kWrite,  Op::kSync,    Op::kLink,      Op::kLink,
+                           Op::kName,    Op::kClose,  Op::kReplace, Op::kSyncFolder};
+  EXPECT_EQ(namesOf(replaceSteps(true)), namesOf(steps));
+  // Without unnamed files the new file is made under its temporary name
+  // at once, and has no naming to wait for.
+  steps.erase(std::find(steps.begin(), steps.end(), Op::kName));
+  EXPECT_EQ(namesOf(replaceSteps(false)), namesOf(steps));
+  // Without hard links each backup is a copy, on disk before it is named.
+  std::vector<Op> copies = {Op::kLookUp,  Op::kLookUp, Op::kLookUp, Op::kOpen,   Op::kSize,
+                            Op::kRead,    Op::kRead,   Op::kLookUp, Op::kLookUp, Op::kCreate,
+                            Op::kSetMode, Op::kWrite,  Op::kSync};
+  for (int backup = 0; backup < 2; ++backup) {
+    for (Op op : {Op::kLink, Op::kCreate, Op::kOpen, Op::kSize, Op::kRead, Op::kWrite, Op::kSetMode,
+                  Op::kSync, Op::kName, Op::kClose}) {
+      copies.push_back(op);
+    }
+  }
+  for (Op op : {Op::kName, Op::kClose, Op::kReplace, Op::kSyncFolder}) copies.push_back(op);
+  EXPECT_EQ(namesOf(replaceSteps(true, false)), namesOf(copies));
+#endif
 }
 
 // The old CAM file with `count` cameras and a tail of `tail` bytes that
@@ -256,28 +304,49 @@ TEST_F(FileLayerTest, EachFailureCarriesTheErrorOfItsOwnCall) {
 }
 
 #ifndef _WIN32
+// The signal comes once, at the first write of the new file: the run must
+// end by it then, as the handler passes it on. (One that came at every
+// write would end the run at the second even behind a handler that forgot
+// to.) The new file has no name yet, or, on a file system without unnamed
+// files, one that the handler removes.
 TEST_F(FileLayerTest, ASignalInTheMiddleOfAWriteRemovesTheTemporaryAndEndsTheRun) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal);
-    Scratch s;
-    s.write("t.ca_", camCount("1") + camBlock(1));
-    const std::string old = camWithTail(1, 200000);
-    s.write("t.cam", old);
-    pid_t pid = fork();
-    if (pid == 0) {
-      frame::setFaultHook([signal](FileOperation op, const std::string& path) {
-        if (op == FileOperation::kWrite && isTemporary(path)) raise(signal);
-        return 0;
-      });
-      runInProcess(quarvel::tool(), {s.path("t.ca_")});
-      _exit(0);  // not reached: the signal ends the run
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    // The handler keeps a signal that the run was started to ignore.
+    if (now.sa_handler == SIG_IGN) GTEST_SKIP() << strsignal(signal) << " is ignored here";
+  }
+  for (bool unnamed : {true, false}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + (unnamed ? "" : ", without unnamed files"));
+      Scratch s;
+      s.write("t.ca_", camCount("1") + camBlock(1));
+      const std::string old = camWithTail(1, 200000);
+      s.write("t.cam", old);
+      pid_t pid = fork();
+      if (pid == 0) {
+        bool raised = false;
+        frame::setKernelCopyLimit(0);  // writes of its own, in pieces
+        frame::setFaultHook([&](FileOperation op, const std::string& path) {
+          if (!unnamed && op == FileOperation::kCreate && !isTemporary(path)) return EOPNOTSUPP;
+          if (op == FileOperation::kWrite && isTemporary(path) && !raised) {
+            raised = true;
+            raise(signal);
+          }
+          return 0;
+        });
+        runInProcess(quarvel::tool(), {s.path("t.ca_")});
+        _exit(0);  // not reached: the signal ends the run
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFSIGNALED(status)) << "status " << status;
+      if (WIFSIGNALED(status)) {
+        EXPECT_EQ(WTERMSIG(status), signal);
+      }
+      EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
+      EXPECT_TRUE(s.read("t.cam") == old);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), signal);
-    EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
-    EXPECT_TRUE(s.read("t.cam") == old);
   }
 }
 #endif

@@ -358,8 +358,8 @@ TEST(TargetTest, AFolderThatMayNotBeWrittenIsNamed) {
     EXPECT_EQ(checked.status, 1);
     EXPECT_EQ(checked.err, withoutNotes(r.err));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, programName(*p) + ":ro/: cannot create " + p->output +
-                         " in this folder: permission denied\n");
+    EXPECT_EQ(withoutNotes(r.err), programName(*p) + ":ro/: error: cannot create " + p->output +
+                                       " in this folder: permission denied\n");
   }
 }
 

@@ -1,0 +1,132 @@
+// Where the new file goes, end to end with the real programs (POSIX): a
+// target reached through a chain of links in another folder, and a folder
+// that the user may not write, seen by a user who is not root.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+struct Program {
+  const char* name;
+  std::string exe, info, output, infoText, old;
+};
+
+const Program kPrograms[] = {
+    {"ostrel", OSTREL_EXE, "t.sc_", "t.scr", kOneEntry, le32({1, 0})},
+    {"quarvel", QUARVEL_EXE, "t.ca_", "t.cam", camCount("1") + camBlock(1), le32({0}) + "tail"}};
+
+bool isLink(const Scratch& s, const std::string& name) {
+  struct stat st;
+  return ::lstat(s.path(name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// t.scr -> b -> ../c -> game/real: three hops, two folders. The file at
+// the end is replaced, its backups stand beside it, and each link is left
+// a link, holding what it held.
+TEST(OutputPathTest, AChainOfLinksLeadsToTheFileReplacedAndStaysAChain) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    Scratch s;
+    s.makeFolder("work");
+    s.makeFolder("game");
+    s.write("work/" + p.info, p.infoText);
+    s.write("game/real", p.old);
+    ASSERT_EQ(::symlink("b", s.path("work/" + p.output).c_str()), 0);
+    ASSERT_EQ(::symlink("../c", s.path("work/b").c_str()), 0);
+    ASSERT_EQ(::symlink("game/real", s.path("c").c_str()), 0);
+    RunResult r = s.run(p.exe, {"work/" + p.info});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(isLink(s, "work/" + p.output));
+    EXPECT_TRUE(isLink(s, "work/b"));
+    EXPECT_TRUE(isLink(s, "c"));
+    EXPECT_FALSE(s.read("game/real") == p.old);
+    EXPECT_TRUE(s.read("work/" + p.output) == s.read("game/real"));
+    EXPECT_TRUE(s.read("game/real.bak") == p.old);
+    EXPECT_TRUE(s.read("game/real.orig") == p.old);
+    EXPECT_EQ(s.entries("game"), (std::vector<std::string>{"real", "real.bak", "real.orig"}));
+    EXPECT_EQ(s.entries("work"), (std::vector<std::string>{"b", p.info, p.output}));
+  }
+}
+
+// Runs `exe` in `s` as the user nobody (from root); status -1 if it
+// cannot be.
+RunResult runAsNobody(const Scratch& s, const std::string& exe,
+                      const std::vector<std::string>& args) {
+  RunResult result;
+  std::string err = s.path("") + "../" + "nobody.err";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (null < 0 || out < 0 || chdir(s.path("").c_str()) != 0 || setgroups(0, nullptr) != 0 ||
+        setgid(65534) != 0 || setuid(65534) != 0) {
+      _exit(126);
+    }
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(out, 2);
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  FILE* f = fopen(err.c_str(), "rb");
+  if (f) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) result.err.append(buffer, n);
+    fclose(f);
+  }
+  ::unlink(err.c_str());
+  return result;
+}
+
+// A folder the user may not write: the message names the folder, for the
+// run and for --check alike, and nothing is written. The link variant:
+// the folder named is the one of the file the link leads to.
+TEST(OutputPathTest, AFolderThatMayNotBeWrittenIsNamedToAUserWhoIsNotRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as nobody";
+  for (const Program& p : kPrograms) {
+    for (bool linked : {false, true}) {
+      SCOPED_TRACE(std::string(p.name) + (linked ? ", through a link" : ""));
+      Scratch s;
+      ASSERT_EQ(::chmod(s.path("").c_str(), 0755), 0);
+      s.makeFolder("ro");
+      s.makeFolder("work");
+      std::string folder = linked ? "work/" : "ro/";
+      s.write(folder + p.info, p.infoText);
+      s.write("ro/" + p.output, p.old);
+      if (linked) {
+        const std::string to = "../ro/" + p.output;
+        ASSERT_EQ(::symlink(to.c_str(), s.path("work/" + p.output).c_str()), 0);
+      }
+      ASSERT_EQ(::chmod(s.path("ro").c_str(), 0555), 0);
+      ASSERT_EQ(::chmod(s.path("work").c_str(), 0777), 0);
+      RunResult r = runAsNobody(s, p.exe, {folder + p.info});
+      if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
+      RunResult checked = runAsNobody(s, p.exe, {"--check", folder + p.info});
+      EXPECT_EQ(r.status, 1) << r.err;
+      std::string shown = linked ? "work/../ro/" : "ro/";
+      EXPECT_EQ(withoutNotes(r.err), std::string(p.name) + ":" + shown + ": error: cannot create " +
+                                         p.output + " in this folder: permission denied\n");
+      EXPECT_EQ(checked.status, 1);
+      EXPECT_EQ(withoutNotes(checked.err), withoutNotes(r.err));
+      const std::vector<std::string> left =
+          linked ? std::vector<std::string>{p.output} : std::vector<std::string>{p.info, p.output};
+      EXPECT_EQ(s.entries("ro"), left);
+      EXPECT_TRUE(s.read("ro/" + p.output) == p.old);
+    }
+  }
+}
+
+}  // namespace
