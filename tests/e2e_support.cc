@@ -16,6 +16,8 @@
 #include "frame/windows_text.h"
 #else
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -162,29 +164,14 @@ RunResult Scratch::run(const std::string& exe, const std::vector<std::string>& a
   CloseHandle(out);
   CloseHandle(err);
 #else
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir_.c_str()) != 0) _exit(126);
-    ::umask(static_cast<mode_t>(umask));
-    if (fileSizeLimit >= 0) {
-      rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    int in = open((io / "in").c_str(), O_RDONLY);
-    int out = open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  SpawnOptions o;
+  o.dir = dir_;
+  o.in = (io / "in").string();
+  o.out = (io / "out").string();
+  o.err = (io / "err").string();
+  o.umask = static_cast<int>(umask);
+  o.fileSizeLimit = fileSizeLimit;
+  result.status = waitFor(spawn(exe, args, o));
 #endif
   result.out = readAll(io / "out");
   result.err = readAll(io / "err");
@@ -214,22 +201,12 @@ RunResult Scratch::runOnTerminal(const std::string& exe,
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return result;
   std::string slave = ptsname(master);
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    int tty = open(slave.c_str(), O_RDWR);
-    int null = open("/dev/null", O_RDWR);
-    if (tty < 0 || chdir(dir_.c_str()) != 0) _exit(126);
-    dup2(null, 0);
-    dup2(tty, 1);
-    dup2(null, 2);
-    close(master);
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  SpawnOptions o;
+  o.dir = dir_;
+  o.out = slave;
+  o.newSession = true;
+  int pid = spawn(exe, args, o);
   char buffer[4096];
   for (;;) {  // until the program has ended and closed its side (EIO)
     ssize_t got = ::read(master, buffer, sizeof buffer);
@@ -237,12 +214,51 @@ RunResult Scratch::runOnTerminal(const std::string& exe,
     result.out.append(buffer, static_cast<std::size_t>(got));
   }
   close(master);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.status = waitFor(pid);
 #endif
   return result;
 }
+
+#ifndef _WIN32
+int spawn(const std::string& exe, const std::vector<std::string>& args, const SpawnOptions& o) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (o.newSession) setsid();
+  auto stream = [](const std::string& name, int flags) {
+    return open(name.empty() ? "/dev/null" : name.c_str(), flags, 0644);
+  };
+  int in = stream(o.in, O_RDONLY);
+  int out = stream(o.out, o.newSession ? O_RDWR : O_WRONLY | O_CREAT | O_TRUNC);
+  int err = stream(o.err, O_WRONLY | O_CREAT | O_TRUNC);
+  if (in < 0 || out < 0 || err < 0 || chdir(o.dir.c_str()) != 0) _exit(126);
+  if (o.umask >= 0) ::umask(static_cast<mode_t>(o.umask));
+  if (o.fileSizeLimit >= 0) {
+    rlimit limit{static_cast<rlim_t>(o.fileSizeLimit), static_cast<rlim_t>(o.fileSizeLimit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (o.asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+    _exit(126);
+  }
+  if (o.defaultSignals) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+  }
+  if (o.ignoreHangUp) ::signal(SIGHUP, SIG_IGN);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(exe.c_str(), argv.data());
+  _exit(127);
+}
+
+int waitFor(int pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+#endif
 
 RunResult runInProcess(const frame::Tool& tool, const std::vector<std::string>& args) {
   std::istringstream in;

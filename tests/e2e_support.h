@@ -66,6 +66,29 @@ class Scratch {
   std::string dir_;
 };
 
+#ifndef _WIN32
+// How spawn() starts a program: its working folder, its standard streams
+// (files opened by name: stdin for reading, the others created or emptied;
+// an empty name is /dev/null), and the rest of what it starts with.
+struct SpawnOptions {
+  std::string dir;
+  std::string in, out, err;
+  int umask = -1;                // -1: the test's own
+  long long fileSizeLimit = -1;  // 0 or more: RLIMIT_FSIZE
+  bool newSession = false;       // setsid(), so that a terminal named as `out` becomes its own
+  bool asNobody = false;         // user and group 65534, no other groups
+  bool defaultSignals = false;   // SIGINT, SIGTERM and SIGHUP as a terminal starts it
+  bool ignoreHangUp = false;     // SIGHUP ignored, as nohup starts it
+};
+
+// Starts `exe` with `args`; returns its process id. A child that cannot be
+// set up as asked exits with 126, one that cannot run `exe` with 127.
+int spawn(const std::string& exe, const std::vector<std::string>& args, const SpawnOptions& o);
+
+// Waits for process `pid`: its exit status, or 128 + the signal that ended it.
+int waitFor(int pid);
+#endif
+
 // The closing report of a successful run.
 inline std::string closingReport(const std::string& output, const std::string& track) {
   return "\nThe '" + output + "' file for '" + track + "' track was generated !\nSee ya !\n";

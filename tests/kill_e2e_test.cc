@@ -48,23 +48,13 @@ bool hasUnnamedFiles(const std::string& folder) {
 
 pid_t start(const Scratch& s, const std::string& exe, const std::vector<std::string>& args,
             bool ignoreHangUp) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(s.path("").c_str()) != 0) _exit(126);
-    // As a terminal starts it, whatever this test was started with (a
-    // background job ignores SIGINT); or as nohup does.
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
-    if (ignoreHangUp) ::signal(SIGHUP, SIG_IGN);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
+  SpawnOptions o;
+  o.dir = s.path("");
+  // As a terminal starts it, whatever this test was started with (a
+  // background job ignores SIGINT); or as nohup does.
+  o.defaultSignals = true;
+  o.ignoreHangUp = ignoreHangUp;
+  pid_t pid = spawn(exe, args, o);
   return pid;
 }
 

@@ -2,7 +2,6 @@
 // target reached through a chain of links in another folder, and a folder
 // that the user may not write, seen by a user who is not root.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -60,26 +59,11 @@ RunResult runAsNobody(const Scratch& s, const std::string& exe,
                       const std::vector<std::string>& args) {
   RunResult result;
   std::string err = s.path("") + "../" + "nobody.err";
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    int out = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (null < 0 || out < 0 || chdir(s.path("").c_str()) != 0 || setgroups(0, nullptr) != 0 ||
-        setgid(65534) != 0 || setuid(65534) != 0) {
-      _exit(126);
-    }
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(out, 2);
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  SpawnOptions o;
+  o.dir = s.path("");
+  o.err = err;
+  o.asNobody = true;
+  result.status = waitFor(spawn(exe, args, o));
   FILE* f = fopen(err.c_str(), "rb");
   if (f) {
     char buffer[4096];
