@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace frame {
@@ -24,6 +25,11 @@ using Record = std::vector<std::int32_t>;
 
 class ChangeList {
  public:
+  // `before` and `after` are the whole of what a build compares (the old
+  // file and the new one, as bytes): whether the build changes anything is
+  // told by them, not by whether a change was found to list.
+  ChangeList(std::string_view before, std::string_view after) : same_(before == after) {}
+
   // "<what>: 2 -> 3<unit>" when `before` and `after` differ.
   void count(const std::string& what, std::uint32_t before, std::uint32_t after,
              const std::string& unit = "");
@@ -38,6 +44,9 @@ class ChangeList {
   // A line of its own ("the tail of 280 bytes is kept").
   void note(std::string line) { notes_.push_back(std::move(line)); }
 
+  // Whether the build writes the very bytes that are there.
+  bool same() const { return same_; }
+  // Whether there is no change to list.
   bool empty() const { return lines_.empty(); }
 
   // The changes, at most `limit` of them, then "and N more changes"; then
@@ -47,6 +56,7 @@ class ChangeList {
  private:
   std::vector<std::string> lines_;
   std::vector<std::string> notes_;
+  bool same_;
 };
 
 }  // namespace frame

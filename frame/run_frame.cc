@@ -405,9 +405,13 @@ bool Run::printChanges(const RunPlan& plan, Conversion& conversion, bool sayUnch
   }
   printWarnings();
   if (!changes) return true;
-  if (changes->empty() && sayUnchanged) printNote(plan.names.written, "unchanged");
+  if (changes->same() && sayUnchanged) printNote(plan.names.written, "unchanged");
+  // A change the list has no words for is a change all the same.
+  if (!changes->same() && changes->empty()) {
+    printNote(plan.names.written, "its bytes change, though no count or field does");
+  }
   for (const std::string& line : changes->shown()) printNote(plan.names.written, line);
-  return !changes->empty();
+  return !changes->same();
 }
 
 Outcome Run::convert(const RunPlan& plan) {

@@ -30,8 +30,8 @@ frame::ChangeList scrChanges(std::string_view before, std::string_view after,
                              const std::string& name) {
   ScrShape old = scrShape(before.substr(0, 12), before.size(), name);
   ScrShape now = scrShape(after.substr(0, 12), after.size(), "");
-  frame::ChangeList changes;
-  if (before == after) return changes;
+  frame::ChangeList changes(before, after);
+  if (changes.same()) return changes;
   changes.count("view count", old.viewCount, now.viewCount);
   changes.count("view 1", static_cast<std::uint32_t>(old.n1), static_cast<std::uint32_t>(now.n1),
                 entriesUnit(now.n1));

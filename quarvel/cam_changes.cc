@@ -27,8 +27,8 @@ std::vector<frame::Record> cameras(std::string_view block) {
 }  // namespace
 
 frame::ChangeList camChanges(std::string_view before, std::string_view after, std::uint64_t tail) {
-  frame::ChangeList changes;
-  if (before != after) {
+  frame::ChangeList changes(before, after);
+  if (!changes.same()) {
     changes.count("cameras", frame::getFixed32(before.data()), frame::getFixed32(after.data()));
     changes.records([](std::size_t i) { return "camera " + std::to_string(i); }, cameras(before),
                     cameras(after));

@@ -23,7 +23,10 @@ class ScrChangesTest : public testing::TestWithParam<ScrChangeCase> {};
 
 TEST_P(ScrChangesTest, SaysWhatChangedInTheTermsOfTheInfoFile) {
   const ScrChangeCase& c = GetParam();
-  EXPECT_EQ(ostrel::scrChanges(le32(c.before), le32(c.after), "t.scr").shown(), c.lines);
+  frame::ChangeList list = ostrel::scrChanges(le32(c.before), le32(c.after), "t.scr");
+  EXPECT_EQ(list.shown(), c.lines);
+  // "The same" is told by the bytes, whatever the list found words for.
+  EXPECT_EQ(list.same(), c.before == c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,6 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {1, 1, 1, 2, 3, 4},
                       {2, 1, 1, 1, 2, 3, 4, -1, 0, 0, 0},
                       {"view count: 1 -> 2", "view 2: 0 -> 1 entry", "view 2, entry 1: added"}},
+        ScrChangeCase{"a_field_of_view_2",
+                      {2, 1, 1, 1, 2, 3, 4, 5, 6, 7, 8},
+                      {2, 1, 1, 1, 2, 3, 4, 5, 6, 7, 80},
+                      {"view 2, entry 1, field 4: 8 -> 80"}},
         ScrChangeCase{"an_entry_removed_from_view_2",
                       {2, 0, 2, 1, 2, 3, 4, 5, 6, 7, 8},
                       {2, 0, 1, 1, 2, 3, 4},
@@ -80,8 +87,14 @@ TEST(CamChangesTest, SaysWhatChangedAndThatTheTailIsKept) {
   changed[4] = 150;
   EXPECT_EQ(quarvel::camChanges(one, one, 280).shown(),
             Lines{"its tail of 280 bytes is kept as it was"});
+  EXPECT_TRUE(quarvel::camChanges(one, one, 280).same());
+  EXPECT_FALSE(quarvel::camChanges(one, le32(join({{1}, changed})), 1).same());
   EXPECT_EQ(quarvel::camChanges(one, le32(join({{1}, changed})), 1).shown(),
             (Lines{"camera 1, field 5: 15 -> 150", "its tail of 1 byte is kept as it was"}));
+  changed = camFields(1);
+  changed[8] = -9;  // the last field
+  EXPECT_EQ(quarvel::camChanges(one, le32(join({{1}, changed})), 1).shown(),
+            (Lines{"camera 1, field 9: 19 -> -9", "its tail of 1 byte is kept as it was"}));
   EXPECT_EQ(quarvel::camChanges(one, le32(join({{2}, camFields(1), camFields(2)})), 0).shown(),
             (Lines{"cameras: 1 -> 2", "camera 2: added", "its tail of 0 bytes is kept as it was"}));
 }

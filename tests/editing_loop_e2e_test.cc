@@ -189,6 +189,7 @@ TEST_P(LoopTest, AFolderStandsForItsInfoFiles) {
   }
   s.write("Tracks/sub/c" + p.info.substr(1), p.infoText);       // not a subfolder's
   s.write("Tracks/a" + p.info.substr(1) + ".bak", "old text");  // nor a backup
+  s.makeFolder("Tracks/d" + p.info.substr(1));                  // nor a folder so named
   s.makeFolder("Empty");
   // A file named twice, by its folder and by its name, is built once: a
   // second build would leave the first in its .bak.
@@ -228,6 +229,18 @@ TEST_P(LoopTest, AnInfoFileAndItsBinaryFileTogetherBuildTheInfoFile) {
     EXPECT_EQ(s.entries(),
               (std::vector<std::string>{p.info, p.binary, p.binary + ".bak", p.binary + ".orig"}));
   }
+  // The same track name in another folder is another track's: decoded.
+  Scratch s;
+  s.makeFolder("A");
+  s.makeFolder("B");
+  s.write("A/" + p.info, p.infoText);
+  s.write("A/" + p.binary, p.old);
+  s.write("B/" + p.binary, p.built);
+  RunResult r = s.run(p.exe, {"A/" + p.info, "B/" + p.binary});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(s.read("A/" + p.binary) == p.built);
+  EXPECT_TRUE(s.exists("B/" + p.info));
+  EXPECT_NE(r.out.find("2 files: 2 written, 0 failed"), std::string::npos) << r.out;
 }
 
 // Files dragged into the window at the prompt come each in quotes.
@@ -254,9 +267,11 @@ TEST_P(LoopTest, ChecksAndDecodesTakeSeveralNames) {
   s.write("b" + p.info.substr(1), "no keyword\n");
   s.write("a" + p.binary.substr(1), p.old);
   s.write("b" + p.binary.substr(1), p.old);
-  RunResult checked = s.run(p.exe, {"--check", "a" + p.info.substr(1), "b" + p.info.substr(1)});
+  // A file that fails is one with errors too.
+  RunResult checked = s.run(
+      p.exe, {"--check", "a" + p.info.substr(1), "b" + p.info.substr(1), "c" + p.info.substr(1)});
   EXPECT_EQ(checked.status, 1);
-  EXPECT_NE(checked.out.find("2 files: 1 with nothing to report, 1 with errors or warnings"),
+  EXPECT_NE(checked.out.find("3 files: 1 with nothing to report, 2 with errors or warnings"),
             std::string::npos)
       << checked.out;
   Scratch d;

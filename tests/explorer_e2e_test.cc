@@ -25,13 +25,16 @@ struct Program {
   std::string binary;  // "t.scr"
   std::string bytes;   // of the binary file
   std::string banner;
+  const char* lastField;  // the last field of `bytes`, as a change names it
 };
 
 const Program kPrograms[] = {
     {"ostrel", kOstrel, "t.sc_", "t.scr", kScr,
-     "Ostrel v1.2 (98-07-02)\nby the Ostrel and Quarvel developers, for track modders\n\n"},
+     "Ostrel v1.2 (98-07-02)\nby the Ostrel and Quarvel developers, for track modders\n\n",
+     "view 2, entry 1, field 4: "},
     {"quarvel", kQuarvel, "t.ca_", "t.cam", kCam,
-     "Quarvel v1.1 (98-07-01)\nby the Ostrel and Quarvel developers, for track modders\n\n"},
+     "Quarvel v1.1 (98-07-01)\nby the Ostrel and Quarvel developers, for track modders\n\n",
+     "camera 2, field 9: "},
 };
 
 class DropTest : public testing::TestWithParam<Program> {};
@@ -89,22 +92,49 @@ TEST_P(DropTest, ABinaryFileDroppedBesideItsInfoFileIsCompared) {
   EXPECT_EQ(same.out, p.banner + p.info + " builds " + p.binary +
                           " unchanged\nNothing was written. To write the text of " + p.binary +
                           " anyway, name a file for it: " + p.name + " -o FILE " + p.binary + "\n");
-  // An edit: the first field of the first record.
-  std::string edited = text;
-  std::size_t at = edited.find("field 1");
-  at = edited.find_first_of("-0123456789", edited.find(':', at) + 1);
-  std::size_t end = edited.find_first_not_of("-0123456789", at);
-  edited.replace(at, end - at, "777");
-  s.write(p.info, edited);
-  RunResult differs = s.run(p.exe, {p.binary});
-  EXPECT_EQ(differs.status, 1);
-  std::vector<std::string> notes = notesOf(differs.err);
-  ASSERT_FALSE(notes.empty()) << differs.err;
-  EXPECT_NE(notes[0].find(", field 1: "), std::string::npos) << notes[0];
-  EXPECT_NE(notes[0].find(" -> 777"), std::string::npos) << notes[0];
-  EXPECT_NE(differs.out.find(p.info + " does not build " + p.binary), std::string::npos);
-  EXPECT_TRUE(s.read(p.binary) == p.bytes);
-  EXPECT_TRUE(s.read(p.info) == edited);
+  // An edit of one number: the first field of the first record, or the
+  // last field of the last (the last view's, the last camera's), which a
+  // compare that stopped short would miss and call the same.
+  struct Edit {
+    std::size_t at;     // where the number starts
+    const char* field;  // as the change names it
+  };
+  std::size_t first = text.find_first_of("-0123456789", text.find(':', text.find("field 1")) + 1);
+  std::size_t last = text.find_last_not_of("-0123456789", text.find_last_of("0123456789")) + 1;
+  for (const Edit& e : {Edit{first, ", field 1: "}, Edit{last, p.lastField}}) {
+    SCOPED_TRACE(e.field);
+    std::string edited = text;
+    edited.replace(e.at, edited.find_first_not_of("-0123456789", e.at) - e.at, "777");
+    s.write(p.info, edited);
+    RunResult differs = s.run(p.exe, {p.binary});
+    EXPECT_EQ(differs.status, 1);
+    std::vector<std::string> notes = notesOf(differs.err);
+    ASSERT_FALSE(notes.empty()) << differs.err;
+    EXPECT_NE(notes[0].find(e.field), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].find(" -> 777"), std::string::npos) << notes[0];
+    EXPECT_NE(differs.out.find(p.info + " does not build " + p.binary), std::string::npos);
+    EXPECT_TRUE(s.read(p.binary) == p.bytes);
+    EXPECT_TRUE(s.read(p.info) == edited);
+    EXPECT_EQ(s.entries().size(), 2u);
+  }
+}
+
+// A binary file that is no file of its kind, dropped beside its info file,
+// is not what the info file builds, whatever can be told of it: the status
+// is 1, and nothing is written.
+TEST_P(DropTest, ADamagedBinaryFileBesideItsInfoFileIsNotTheSame) {
+  const Program& p = GetParam();
+  Scratch s;
+  s.write(p.binary, p.bytes);
+  ASSERT_EQ(s.run(p.exe, {p.binary}).status, 0);  // its text, beside it
+  const std::string text = s.read(p.info);
+  const std::string damaged = p.bytes.substr(0, 9);
+  s.write(p.binary, damaged);
+  RunResult r = s.run(p.exe, {p.binary});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(r.out.find(" unchanged"), std::string::npos) << r.out;
+  EXPECT_TRUE(s.read(p.binary) == damaged);
+  EXPECT_TRUE(s.read(p.info) == text);
   EXPECT_EQ(s.entries().size(), 2u);
 }
 
@@ -195,6 +225,18 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 {"-o", "x.scr", "t.sc_"},
                 "ostrel: error: -o names the file that --decode writes; 'ostrel --help' lists the "
+                "options\n"},
+        // Each decode would replace the one before it in the file named.
+        Refusal{"minus_o_with_several_names",
+                true,
+                {"--decode", "-o", "mine.ca_", "t.cam", "u.cam"},
+                "quarvel: error: -o names the one file that a decode writes: give one name with "
+                "it\n"},
+        // Not a decode beside it: the file asked for is named.
+        Refusal{"minus_o_without_its_name",
+                false,
+                {"t.scr", "-o"},
+                "ostrel: error: -o needs the name of the file to write; 'ostrel --help' lists the "
                 "options\n"}),
     ByName());
 
@@ -250,6 +292,13 @@ TEST(CommandLineTest, ANameTypedWithoutItsExtensionIsTheInfoFile) {
   EXPECT_EQ(s.read("track7.scr"), kOneEntryScr);
   // Given on the command line, a name is taken as it is.
   EXPECT_EQ(s.run(kOstrel, {"track7"}).status, 1);
+  // So is a name typed that a file bears: that file is meant, not another.
+  s.write("track8", kOneEntry);
+  s.write("track8.sc_", kOneEntry);
+  RunResult bare = s.run(kOstrel, {}, "track8\n");
+  EXPECT_EQ(bare.status, 1);
+  EXPECT_EQ(withoutNotes(bare.err), "ostrel:track8: error: the info file name must end in .sc_\n");
+  EXPECT_FALSE(s.exists("track8.scr"));
 }
 
 TEST(CommandLineTest, ANamePastedAtThePromptLosesItsQuotesAndBlanks) {
@@ -259,6 +308,11 @@ TEST(CommandLineTest, ANamePastedAtThePromptLosesItsQuotesAndBlanks) {
   RunResult r = s.run(kOstrel, {}, " \t\"My Tracks/t.sc_\"  \r\n");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(s.read("My Tracks/t.scr"), kOneEntryScr);
+  // Without quotes too: a name pasted behind a tab.
+  s.write("u.sc_", kOneEntry);
+  RunResult bare = s.run(kOstrel, {}, "\tu.sc_ \t\n");
+  EXPECT_EQ(bare.status, 0) << bare.out;
+  EXPECT_EQ(s.read("u.scr"), kOneEntryScr);
 }
 
 #ifndef _WIN32
