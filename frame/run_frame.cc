@@ -442,7 +442,7 @@ Outcome Run::compare(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = tool_.converter(plan, warnings_);
   bool changed = printChanges(plan, *conversion, false);
   std::string info = printable(plan.names.read), binary = printable(plan.names.written);
-  console_.out << (changed ? info + " does not build " + binary + " as it is: see the changes above"
+  console_.out << (changed ? info + " does not build " + binary + " as it is: see above"
                            : info + " builds " + binary + " unchanged")
                << "\nNothing was written. To write the text of " << binary
                << " anyway, name a file for it: " << program() << " -o FILE " << binary << "\n"
