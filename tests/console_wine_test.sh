@@ -19,6 +19,9 @@ work=$(mktemp -d)
 t() { tmux -S "$work/tmux" "$@"; }  # a tmux server of this test's own
 trap 't kill-server 2>/dev/null; rm -rf "$work"' EXIT
 trap 'exit 143' INT TERM  # stopped (CTest's timeout): the EXIT trap still cleans up
+# A session that outlives every run: a server left with none exits, and a
+# run started in that moment would be lost with it.
+t new-session -d -s keep "exec sleep 3600"
 
 name=$(printf '\303\211t\303\251')  # "Été"
 mkdir "$work/track" "$work/none"
@@ -40,7 +43,7 @@ await() {
     local screen
     screen=$(t capture-pane -p -t run 2>/dev/null)
     grep -qF -- "$text" <<<"$screen" && return 0
-    [ "$text" != RUN-ENDED ] && grep -qx RUN-ENDED <<<"$screen" && return 1  # it ended
+    [ "$text" != RUN-ENDED ] && grep -q '^RUN-ENDED' <<<"$screen" && return 1  # it ended
     sleep 0.25
   done
   return 1
@@ -49,9 +52,24 @@ await() {
 # A run in `folder` with `typed` at the prompt; leaves the session open.
 start() {
   local folder=$1 typed=$2
-  t kill-session -t run 2>/dev/null
-  t new-session -d -x 100 -y 40 -s run "cd '$folder' && '$wine' '$exe'; echo RUN-ENDED; sleep 300"
-  await "input SCR info filename:" 240 || { fail "no prompt"; return 1; }
+  local attempt
+  for attempt in 1 2 3 4; do
+    t kill-session -t run 2>/dev/null
+    t new-session -d -x 100 -y 40 -s run "cd '$folder' && '$wine' '$exe'; echo RUN-ENDED \$?; sleep 300"
+    await "input SCR info filename:" 240 && break
+    # On a new prefix, programs started together may race to set it up, and
+    # one of them then fails to start at all (see cmake/wine-run): a failing
+    # status and nothing but Wine's own messages. That is tried again.
+    local screen
+    screen=$(t capture-pane -p -t run | grep -v '^$')
+    if [ "$attempt" -lt 4 ] && grep -q '^RUN-ENDED [1-9]' <<<"$screen" &&
+      ! grep -v -e '^wine: ' -e '^RUN-ENDED' <<<"$screen" | grep -q .; then
+      sleep 1
+      continue
+    fi
+    fail "no prompt"
+    return 1
+  done
   t send-keys -t run -l "$typed"
   t send-keys -t run Enter
 }
@@ -65,6 +83,9 @@ finish() {
 
 expect() {  # expect WHAT LINE
   t capture-pane -p -t run | grep -qxF -- "$2" || fail "$1: no line '$2'"
+}
+expect_words() {  # expect_words WHAT WORDS: on the screen, however the lines wrap
+  t capture-pane -p -t run | tr -s ' \n' '  ' | grep -qF -- "$2" || fail "$1: no '$2'"
 }
 expect_match() {  # expect_match WHAT PATTERN
   t capture-pane -p -t run | grep -qE -- "$2" || fail "$1: no line that matches '$2'"
@@ -85,6 +106,9 @@ fi
 if start "$work/none" "$name.sc_"; then
   await "file !!!" 60 || fail "no not-found line"
   expect "the not-found line" "I can't find '$name.sc_' file !!!"
+  # The next step, for someone who started it from Explorer.
+  expect_words "the folder searched" "note: looked for it in "
+  expect_words "the drop hint" "drop the file on the program, or into this window, to give its full name"
   finish
 fi
 

@@ -1,0 +1,391 @@
+#!/usr/bin/env bash
+# The Windows programs in a console window, as a user meets them: Wine
+# gives a program started on a terminal a console of its own, as Explorer
+# does, and tmux is that terminal here. `wine cmd` on it is a cmd window:
+# a program started from there shares cmd's console.
+#
+# Part "window" (ostrel.exe):
+# - the pause: a console of the program's own ends every run with
+#   "Press Enter to close this window." and waits for Enter; a run started
+#   from cmd (`cmd /c`, or typed at cmd's prompt) does not wait, and cmd's
+#   prompt comes back;
+# - the prompt: a name typed at `input SCR info filename: ` is read
+#   through the console: a path in double quotes with letters beyond ASCII
+#   and a space (as dragging a file into the window gives it), two such
+#   paths on one line (two files dragged), and `track7` without its
+#   extension for the track7.sc_ beside it; each is built.
+#
+# Part "interrupt" (quarvel.exe, rewriting a CAM file whose tail is large
+# enough that the rewrite takes seconds):
+# - Ctrl-C in the middle of the rewrite ends the run: no temporary file is
+#   left, no .bak or .orig is made, the old CAM file is the same file, byte
+#   for byte;
+# - closing the window in the middle of the rewrite (the terminal is hung
+#   up, as a closed window is): the same. Wine 8 sends the program no
+#   CTRL_CLOSE_EVENT then: the hang-up ends the process outright, so the
+#   console handler never runs, and only a temporary that goes with the
+#   process (one marked to be deleted when closed) is gone afterwards.
+#
+# Usage: console_wine_session_test.sh PART WINE OSTREL_EXE QUARVEL_EXE SOURCE_DIR
+# PART is window, interrupt or all. Ends with 77 (skipped) when tmux or wine
+# is not there, or, for the interrupt part, when the scratch folder's file
+# system has no room for the large CAM file. OQ_TAIL_MB sets the size of the
+# tail (default 512).
+set -u
+part=$1 wine=$2 ostrel=$3 quarvel=$4 source=$5
+for tool in tmux "$wine"; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+work=$(mktemp -d)
+t() { tmux -S "$work/tmux" "$@"; }  # a tmux server of this test's own
+trap 't kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'exit 143' INT TERM  # stopped (CTest's timeout): the EXIT trap still cleans up
+# A session that outlives every window: a server left with none exits, and a
+# window opened in that moment would be lost with it.
+t new-session -d -s keep "exec sleep 3600"
+
+first_start=240  # seconds: Wine's first start in a new prefix is slow
+failed=0
+fail() {
+  echo "FAIL $1"
+  echo "--- the screen:"
+  screen
+  echo "---"
+  failed=$((failed + 1))
+}
+
+# Says `what` passed when nothing failed since the last check.
+checked=0
+passed() {
+  [ "$failed" -eq "$checked" ] && echo "ok   $1"
+  checked=$failed
+}
+
+screen() { t capture-pane -p -t run 2>/dev/null; }
+shows() { screen | grep -qF -- "$1"; }
+shows_line() { screen | grep -qxF -- "$1"; }
+ended() { screen | grep -q '^RUN-ENDED'; }
+
+# Runs `condition...` every 0.1 s until it holds, for at most `seconds`.
+poll() {
+  local seconds=$1 end
+  shift
+  end=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS >= end)) && return 1
+    sleep 0.1
+  done
+}
+
+# Waits until the screen shows `text`; gives up at once when the run ended
+# without it.
+await() {
+  local text=$1 seconds=$2 end=$((SECONDS + $2)) s
+  while :; do
+    s=$(screen)
+    grep -qF -- "$text" <<<"$s" && return 0
+    [[ $text != RUN-ENDED* ]] && grep -q '^RUN-ENDED' <<<"$s" && return 1
+    ((SECONDS >= end)) && return 1
+    sleep 0.1
+  done
+}
+
+# Something other than Wine's own messages is on the screen.
+started() { screen | grep -v '^$' | grep -qv '^wine: '; }
+# Wine ended at once with a failing status and nothing but its own
+# messages: on a new prefix, programs started together may race to set it
+# up, and one of them then fails to start at all (see cmake/wine-run).
+wine_failed() {
+  local s
+  s=$(screen | grep -v '^$')
+  grep -q '^RUN-ENDED [1-9]' <<<"$s" && ! grep -v -e '^wine: ' -e '^RUN-ENDED' <<<"$s" | grep -q .
+}
+
+# Starts `command...` in `folder` on a new terminal (a window: the session
+# "run") and waits until it shows something; the screen ends with
+# "RUN-ENDED status" when it ends. A start that Wine failed is tried again.
+open_window() {
+  local folder=$1 attempt
+  shift
+  {
+    printf 'cd %q || exit 1\n' "$folder"
+    printf '%q ' "$@"
+    printf '\necho "RUN-ENDED $?"\nexec sleep 600\n'
+  } >"$work/run.sh"
+  for attempt in 1 2 3 4; do
+    t kill-session -t run 2>/dev/null
+    # Wide enough for the paths typed: Wine's console breaks a longer line
+    # itself, which tmux cannot join again.
+    t new-session -d -x 200 -y 50 -s run "bash '$work/run.sh'"
+    poll "$first_start" started || return 0  # the caller's wait tells
+    wine_failed || return 0
+    echo "note: Wine did not start the program (attempt $attempt)"
+    sleep 1
+  done
+}
+
+# Types `text` and Enter.
+type_line() {
+  t send-keys -t run -l -- "$1"
+  t send-keys -t run Enter
+}
+
+# The Windows name of an absolute path: Wine's drive Z: is /.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+last_line() { screen | grep -v '^$' | tail -n 1; }
+last_line_is() { [ "$(last_line)" = "$1" ]; }
+
+# --- Part "window" -----------------------------------------------------------
+
+pause_tests() {
+  local folder="$work/pause"
+  mkdir "$folder"
+  cp "$source/examples/track7.sc_" "$folder/"
+
+  # A console of its own: the run waits for Enter, and only for Enter.
+  open_window "$folder" "$wine" "$ostrel" track7.sc_
+  if await "Press Enter to close this window." "$first_start"; then
+    shows_line "See ya !" || fail "own console: no closing report above the pause"
+    sleep 1  # a window that closed by itself would show it by now
+    ended && fail "own console: the window closed without Enter"
+    t send-keys -t run Enter
+    await "RUN-ENDED 0" 60 || fail "own console: Enter did not end the run with status 0"
+  else
+    fail "own console: no 'Press Enter to close this window.'"
+  fi
+  passed "own console: the run ends with the pause, and Enter closes the window"
+
+  # cmd /c: the console is cmd's; the run ends with no key pressed.
+  open_window "$folder" "$wine" cmd /c "$(winpath "$ostrel")" track7.sc_
+  if await "RUN-ENDED" 60; then
+    shows_line "See ya !" || fail "cmd /c: no closing report"
+    shows_line "RUN-ENDED 0" || fail "cmd /c: the status is not 0"
+    shows "Press Enter" && fail "cmd /c: the run paused in cmd's console"
+  else
+    fail "cmd /c: the run did not end by itself"
+  fi
+  passed "cmd /c: no pause"
+
+  # Typed at cmd's prompt: cmd's prompt comes back, and no pause.
+  local prompt
+  prompt="$(winpath "$folder")>"
+  open_window "$folder" "$wine" cmd
+  if await "$prompt" 60; then
+    type_line "$(winpath "$ostrel") track7.sc_"
+    if await "See ya !" 60; then
+      poll 30 last_line_is "$prompt" || fail "cmd: its prompt did not come back after the run"
+      shows "Press Enter" && fail "cmd: the run paused in cmd's console"
+    else
+      fail "cmd: the run typed at its prompt gave no closing report"
+    fi
+    type_line exit
+    await "RUN-ENDED" 30 || fail "cmd: exit did not end it"
+  else
+    fail "cmd: no prompt '$prompt'"
+  fi
+  passed "typed at cmd's prompt: no pause, cmd's prompt comes back"
+}
+
+# prompt_case WHAT FOLDER TYPED [WRITTEN REPORT]...: a run in FOLDER with
+# TYPED at the prompt builds each WRITTEN file (the bytes of
+# examples/track7.scr) in $tracks and shows its closing REPORT line (with
+# no WRITTEN file, just the line).
+prompt_case() {
+  local what=$1 folder=$2 typed=$3
+  shift 3
+  rm -f "$tracks"/*.scr "$tracks"/*.scr.*
+  open_window "$folder" "$wine" "$ostrel"
+  await "input SCR info filename:" "$first_start" || {
+    fail "$what: no prompt"
+    return
+  }
+  type_line "$typed"
+  if ! await "Press Enter to close this window." 60; then
+    fail "$what: the run did not end at its pause"
+    return
+  fi
+  shows_line "input SCR info filename: $typed" || fail "$what: the name is not shown as typed"
+  while [ $# -ge 2 ]; do
+    shows_line "$2" || fail "$what: no line '$2'"
+    [ -z "$1" ] || cmp -s "$source/examples/track7.scr" "$1" || fail "$what: $1 was not built"
+    shift 2
+  done
+  t send-keys -t run Enter
+  await "RUN-ENDED 0" 60 || fail "$what: Enter did not end the run with status 0"
+  passed "typed at the prompt, $what: built"
+}
+
+tracks="$work/Pistes é"
+prompt_tests() {
+  local folder=$tracks name
+  name=$(printf '\303\221and\303\272')  # "Ñandú"
+  mkdir "$folder"
+  cp "$source/examples/track7.sc_" "$folder/"
+  cp "$source/examples/track7.sc_" "$folder/$name.sc_"
+  local wfolder
+  wfolder=$(winpath "$folder")
+
+  prompt_case "a path in quotes, as dropped" "$work" "\"$wfolder\\$name.sc_\"" \
+    "$folder/$name.scr" "The '$wfolder\\$name.scr' file for '$name' track was generated !"
+  prompt_case "two paths in quotes, as two files dropped" "$work" \
+    "\"$wfolder\\track7.sc_\" \"$wfolder\\$name.sc_\"" \
+    "$folder/track7.scr" "The '$wfolder\\track7.scr' file for 'track7' track was generated !" \
+    "$folder/$name.scr" "The '$wfolder\\$name.scr' file for '$name' track was generated !" \
+    "" "2 files: 2 written, 0 failed"
+  prompt_case "a name without its extension" "$folder" "track7" \
+    "$folder/track7.scr" "The 'track7.scr' file for 'track7' track was generated !"
+}
+
+# --- Part "interrupt" --------------------------------------------------------
+
+cam_folder="$work/cam"
+program=
+temporaries() { compgen -G "$cam_folder/.oq-*.tmp"; }
+temporary_written() {  # a temporary with bytes in it: the copy of the tail is under way
+  local f
+  for f in "$cam_folder"/.oq-*.tmp; do
+    [ -s "$f" ] && return 0
+  done
+  return 1
+}
+no_temporary() { ! temporaries >/dev/null; }
+# Where the program (pid $program) is in a file of the CAM folder other than
+# the two it reads, that it has written to: a temporary that has no name, or
+# one that cannot be seen, is found so too. Empty when there is none.
+writing_position() {
+  local fd target pos
+  for fd in /proc/"$program"/fd/*; do
+    target=$(readlink "$fd" 2>/dev/null) || continue
+    case $target in
+      "$cam_folder/track7.cam" | "$cam_folder/track7.ca_") continue ;;
+      "$cam_folder"/*) ;;
+      *) continue ;;
+    esac
+    pos=$(awk '$1 == "pos:" { print $2 }' "/proc/$program/fdinfo/${fd##*/}" 2>/dev/null)
+    if [ -n "$pos" ] && [ "$pos" -gt 0 ]; then
+      echo "$pos"
+      return
+    fi
+  done
+}
+under_way() { temporary_written || [ -n "$(writing_position)" ] || ended; }
+gone() {  # no such process, or one that ended and is not reaped yet
+  local state
+  state=$(sed 's/.*) //; s/ .*//' "/proc/$1/stat" 2>/dev/null) || return 0
+  [ -z "$state" ] || [ "$state" = Z ] || [ "$state" = X ]
+}
+
+# A CAM file of the 3 cameras of examples/track7.cam and a tail of
+# `megabytes` MB, sparse but for a few bytes of its own; and track7.ca_,
+# whose cameras differ from them, so that a rewrite that went through
+# would change the file.
+make_cam() {
+  local megabytes=$1
+  mkdir "$cam_folder"
+  cp "$source/examples/track7.ca_" "$cam_folder/"
+  head -c 112 "$source/examples/track7.cam" >"$cam_folder/track7.cam"
+  truncate -s "${megabytes}M" "$cam_folder/track7.cam"
+  local at
+  for at in 112 $((megabytes * 524288)) $((megabytes * 1048576 - 7)); do
+    printf 'tail%03d' $((at % 1000)) | dd of="$cam_folder/track7.cam" bs=1 seek="$at" conv=notrunc status=none
+  done
+}
+
+# The CAM file for one run, and what it is before the run: a failure of one
+# run is not taken for the next one's.
+fresh_cam() {
+  rm -rf "$cam_folder"
+  make_cam "$1"
+  cam_inode=$(stat -c %i "$cam_folder/track7.cam")
+  cam_sum=$(sha1sum <"$cam_folder/track7.cam")
+}
+
+# Starts quarvel.exe on track7.ca_ (its process: $program) and waits until
+# it is writing the new file; false (and a failure) if it never got there.
+start_rewrite() {
+  local what=$1
+  open_window "$cam_folder" "$wine" "$quarvel" track7.ca_
+  program=$(ps -o pid= --ppid "$(t display-message -p -t run '#{pane_pid}')" |
+    awk 'NR == 1 { print $1 }')
+  poll "$first_start" under_way
+  if temporary_written; then
+    echo "     $what: stopped with $(stat -c %s "$cam_folder"/.oq-*.tmp 2>/dev/null |
+      awk '{ n += $1 } END { print n }') bytes in the temporary"
+    return 0
+  fi
+  if [ -n "$(writing_position)" ]; then
+    echo "note: $what: no temporary file was seen by its name; stopped at byte" \
+      "$(writing_position) of the file the program writes in the folder"
+    return 0
+  fi
+  fail "$what: the rewrite was never seen under way"
+  return 1
+}
+
+# The run wrote nothing: the folder holds what it held, and the old file is
+# the same file with the same bytes.
+check_untouched() {
+  local what=$1
+  if ! poll 30 no_temporary; then
+    fail "$what: a temporary file is left: $(temporaries)"
+  fi
+  shows "See ya !" && fail "$what: the rewrite was over before it was stopped (a larger OQ_TAIL_MB?)"
+  local listed
+  listed=$(find "$cam_folder" -mindepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
+  [ "$listed" = "track7.ca_ track7.cam " ] || fail "$what: the folder holds $listed"
+  [ "$(stat -c %i "$cam_folder/track7.cam")" = "$cam_inode" ] || fail "$what: track7.cam was replaced"
+  [ "$(sha1sum <"$cam_folder/track7.cam")" = "$cam_sum" ] || fail "$what: track7.cam was changed"
+}
+
+interrupt_tests() {
+  local megabytes=${OQ_TAIL_MB:-512}
+  # The new file is as large as the old one; the old one is sparse.
+  local free
+  free=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
+  if [ "$free" -lt $(((megabytes + 256) * 1024)) ]; then
+    echo "skipped: Ctrl-C and closing the window need $((megabytes + 256)) MB free in $work"
+    return 77
+  fi
+  # Ctrl-C: the console's Ctrl-C event.
+  fresh_cam "$megabytes"
+  if start_rewrite "Ctrl-C"; then
+    t send-keys -t run C-c
+    await "RUN-ENDED" 60 || fail "Ctrl-C: the run did not end"
+    check_untouched "Ctrl-C"
+  fi
+  passed "Ctrl-C in the middle of a rewrite: nothing left, the old file as it was"
+
+  # The window closed: the terminal hangs up.
+  fresh_cam "$megabytes"
+  if start_rewrite "closing the window"; then
+    t kill-session -t run
+    [ -z "$program" ] || poll 60 gone "$program" || fail "closing the window: the program still runs"
+    check_untouched "closing the window"
+  fi
+  passed "the window closed in the middle of a rewrite: nothing left, the old file as it was"
+  return 0
+}
+
+case $part in
+  window)
+    pause_tests
+    prompt_tests
+    ;;
+  interrupt)
+    interrupt_tests || exit $?
+    ;;
+  all)
+    pause_tests
+    prompt_tests
+    interrupt_tests
+    ;;
+  *)
+    echo "unknown part '$part': window, interrupt or all"
+    exit 2
+    ;;
+esac
+[ "$failed" -eq 0 ] || exit 1
