@@ -33,19 +33,8 @@
 # tail (default 512).
 set -u
 part=$1 wine=$2 ostrel=$3 quarvel=$4 source=$5
-for tool in tmux "$wine"; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-work=$(mktemp -d)
-t() { tmux -S "$work/tmux" "$@"; }  # a tmux server of this test's own
-trap 't kill-server 2>/dev/null; rm -rf "$work"' EXIT
-trap 'exit 143' INT TERM  # stopped (CTest's timeout): the EXIT trap still cleans up
-# A session that outlives every window: a server left with none exits, and a
-# window opened in that moment would be lost with it.
-t new-session -d -s keep "exec sleep 3600"
+# shellcheck source=tests/wine_console.sh
+source "$(dirname "$0")/wine_console.sh"
 
 first_start=240  # seconds: Wine's first start in a new prefix is slow
 failed=0

@@ -9,19 +9,8 @@
 # Ends with 77 (skipped) when tmux or wine is not there.
 set -u
 wine=$1 exe=$2 source=$3
-for tool in tmux "$wine"; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-work=$(mktemp -d)
-t() { tmux -S "$work/tmux" "$@"; }  # a tmux server of this test's own
-trap 't kill-server 2>/dev/null; rm -rf "$work"' EXIT
-trap 'exit 143' INT TERM  # stopped (CTest's timeout): the EXIT trap still cleans up
-# A session that outlives every run: a server left with none exits, and a
-# run started in that moment would be lost with it.
-t new-session -d -s keep "exec sleep 3600"
+# shellcheck source=tests/wine_console.sh
+source "$(dirname "$0")/wine_console.sh"
 
 name=$(printf '\303\211t\303\251')  # "Été"
 mkdir "$work/track" "$work/none"
