@@ -37,6 +37,13 @@ part=$1 wine=$2 ostrel=$3 quarvel=$4 source=$5
 source "$(dirname "$0")/wine_console.sh"
 
 first_start=240  # seconds: Wine's first start in a new prefix is slow
+
+# The SCR file that examples/track7.sc_ builds (a build makes it; a fresh
+# clone has the text alone): its 32-bit little-endian fields.
+for v in 2 2 1 120 0 4500 16 360 2 9800 20 75 1 2300 -12; do
+  printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255)) \
+    $(((v >> 16) & 255)) $(((v >> 24) & 255)))"
+done >"$work/expected.scr"
 failed=0
 fail() {
   echo "FAIL $1"
@@ -181,7 +188,7 @@ pause_tests() {
 
 # prompt_case WHAT FOLDER TYPED [WRITTEN REPORT]...: a run in FOLDER with
 # TYPED at the prompt builds each WRITTEN file (the bytes of
-# examples/track7.scr) in $tracks and shows its closing REPORT line (with
+# $work/expected.scr) in $tracks and shows its closing REPORT line (with
 # no WRITTEN file, just the line).
 prompt_case() {
   local what=$1 folder=$2 typed=$3
@@ -200,7 +207,7 @@ prompt_case() {
   shows_line "input SCR info filename: $typed" || fail "$what: the name is not shown as typed"
   while [ $# -ge 2 ]; do
     shows_line "$2" || fail "$what: no line '$2'"
-    [ -z "$1" ] || cmp -s "$source/examples/track7.scr" "$1" || fail "$what: $1 was not built"
+    [ -z "$1" ] || cmp -s "$work/expected.scr" "$1" || fail "$what: $1 was not built"
     shift 2
   done
   t send-keys -t run Enter

@@ -91,7 +91,11 @@ void Scratch::write(const std::string& name, const std::string& bytes) const {
 }
 
 std::string Scratch::readSource(const std::string& name) {
-  return readAll(u8(SOURCE_DIR) / u8(name));
+  fs::path path = u8(SOURCE_DIR) / u8(name);
+  // Only what is in the repository: a file that a build or a run makes
+  // (examples/track7.scr) is missing on a fresh clone.
+  if (!fs::is_regular_file(path)) ADD_FAILURE() << name << " is not in the source tree";
+  return readAll(path);
 }
 
 std::string Scratch::read(const std::string& name) const { return readAll(u8(path(name))); }

@@ -31,10 +31,19 @@ const Program kPrograms[] = {
 
 class ReadingTest : public testing::TestWithParam<Program> {};
 
+// The example track's binary file: the CAM file as shipped, the SCR file as
+// ostrel builds it (the repository holds its text alone).
+std::string exampleBinary(const Program& p) {
+  if (std::string(p.name) == "ostrel") {
+    return le32({2, 2, 1, 120, 0, 4500, 16, 360, 2, 9800, 20, 75, 1, 2300, -12});
+  }
+  return Scratch::readSource(std::string("examples/") + p.binary);
+}
+
 // The example track: its info file and its binary file.
 void layExample(const Scratch& s, const Program& p, const std::string& info) {
   s.write(p.info, info);
-  s.write(p.binary, Scratch::readSource(std::string("examples/") + p.binary));
+  s.write(p.binary, exampleBinary(p));
 }
 
 std::string exampleInfo(const Program& p) {
@@ -96,7 +105,7 @@ TEST_P(ReadingTest, Utf16TextOfLettersBeyondLatin1IsRefusedAsUtf16) {
 TEST_P(ReadingTest, ACheckOfTheBinaryFileWritesNothing) {
   const Program& p = GetParam();
   Scratch s;
-  const std::string binary = Scratch::readSource(std::string("examples/") + p.binary);
+  const std::string binary = exampleBinary(p);
   s.write(p.binary, binary);
   RunResult r = s.run(p.exe, {"--check", p.binary});
   EXPECT_EQ(r.status, 1);
