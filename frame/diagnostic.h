@@ -75,6 +75,15 @@ class Failure : public std::exception {
     return f;
   }
 
+  // A failure after the file was put in place (its folder could not be
+  // flushed, its report could not be shown): the run failed, but the new
+  // file is there.
+  static Failure afterWrite(std::string file, std::string message) {
+    Failure f(std::move(file), std::move(message));
+    f.afterWrite_ = true;
+    return f;
+  }
+
   // `hint`, when given, says what the file is for ("quarvel rewrites the
   // track's existing CAM file ...").
   static Failure notFound(std::string name, std::string hint = "") {
@@ -88,6 +97,8 @@ class Failure : public std::exception {
   // failure so that no one reads errno after other calls may have changed
   // it; 0 when no call failed (the fault is in what was read or found).
   int error() const { return error_; }
+  // Made by afterWrite().
+  bool isAfterWrite() const { return afterWrite_; }
   const Diagnostic& where() const { return where_; }
   const char* what() const noexcept override { return where_.message.c_str(); }
 
@@ -95,6 +106,7 @@ class Failure : public std::exception {
   Kind kind_;
   Diagnostic where_;
   int error_ = 0;
+  bool afterWrite_ = false;
 };
 
 // Warnings about input that is accepted but is likely a mistake. The parsers

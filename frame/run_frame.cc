@@ -160,8 +160,9 @@ class Run {
     printDiagnostics({{failure.where(), Severity::kError}});
     // Said last, so that no one has to wonder what an error left behind. A
     // check never writes, and a file already replaced says so itself.
-    if (inFile_ && !checking_ && !wrote_)
+    if (inFile_ && !checking_ && !wrote_ && !failure.isAfterWrite()) {
       printNote("", "nothing was written; the files are as they were");
+    }
   }
 
   // Fails when anything written to stdout so far could not be written: a
@@ -185,8 +186,9 @@ class Run {
     finishRun(names, console_);
     if (!console_.out) {
       console_.out.clear();
-      throw Failure(names.written, std::string("was written, but its report could not be shown: ") +
-                                       kStdoutFailed);
+      throw Failure::afterWrite(
+          names.written,
+          std::string("was written, but its report could not be shown: ") + kStdoutFailed);
     }
   }
 

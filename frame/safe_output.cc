@@ -431,12 +431,12 @@ void SafeOutputFile::finish(bool replace) {
   try {
     syncFolder(folderOf(file_));
   } catch (const Failure& f) {
-    throw Failure(target_,
-                  "was written and is in place, but its folder could not be flushed to "
-                  "disk (" +
-                      f.where().message +
-                      "), so a power cut now could still "
-                      "lose it");
+    throw Failure::afterWrite(target_,
+                              "was written and is in place, but its folder could not be flushed to "
+                              "disk (" +
+                                  f.where().message +
+                                  "), so a power cut now could still "
+                                  "lose it");
   }
 }
 

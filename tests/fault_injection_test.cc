@@ -161,6 +161,7 @@ TEST_P(FaultTest, EveryFailedOperationLeavesTheFilesAsTheyWere) {
       EXPECT_NE(r.err.find("was written and is in place, but its folder could not be flushed"),
                 std::string::npos)
           << r.err;
+      EXPECT_EQ(r.err.find("nothing was written"), std::string::npos) << r.err;
       EXPECT_TRUE(filesOf(s) == written);
       continue;
     }
