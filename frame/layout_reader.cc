@@ -133,14 +133,14 @@ std::string explain(std::string_view text, std::size_t column, const std::string
                     const ColumnReading& r) {
   text = bodyOf(text);
   std::string problem = explainBytes(text, column, what, r);
-  // A tab in front is the cause of whatever is odd, and so is one that
-  // moves what is read from what the editor shows at the column.
+  // A tab in front is the cause when it moves what is read from what the
+  // editor shows at the column; one that moves nothing is no one's concern.
   if (text.substr(0, std::min(column, text.size())).find('\t') == std::string_view::npos) {
     return problem;
   }
   std::string shown = expandTabs(text);
   ColumnReading s = readColumn(shown, column);
-  if (problem.empty() && s.hasDigits == r.hasDigits && s.value == r.value) return problem;
+  if (s.hasDigits == r.hasDigits && s.value == r.value) return problem;
   return what + " is read as " + std::to_string(r.value) +
          (s.hasDigits && s.value != r.value
               ? ", not " + std::string(shown.substr(s.start, s.end - s.start))
@@ -210,9 +210,13 @@ std::string explainBytes(std::string_view text, std::size_t column, const std::s
                (text[i] == '-' ? "minus" : "plus") + " sign";
       }
     }
-    if (std::size_t m = typographicMinus(text, i);
-        m > 0 && i + m < text.size() && isDigit(text[i + m])) {
-      return readAs + ", not -" + number(i + m) + ": type the minus sign with the - key";
+    // A minus of several bytes at the column, or one that the column cuts.
+    for (std::size_t at : {i, column - 1, column - 2}) {
+      if (at > i || at >= text.size()) continue;
+      if (std::size_t m = typographicMinus(text, at);
+          m > 0 && at + m < text.size() && isDigit(text[at + m])) {
+        return readAs + ", not -" + number(at + m) + ": type the minus sign with the - key";
+      }
     }
     std::size_t left = numberLeftOf(text, column);
     if (left != std::string_view::npos) {
@@ -226,6 +230,14 @@ std::string explainBytes(std::string_view text, std::size_t column, const std::s
            ": numbers go from -2147483648 to 4294967295";
   }
   return "";
+}
+
+// True when `line` starts (behind blanks) with `keyword` in other letter
+// case: a header typed so, not a comment that mentions its words.
+bool startsAsKeyword(std::string_view line, std::string_view keyword) {
+  std::size_t i = 0;
+  while (i < line.size() && isBlank(line[i])) ++i;
+  return lowerAscii(line.substr(i, keyword.size())) == lowerAscii(keyword);
 }
 
 }  // namespace
@@ -243,14 +255,14 @@ bool LayoutReader::next(Line& line) {
 bool LayoutReader::find(std::string_view keyword, Line& line) {
   LongLine before;  // the pieces of the line read in front of the one found
   while (reader_.readLine(line)) {
-    observe(line);
     if (!before.open || before.number != line.number) before = LongLine{true, line.number};
     if (hasKeyword(line.text, keyword)) {
       long_ = before;
       long_.mark = warnings_.size();
-      count(line);
+      count(line);  // and observed there
       return true;
     }
+    observe(line);
     ++before.pieces;
     std::string_view body = bodyOf(line.text);
     before.chars += body.size();
@@ -288,11 +300,18 @@ Field LayoutReader::value(std::size_t column, const std::string& what) {
 }
 
 Field LayoutReader::valueNotOpening(std::size_t column, const std::string& what,
-                                    std::string_view opener, const std::string& message) {
+                                    std::string_view opener, std::size_t openerColumn,
+                                    const std::string& message) {
   if (!next(line_)) {
     throw Failure(file(), reader_.nextLineNumber(), "the file ends before " + what);
   }
-  if (!hasKeyword(line_.text, opener)) return valueOf(line_, column, what);
+  // A line that opens a block: the keyword, its number, and no value. A
+  // field line that merely mentions the word ("Camera height   250") is read
+  // as the field it is.
+  if (!hasKeyword(line_.text, opener) || !readColumn(line_.text, openerColumn).hasDigits ||
+      readColumn(line_.text, column).hasDigits) {
+    return valueOf(line_, column, what);
+  }
   if (!shiftWarned_) warnings_.add(file(), line_.number, message);
   shiftWarned_ = true;
   return {readColumn(line_.text, column).value, line_.number};
@@ -376,7 +395,7 @@ void LayoutReader::endPhysicalLine() {
     if (w.line != 0 || inPiece_[i]) continue;
     if (hasKeyword(physical_, w.keyword)) {
       w = {w.keyword, physicalNumber_, true};
-    } else if (lowerAscii(physical_).find(lowerAscii(w.keyword)) != std::string::npos) {
+    } else if (startsAsKeyword(physical_, w.keyword)) {
       w = {w.keyword, physicalNumber_, false};
     }
   }
@@ -395,6 +414,7 @@ void LayoutReader::endLine() {
     message += "): make it shorter than 79 characters";
   }
   warnings_.insert(long_.mark, file(), long_.number, message);
+  longWarned_ = true;
 }
 
 std::string columnText(std::string_view line, std::size_t column) {

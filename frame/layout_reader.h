@@ -75,15 +75,20 @@ class LayoutReader {
   // read one off, once per file.
   bool skipped(Line& line, std::size_t column, const std::string& block);
 
+  // Whether lines were read one off somewhere: a skipped line that held a
+  // number, or a line counted as several.
+  bool moved() const { return shiftWarned_ || longWarned_; }
+
   // Reads the next line and takes the value of `what` at `column`. Throws
   // Failure ("the file ends before <what>") when there is no next line.
   Field value(std::size_t column, const std::string& what);
 
-  // The same, for a value line that must not hold `opener`, the keyword that
-  // opens the next block: such a line gets `message` as its warning (the
-  // block ended early and took in the next one's first line).
+  // The same, for a value line that must not open the next block: a line
+  // that holds `opener`, a number at `openerColumn` and none at `column`
+  // gets `message` as its warning (the block ended early and took in the
+  // next one's first line).
   Field valueNotOpening(std::size_t column, const std::string& what, std::string_view opener,
-                        const std::string& message);
+                        std::size_t openerColumn, const std::string& message);
 
   // Takes the value of `what` at `column` of a line already read.
   Field valueOf(const Line& line, std::size_t column, const std::string& what);
@@ -123,6 +128,7 @@ class LayoutReader {
   std::size_t firstWarning_;  // the first of this file's warnings
   Line line_;
   bool shiftWarned_ = false;
+  bool longWarned_ = false;
 
   // The line whose pieces are being counted.
   struct LongLine {

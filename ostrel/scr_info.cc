@@ -100,7 +100,7 @@ std::optional<frame::Diagnostic> countFromHeads(const ScrInfo& info, const Count
 // at the field column there means that an entry block was added (or one too
 // many counted away) without its count being changed.
 void checkRest(frame::LineReader& reader, const ScrInfo& info, Counts& counts, int views,
-               frame::Warnings& warnings) {
+               bool moved, frame::Warnings& warnings) {
   reader.acceptAnyBytes();  // whatever stands there is never written
   frame::Line line;
   frame::LineNumber first = 0;
@@ -111,11 +111,14 @@ void checkRest(frame::LineReader& reader, const ScrInfo& info, Counts& counts, i
     if (first == 0) first = line.number;
     ++numbers;
   }
+  // Only numbers behind the last entry tell that the counts are short (the
+  // heads alone may be mislabelled in a file read as meant), and not when
+  // the lines were read one off already: that warning names the cause.
+  if (first == 0 || moved) return;
   if (std::optional<frame::Diagnostic> d = countFromHeads(info, counts, views, reader.name())) {
     warnings.add(d->file, d->line, d->message);
     return;
   }
-  if (first == 0) return;
   int view = views - 1;
   std::uint64_t said = static_cast<std::uint32_t>(info.entryCount[view]);
   std::uint64_t more = (numbers + 3) / 4;
@@ -202,7 +205,8 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
           } else {
             why = "line " + std::to_string(counts.line[view]) + " says " +
                   plural(count, "entry", "entries") + " for view " + std::to_string(view + 1) +
-                  ": make it " + std::to_string(i) + ", or add the entry";
+                  ": make it " + std::to_string(i) +
+                  (count - i == 1 ? ", or add the entry" : ", or add the entries");
           }
           throw frame::Failure(file, e.where().line, e.where().message + "; " + why);
         }
@@ -211,7 +215,7 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
     }
   }
   layout.finish();
-  checkRest(reader, info, counts, views, warnings);
+  checkRest(reader, info, counts, views, layout.moved(), warnings);
   layout.finish();
   return info;
 }

@@ -44,13 +44,17 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
       info.cameraCount = count.value;
       countLine = count.line;
     } else if (frame::hasKeyword(line.text, kCameraKeyword)) {
-      std::int32_t n = frame::readColumn(line.text, kNumberColumn).value;
+      frame::ColumnReading r = frame::readColumn(line.text, kNumberColumn);
+      std::int32_t n = r.value;
       if (n < 1 || static_cast<std::size_t>(n) > kCameraTableSize) {
         // The line is the error itself: no warning about its number first.
-        throw frame::Failure(file, line.number,
-                             "\"Camera\" opens a block, but " + std::to_string(n) +
-                                 " is no camera number (1 to 100): write \"camera\" in other "
-                                 "lines");
+        throw frame::Failure(
+            file, line.number,
+            "\"Camera\" opens a block, but " +
+                (r.hasDigits ? std::string(line.text.substr(r.start, r.end - r.start)) +
+                                   " is no camera number"
+                             : std::string("no camera number follows it")) +
+                " (1 to 100): write \"camera\" in other lines");
       }
       frame::Field number = layout.valueOf(line, kNumberColumn, "the camera number");
       std::size_t place = static_cast<std::size_t>(number.value) - 1;
@@ -70,7 +74,7 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
         std::string what = "field " + std::to_string(f + 1) + " of camera " + camera;
         record.field[f] =
             layout
-                .valueNotOpening(kFieldColumn, what, kCameraKeyword,
+                .valueNotOpening(kFieldColumn, what, kCameraKeyword, kNumberColumn,
                                  what +
                                      " is read here, so this block is lost: is a line of "
                                      "camera " +

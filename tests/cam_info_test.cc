@@ -78,9 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                  camCount("1") + "Camera 1\r\nCamera 7 (skipped)\r\n" +
                      at("Camera 9: NUMBER OF CAMERAS", 40, "5") + camBlock(1).substr(10 + 10 + 44),
                  {1, 5, 12, 13, 14, 15, 16, 17, 18, 19},
-                 // Consumed, but said: a block that ended early takes in the next one.
-                 {"4: field 1 of camera 1 is read here, so this block is lost: is a line of "
-                  "camera 1 missing?"}},
+                 // A value line that names the word but holds its value opens
+                 // nothing, and is no sign of a block that ended early.
+                 {}},
         ScanCase{"camera_as_part_of_a_word_opens_a_block",
                  camCount("2") + "Cameras 2\r\n" + camBlock(2).substr(10) + camBlock(1),
                  join({{2}, camFields(1), camFields(2)}),
@@ -93,6 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "number of cameras: 3\r\ncamera 1\r\n" + camCount("0"),
                  {0},
                  {}},
+        // A comment that mentions the words is no header typed in other case.
+        ScanCase{"comment_with_the_words_of_the_count",
+                 "; the number of cameras comes next\r\n" + camBlock(1),
+                 {0},
+                 {"0: no line holds \"NUMBER OF CAMERAS\" in capitals, so no camera is written"}},
         ScanCase{"no_keyword_at_all",
                  "; nothing\r\n\r\n",
                  {0},
@@ -161,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"negative_camera", camBlock("-3", Fields(9, 0)), 1, outside("-3")},
         // 65537 keeps 1 in its low 16 bits; it is still no camera of the table.
         ErrorCase{"no_16_bit_truncation", camBlock("65537", Fields(9, 0)), 1, outside("65537")},
-        ErrorCase{"comment_with_camera", "; Camera views of track 7\r\n", 1, outside("0")},
+        ErrorCase{"comment_with_camera", "; Camera views of track 7\r\n", 1,
+                  "\"Camera\" opens a block, but no camera number follows it (1 to 100): write "
+                  "\"camera\" in other lines"},
         ErrorCase{"count_101", "\r\n" + camCount("101"), 2,
                   "the camera count is 101, but a CAM file holds at most 100 cameras"},
         ErrorCase{"negative_count", camCount("-1"), 1,

@@ -127,6 +127,22 @@ INSTANTIATE_TEST_SUITE_P(
             "field 4 of entry 1 of view 2 is read as 0, not -12: type the minus sign with the - "
             "key",
             le32(with(kScrFields, 14, 0))},
+        // Cut by the column: the minus sign starts a byte before it.
+        Mistake{
+            "scr_typographic_minus_across_the_column", false,
+            edit(kScrInfo, 28,
+                 "  field 4" + std::string(22, ' ') +
+                     ":\xE2\x88\x92"
+                     "12"),
+            28,
+            "field 4 of entry 1 of view 2 is read as 0, not -12: type the minus sign with the - "
+            "key",
+            le32(with(kScrFields, 14, 0))},
+        // A tab that moves nothing is not blamed for the real mistake.
+        Mistake{"scr_harmless_tab_and_a_separator", false,
+                edit(kScrInfo, 13, "  field\t3" + std::string(22, ' ') + ": 4,500"), 13,
+                "field 3 of entry 1 of view 1 is read as 4, not 4,500: write 4500",
+                le32(with(kScrFields, 5, 4))},
         Mistake{
             "scr_tab_before_the_column", false, edit(kScrInfo, 13, "  field 3\t\t\t: 4500"), 13,
             "field 3 of entry 1 of view 1 is read as 0, not 4500: a tab counts as one character "
@@ -299,6 +315,10 @@ TEST(MistakeTest, EditsThatReadAsIntendedGetNoWarning) {
                         "  f\xC3\xAF"
                         "eld 1                      : 120")},
            {true, edit(kCamInfo, 12, "  field 3 (n\xC2\xB0 3)                       250")},
+           // Heads that say another entry: the layout reads the file as meant.
+           {false, edit(kScrInfo, 23, "View 1, entry 3")},
+           // A field line that names the word, with its value: no block opens.
+           {true, edit(kCamInfo, 12, "  Camera height                         250")},
        }) {
     Scratch s;
     std::string info = c.quarvel ? "t.ca_" : "t.sc_";

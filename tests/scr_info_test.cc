@@ -182,8 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                     withField1("  field 1\t: 1" + std::string(80, ' ')),
                     {"7: this line is read as 2 lines (93 characters, spaces at its end): remove "
                      "those spaces",
-                     "7: field 1 of entry 1 of view 1 is read as 0: a tab counts as one character "
-                     "here; use spaces",
+                     "7: field 1 of entry 1 of view 1 is read as 0, not 1: add 21 spaces before 1",
                      "7: field 2 of entry 1 of view 1 is read as 0: no number stands at Col 34; "
                      "write one there",
                      "10: a line that entry 1 of view 1 skips holds a number: a line above is "
@@ -195,6 +194,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "8: field 1 of entry 1 of view 1 is read as 2, not 12: add one space before "
                      "12"}}),
     ByName());
+
+// Lines read one off in the last entry put numbers behind it: the warning
+// names the shift, and no count is to be raised.
+TEST(ScrWarningTest, AShiftInTheLastEntryAsksForNoOtherCount) {
+  for (const std::string& line : {std::string(200, ' '), std::string("\r\n\r\n  field 1")}) {
+    std::vector<std::string> w = warningsOf(withField1(line));
+    ASSERT_FALSE(w.empty());
+    for (const std::string& m : w) EXPECT_EQ(m.find("make it 2"), std::string::npos) << m;
+  }
+}
 
 // A long line stands before the error behind it, as before any warning.
 TEST(ScrWarningTest, ALongLineIsWarnedAboutBeforeTheErrorItCauses) {
