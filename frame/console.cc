@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string_view>
 
 #include "frame/windows_text.h"
 
@@ -175,7 +176,11 @@ Console systemConsole() {
   bool alone = false;  // a terminal window outlives the programs it runs
   std::size_t errWidth = 0;
   winsize size{};
-  if (::isatty(STDERR_FILENO) == 1 && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0) {
+  // An editor that runs a build on a terminal of its own says so with
+  // TERM=dumb (Emacs' compile): it reads one message per line, as scripts do.
+  const char* term = std::getenv("TERM");
+  bool dumb = term != nullptr && std::string_view(term) == "dumb";
+  if (!dumb && ::isatty(STDERR_FILENO) == 1 && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0) {
     errWidth = size.ws_col;
   }
 #endif

@@ -84,4 +84,23 @@ TEST(TerminalTest, WrapsTheDiagnosticsAtTheWindowsWidth) {
   EXPECT_EQ(s.read("t.scr").empty(), false);
 }
 
+// An editor that runs the build on a terminal says TERM=dumb: one message
+// per line there, as in a file.
+TEST(TerminalTest, ADumbTerminalGetsOneLinePerMessage) {
+  if (std::system("command -v script >/dev/null 2>&1 && command -v stty >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "script(1) or stty is not installed";
+  }
+  Scratch s;
+  std::string info = Scratch::readSource("examples/track7.sc_");
+  info.replace(info.find(": 4500"), 6, ": 4,500");
+  s.write("t.sc_", info);
+  std::string shown =
+      onTerminal(s.path(""), 40, "env TERM=dumb " + shellQuoted(kOstrel) + " --check t.sc_");
+  if (shown.empty()) GTEST_SKIP() << "script(1) gives no terminal here";
+  EXPECT_NE(shown.find("ostrel:t.sc_:13: warning: field 3 of entry 1 of view 1 is read as 4, not "
+                       "4,500: write 4500\n"),
+            std::string::npos)
+      << shown;
+}
+
 }  // namespace
