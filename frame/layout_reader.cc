@@ -263,13 +263,7 @@ bool LayoutReader::find(std::string_view keyword, Line& line) {
       return true;
     }
     observe(line);
-    ++before.pieces;
-    std::string_view body = bodyOf(line.text);
-    before.chars += body.size();
-    for (char c : body) {
-      before.trailing = isBlank(c) ? before.trailing + 1 : 0;
-      before.tabs = isBlank(c) ? before.tabs || c == '\t' : false;
-    }
+    before.add(bodyOf(line.text));
   }
   endPhysicalLine();
   return false;
@@ -357,14 +351,18 @@ void LayoutReader::count(const Line& line) {
     endLine();
     long_ = LongLine{true, line.number, 0, 0, 0, false, warnings_.size()};
   }
-  ++long_.pieces;
   std::string_view body = bodyOf(line.text);
-  long_.chars += body.size();
-  for (char c : body) {
-    long_.trailing = isBlank(c) ? long_.trailing + 1 : 0;
-    long_.tabs = isBlank(c) ? long_.tabs || c == '\t' : false;
-  }
+  long_.add(body);
   if (body.size() != line.text.size()) endLine();  // the piece ended its line
+}
+
+void LayoutReader::LongLine::add(std::string_view body) {
+  ++pieces;
+  chars += body.size();
+  for (char c : body) {
+    trailing = isBlank(c) ? trailing + 1 : 0;
+    tabs = isBlank(c) ? tabs || c == '\t' : false;
+  }
 }
 
 // Each piece handed out, for the watched keywords: a line is looked at as a

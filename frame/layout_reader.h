@@ -139,6 +139,9 @@ class LayoutReader {
     std::size_t trailing = 0;  // spaces and tabs at its end
     bool tabs = false;         // some of them tabs
     std::size_t mark = 0;      // where its warning goes in the list
+
+    // Counts `body`, the next piece of the line without its newline.
+    void add(std::string_view body);
   } long_;
 
   // The line whose pieces are being looked at for watched keywords.

@@ -42,14 +42,22 @@ std::string onTerminal(const std::string& folder, int columns, const std::string
   return text;
 }
 
-TEST(TerminalTest, WrapsTheDiagnosticsAtTheWindowsWidth) {
-  if (std::system("command -v script >/dev/null 2>&1 && command -v stty >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "script(1) or stty is not installed";
-  }
-  Scratch s;
+// script(1) and stty, to give a program a terminal of a set width.
+bool haveTerminals() {
+  return std::system("command -v script >/dev/null 2>&1 && command -v stty >/dev/null 2>&1") == 0;
+}
+
+// The example's SCR info file as t.sc_ in `s`, with one warning, at line 13.
+void writeWithAWarning(const Scratch& s) {
   std::string info = Scratch::readSource("examples/track7.sc_");
   info.replace(info.find(": 4500"), 6, ": 4,500");
   s.write("t.sc_", info);
+}
+
+TEST(TerminalTest, WrapsTheDiagnosticsAtTheWindowsWidth) {
+  if (!haveTerminals()) GTEST_SKIP() << "script(1) or stty is not installed";
+  Scratch s;
+  writeWithAWarning(s);
   std::string shown = onTerminal(s.path(""), 60, shellQuoted(kOstrel) + " t.sc_ nosuch.sc_");
   if (shown.empty()) GTEST_SKIP() << "script(1) gives no terminal here";
   // The warning's own words are not this test's; its form is: wrapped, and
@@ -87,13 +95,9 @@ TEST(TerminalTest, WrapsTheDiagnosticsAtTheWindowsWidth) {
 // An editor that runs the build on a terminal says TERM=dumb: one message
 // per line there, as in a file.
 TEST(TerminalTest, ADumbTerminalGetsOneLinePerMessage) {
-  if (std::system("command -v script >/dev/null 2>&1 && command -v stty >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "script(1) or stty is not installed";
-  }
+  if (!haveTerminals()) GTEST_SKIP() << "script(1) or stty is not installed";
   Scratch s;
-  std::string info = Scratch::readSource("examples/track7.sc_");
-  info.replace(info.find(": 4500"), 6, ": 4,500");
-  s.write("t.sc_", info);
+  writeWithAWarning(s);
   std::string shown =
       onTerminal(s.path(""), 40, "env TERM=dumb " + shellQuoted(kOstrel) + " --check t.sc_");
   if (shown.empty()) GTEST_SKIP() << "script(1) gives no terminal here";

@@ -54,50 +54,59 @@ std::string nothingWritten(const Program& p) {
   return std::string(p.name) + ": note: nothing was written; the files are as they were\n";
 }
 
+// Text that cannot be read as it was meant, as editors save it: refused,
+// with the reason and the fix, and nothing written.
+struct Unreadable {
+  const char* what;
+  std::string (*bytes)(const std::string& info);
+  const char* message;
+};
+
 // The example's info file, its lines ending in CR alone.
-TEST_P(ReadingTest, AnInfoFileWithOldMacLineEndsIsRefused) {
-  const Program& p = GetParam();
-  std::string mac = exampleInfo(p);
+std::string oldMacLineEnds(const std::string& info) {
+  std::string mac = info;
   mac.erase(std::remove(mac.begin(), mac.end(), '\n'), mac.end());
-  Scratch s;
-  layExample(s, p, mac);
-  const std::string binary = s.read(p.binary);
-  RunResult r = s.run(p.exe, {p.info});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string(p.name) + ":" + p.info +
-                       ": error: has old Mac line ends (CR alone, no line feeds), so it reads as "
-                       "one line: save it with Windows (CR LF) line ends\n" +
-                       nothingWritten(p));
-  EXPECT_EQ(r.out.find("generated"), std::string::npos);
-  EXPECT_TRUE(s.read(p.binary) == binary);
-  EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary}));
+  return mac;
 }
 
 // UTF-16 as Notepad saves "Unicode" text, without its byte-order mark: a
 // comment in Cyrillic on top of the example, whose first NUL byte (of the
 // CR LF) stands behind the first 64 bytes.
-TEST_P(ReadingTest, Utf16TextOfLettersBeyondLatin1IsRefusedAsUtf16) {
-  const Program& p = GetParam();
+std::string utf16BeyondLatin1(const std::string& info) {
   std::u16string text = u"; ";
   for (int i = 0; i < 10; ++i) text += u"\u041a\u0430\u043c\u0435\u0440\u044b ";  // "Камеры "
   text += u"\r\n";
-  for (char c : exampleInfo(p)) text += static_cast<char16_t>(static_cast<unsigned char>(c));
+  for (char c : info) text += static_cast<char16_t>(static_cast<unsigned char>(c));
   std::string bytes;
   for (char16_t unit : text) {
     bytes += static_cast<char>(unit & 0xFF);
     bytes += static_cast<char>(unit >> 8);
   }
-  Scratch s;
-  layExample(s, p, bytes);
-  const std::string binary = s.read(p.binary);
-  RunResult r = s.run(p.exe, {p.info});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string(p.name) + ":" + p.info +
-                       ": error: is UTF-16 text (Notepad calls it \"Unicode\"), which cannot be "
-                       "read here: save it as ANSI or UTF-8 text and try again\n" +
-                       nothingWritten(p));
-  EXPECT_TRUE(s.read(p.binary) == binary);
-  EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary}));
+  return bytes;
+}
+
+TEST_P(ReadingTest, TextThatCannotBeReadIsRefusedAndChangesNothing) {
+  const Program& p = GetParam();
+  for (const Unreadable& c : {
+           Unreadable{"old Mac line ends", oldMacLineEnds,
+                      "has old Mac line ends (CR alone, no line feeds), so it reads as one line: "
+                      "save it with Windows (CR LF) line ends"},
+           Unreadable{"UTF-16 of letters beyond Latin-1", utf16BeyondLatin1,
+                      "is UTF-16 text (Notepad calls it \"Unicode\"), which cannot be read "
+                      "here: save it as ANSI or UTF-8 text and try again"},
+       }) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    layExample(s, p, c.bytes(exampleInfo(p)));
+    const std::string binary = s.read(p.binary);
+    RunResult r = s.run(p.exe, {p.info});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(p.name) + ":" + p.info + ": error: " + c.message + "\n" +
+                         nothingWritten(p));
+    EXPECT_EQ(r.out.find("generated"), std::string::npos);
+    EXPECT_TRUE(s.read(p.binary) == binary);
+    EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary}));
+  }
 }
 
 // A check reads an info file and writes nothing: given the binary file, it
