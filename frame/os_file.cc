@@ -536,7 +536,9 @@ std::optional<File> File::createTemporary(const std::string& path) {
   std::optional<File> file = createNew(path);
   // Closed by the system when the process ends, however it ends: the file
   // goes with it. A file system that cannot (some network shares) keeps a
-  // named file, removed by the run itself.
+  // named file, removed by the run itself. The mark is set one call after
+  // the file is made and before its first byte: a run ended between the
+  // two leaves an empty named file, which no later run reads.
   if (file && setDeleteOnClose(file->fd_, true)) file->vanishes_ = true;
   return file;
 #else
