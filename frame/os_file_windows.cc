@@ -1,0 +1,604 @@
+// The file layer on Windows, through the wide-character API: see os_file.h.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "frame/diagnostic.h"
+#include "frame/fault_injection.h"
+#include "frame/file_names.h"
+#include "frame/os_file.h"
+#include "frame/os_file_internal.h"
+#include "frame/windows_text.h"
+
+namespace frame {
+
+using os::checkFault;
+using os::closeFd;
+using os::errorIf;
+using os::fail;
+using os::pointsNowhere;
+using os::seam;
+
+int os::closeFd(int fd) { return _close(fd); }
+
+namespace {
+
+using StatBuf = struct _stat64;
+int statPath(const std::string& path, StatBuf* st) { return _wstat64(toWide(path).c_str(), st); }
+int statFd(int fd, StatBuf* st) { return _fstat64(fd, st); }
+bool isRegular(const StatBuf& st) { return (st.st_mode & _S_IFMT) == _S_IFREG; }
+bool isDirectory(const StatBuf& st) { return (st.st_mode & _S_IFMT) == _S_IFDIR; }
+
+// The errno value that stands for a Windows error code, as the C runtime
+// maps them, and closer where it has a better one.
+int errnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_NAME:  // a name Windows cannot spell names nothing there is
+      return ENOENT;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_CURRENT_DIRECTORY:
+      return EACCES;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EBUSY;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return ELOOP;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
+
+// Throws the failure of a Windows call: the system's own text, and the
+// errno value that stands for it.
+[[noreturn]] void failWindows(const std::string& path, const std::string& message, DWORD error) {
+  throw Failure::withError(path, message, errnoOf(error));
+}
+
+std::string windowsReason(DWORD error) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text),
+      0, nullptr);
+  std::string reason = n > 0 ? fromWide(std::wstring(text, n)) : "";
+  LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == '.' || reason.back() == ' ')) {
+    reason.pop_back();
+  }
+  if (reason.empty()) return "windows error " + std::to_string(error);
+  if (reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+  return reason;
+}
+
+}  // namespace
+
+PathKind pathKind(const std::string& path, int* error) {
+  // The C runtime's stat refuses a folder named as the folder part of a
+  // path ends, with a separator behind it ("Tracks\\") or a bare drive ("C:",
+  // its current folder); the system takes both.
+  if (!path.empty() && (path.back() == '/' || path.back() == '\\' || path.back() == ':')) {
+    DWORD attributes = GetFileAttributesW(toWide(path).c_str());
+    int failure = attributes == INVALID_FILE_ATTRIBUTES ? errnoOf(GetLastError()) : 0;
+    if (error) *error = failure;
+    if (failure != 0) return PathKind::kMissing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kDirectory : PathKind::kOther;
+  }
+  StatBuf st;
+  int failure = path.empty() ? ENOENT : errorIf(statPath(path, &st) != 0);
+  if (error) *error = failure;
+  if (failure != 0) return PathKind::kMissing;
+  if (isRegular(st)) return PathKind::kFile;
+  if (isDirectory(st)) return PathKind::kDirectory;
+  return PathKind::kOther;
+}
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The full path of what `path` opens, every link on the way followed, as
+// the system resolves it ("\\?\C:\Games\Track7\track7.scr"); or the
+// Windows error of the failure.
+struct FinalPath {
+  std::wstring path;
+  DWORD error = 0;
+};
+FinalPath finalPath(const std::wstring& path) {
+  FinalPath result;
+  // No access asked for, and backup semantics: opens folders too, and a
+  // file whatever sharing another program holds it with.
+  HANDLE handle = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    result.error = GetLastError();
+    return result;
+  }
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) {
+      result.error = GetLastError();
+      break;
+    }
+    if (n < buffer.size()) {
+      result.path = buffer.substr(0, n);
+      break;
+    }
+    buffer.resize(n);  // the size asked for, with its terminating NUL
+  }
+  CloseHandle(handle);
+  return result;
+}
+
+// A final path as a user would write it: without the "\\?\" in front,
+// where the path is short enough to work without it everywhere.
+std::wstring plainPath(const std::wstring& path) {
+  const std::wstring unc = L"\\\\?\\UNC\\", local = L"\\\\?\\";
+  if (path.rfind(unc, 0) == 0) {
+    std::wstring plain = L"\\\\" + path.substr(unc.size());
+    return plain.size() < MAX_PATH ? plain : path;
+  }
+  if (path.rfind(local, 0) == 0 && path.size() - local.size() < MAX_PATH) {
+    return path.substr(local.size());
+  }
+  return path;
+}
+
+// What the symbolic link `path` holds, as its maker wrote it, with the
+// folder of the link in front of a relative one; nullopt for anything else
+// and for a link that cannot be read.
+std::optional<std::string> linkText(const std::string& path) {
+  HANDLE handle = CreateFileW(toWide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::vector<char> buffer(16 * 1024);  // MAXIMUM_REPARSE_DATA_BUFFER_SIZE
+  DWORD got = 0;
+  BOOL read = DeviceIoControl(handle, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                              static_cast<DWORD>(buffer.size()), &got, nullptr);
+  CloseHandle(handle);
+  // The symbolic-link reparse data: its tag, lengths, the offsets and
+  // lengths in bytes of the two names in the path buffer, its flags.
+  struct Header {
+    DWORD tag;
+    WORD dataLength, reserved;
+    WORD substituteOffset, substituteLength, printOffset, printLength;
+    ULONG flags;
+  };
+  constexpr DWORD kSymlinkTag = 0xA000000C;  // IO_REPARSE_TAG_SYMLINK
+  constexpr ULONG kRelative = 1;             // SYMLINK_FLAG_RELATIVE
+  if (!read || got < sizeof(Header)) return std::nullopt;
+  Header header;
+  std::memcpy(&header, buffer.data(), sizeof header);
+  if (header.tag != kSymlinkTag) return std::nullopt;
+  // The name for people if it has one, else the one the system follows.
+  WORD offset = header.printLength > 0 ? header.printOffset : header.substituteOffset;
+  WORD length = header.printLength > 0 ? header.printLength : header.substituteLength;
+  if (sizeof(Header) + offset + length > got || length % 2 != 0) return std::nullopt;
+  std::wstring text(length / 2, L'\0');
+  std::memcpy(text.data(), buffer.data() + sizeof(Header) + offset, length);
+  std::optional<std::string> utf8 = fromWideIfValid(text);
+  if (!utf8) return std::nullopt;
+  return (header.flags & kRelative) != 0 ? folderOf(path) + *utf8 : *utf8;
+}
+
+// True when `path` names an entry that cannot be opened because it leads
+// nowhere: a symbolic link to a file that does not exist.
+bool leadsNowhere(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;  // Windows' own link
+  }
+  // Wine follows the Unix links of its drives, but shows one that leads
+  // nowhere in no listing and gives it no attributes. A look-up of its own
+  // name tells it from nothing at all: that finds an entry, then no file
+  // behind it (no more files, rather than file not found).
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW(path.c_str(), &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    FindClose(find);
+    return false;
+  }
+  return GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+}  // namespace
+
+std::string followLinks(const std::string& path) {
+  // Windows resolves a chain of links itself when it opens a file; the
+  // final path of what opened is the file they lead to. It differs from
+  // the folder's own final path with the name behind it only when the name
+  // itself is a link (Wine shows a Unix link as a plain file, so the
+  // attributes cannot tell).
+  std::string name = nameOf(path);
+  if (name.empty()) return path;
+  std::wstring wide = toWide(path);
+  FinalPath file = finalPath(wide);
+  if (file.error == ERROR_FILE_NOT_FOUND || file.error == ERROR_PATH_NOT_FOUND) {
+    if (!leadsNowhere(wide)) return path;  // nothing of that name: a new file
+    if (std::optional<std::string> target = linkText(path)) pointsNowhere(path, *target);
+    throw Failure::withError(path, "is a symbolic link to a file that does not exist", ENOENT);
+  }
+  if (file.error == ERROR_CANT_RESOLVE_FILENAME) {
+    failWindows(path, "is a chain of symbolic links that does not end, or is too long to follow",
+                file.error);
+  }
+  // Anything else that keeps it from being opened (access denied, a device)
+  // the replace itself reports, naming it as given.
+  if (file.error != 0) return path;
+  std::string folder = folderOf(path);
+  FinalPath where = finalPath(toWide(folder.empty() ? "." : folder));
+  if (where.error != 0) return path;
+  std::wstring expected = where.path;
+  if (!expected.empty() && expected.back() != L'\\') expected += L'\\';
+  expected += toWide(name);
+  if (CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), file.path.c_str(),
+                           static_cast<int>(file.path.size()), TRUE) == CSTR_EQUAL) {
+    return path;
+  }
+  if (int error = injectedFault(FileOperation::kFollow, path)) {
+    fail(path, "cannot read the symbolic link", error);
+  }
+  return fromWide(plainPath(file.path));
+}
+
+TargetState targetState(const std::string& path) {
+  TargetState state;
+  DWORD attributes = GetFileAttributesW(toWide(path).c_str());
+  int error = attributes == INVALID_FILE_ATTRIBUTES ? errnoOf(GetLastError()) : 0;
+  error = seam(error, FileOperation::kLookUp, path);
+  // Not there, or out of reach: the create says so, naming the folder.
+  if (error == ENOENT || error == ENOTDIR || error == EACCES) return state;
+  if (error != 0) fail(path, "cannot look at it", error);
+  state.exists = true;
+  state.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  state.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  return state;
+}
+
+namespace {
+
+// Opens `path` for reading, sharing it with every other reader and writer.
+// A file that another program holds without sharing (the game, an editor)
+// is tried again for about two seconds, as a replace is. Returns the C
+// runtime's descriptor, or -1 with `error` set to the errno value of a
+// missing file or one that may not be read (a folder is one), which the
+// caller tells apart; throws for the rest.
+int openShared(const std::string& path, int& error) {
+  std::wstring wide = toWide(path);
+  for (int attempt = 0;; ++attempt) {
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+      if (fd < 0) {
+        error = errorIf(true);
+        CloseHandle(handle);
+      }
+      return fd;
+    }
+    DWORD code = GetLastError();
+    bool busy = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+    if (busy && attempt < 40) {
+      Sleep(50);
+      continue;
+    }
+    if (busy) {
+      failWindows(path, "cannot open: it is in use by another program (is the game running?)",
+                  code);
+    }
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND &&
+        code != ERROR_ACCESS_DENIED) {
+      failWindows(path, "cannot open: " + windowsReason(code), code);
+    }
+    error = errnoOf(code);
+    return -1;
+  }
+}
+
+}  // namespace
+
+File File::openForReading(const std::string& path) {
+  int error = 0;
+  int fd = openShared(path, error);
+  error = seam(error, FileOperation::kOpen, path);
+  if (error != 0) {
+    if (fd >= 0) closeFd(fd);
+    if (pathKind(path) == PathKind::kDirectory) {
+      throw Failure::withError(path, "is a folder, not a file", error);
+    }
+    fail(path, "cannot open", error);
+  }
+  File file(fd, path);
+  StatBuf st;
+  if (statFd(fd, &st) != 0) fail(path, "cannot open", errorIf(true));
+  if (isDirectory(st)) throw Failure(path, "is a folder, not a file");
+  if (!isRegular(st)) throw Failure(path, "is not a regular file");
+  return file;
+}
+
+namespace {
+
+// Marks the file of `fd` to be deleted when its last handle closes, or
+// cancels that; false where the file system cannot.
+bool setDeleteOnClose(int fd, bool deleted) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = deleted ? TRUE : FALSE;
+  return SetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)),
+                                    FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+}  // namespace
+
+std::optional<File> File::createNew(const std::string& path) {
+  // Shared for deletion, so that a run stopped by Ctrl-C can remove it
+  // while it is still open (temporary_files.h); with the right to delete
+  // it, so that createTemporary() can mark it to go when it is closed.
+  int fd = -1;
+  int error = 0;
+  HANDLE handle = CreateFileW(toWide(path).c_str(), GENERIC_WRITE | DELETE, kShareAll, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = errnoOf(GetLastError());
+  } else {
+    fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+      error = errorIf(true);
+      CloseHandle(handle);
+      removeFile(path);
+    }
+  }
+  error = seam(error, FileOperation::kCreate, path);
+  if (error != 0 && fd >= 0) {
+    closeFd(fd);
+    removeFile(path);  // as if it had never been made
+  }
+  if (error == EEXIST) return std::nullopt;
+  if (error != 0) fail(path, "cannot create", error);
+  return File(fd, path);
+}
+
+std::optional<File> File::createTemporary(const std::string& path) {
+  std::optional<File> file = createNew(path);
+  // Closed by the system when the process ends, however it ends: the file
+  // goes with it. A file system that cannot (some network shares) keeps a
+  // named file, removed by the run itself. The mark is set one call after
+  // the file is made and before its first byte: a run ended between the
+  // two leaves an empty named file, which no later run reads.
+  if (file && setDeleteOnClose(file->fd_, true)) file->vanishes_ = true;
+  return file;
+}
+
+bool File::keepAs(const std::string& name) {
+  (void)name;
+  if (!vanishes_) return true;
+  int error = setDeleteOnClose(fd_, false) ? 0 : errnoOf(GetLastError());
+  if (int injected = injectedFault(FileOperation::kName, path_)) {
+    if (error == 0) setDeleteOnClose(fd_, true);  // as if it had never been kept
+    error = injected;
+  }
+  if (error != 0) fail(path_, "cannot create", error);
+  vanishes_ = false;
+  return true;
+}
+
+std::size_t File::read(char* buffer, std::size_t n) {
+  for (;;) {
+    unsigned chunk = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
+    int got = _read(fd_, buffer, chunk);
+    int error = seam(errorIf(got < 0), FileOperation::kRead, path_);
+    if (error == EINTR) continue;
+    if (error != 0) fail(path_, "cannot read", error);
+    return static_cast<std::size_t>(got);
+  }
+}
+
+void File::write(const char* data, std::size_t n) {
+  while (n > 0) {
+    unsigned chunk = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
+    int put = _write(fd_, data, chunk);
+    int error = seam(errorIf(put < 0), FileOperation::kWrite, path_);
+    if (error == EINTR) continue;
+    if (error != 0) fail(path_, "cannot write", error);
+    if (put == 0) fail(path_, "cannot write", ENOSPC);
+    data += put;
+    n -= static_cast<std::size_t>(put);
+  }
+}
+
+void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
+#ifdef __linux__
+  // In the kernel first, as far as the test limit lets it (fault_injection.h).
+  constexpr std::uint64_t kChunk = 8 << 20;
+  std::uint64_t kernel = std::min(length, kernelCopyLimit());
+  loff_t from = static_cast<loff_t>(offset);
+  while (kernel > 0) {
+    // The seam asks first here: a copy that happened cannot be taken back.
+    bool readFault = false;
+    ssize_t copied = -1;
+    int error = 0;
+    if (int readError = injectedFault(FileOperation::kRead, source.path_)) {
+      error = readError;
+      readFault = true;
+    } else if (int writeError = injectedFault(FileOperation::kWrite, path_)) {
+      error = writeError;
+    } else {
+      copied = ::copy_file_range(source.fd_, &from, fd_, nullptr,
+                                 static_cast<std::size_t>(std::min(kernel, kChunk)), 0);
+      error = errorIf(copied < 0);
+    }
+    if (error != 0) {
+      if (error == EINTR) continue;
+      // Not between these two files (another file system, an old kernel):
+      // the buffered copy below does the rest.
+      if (!readFault && (error == EXDEV || error == ENOSYS || error == EINVAL ||
+                         error == EOPNOTSUPP || error == ENOTSUP)) {
+        break;
+      }
+      // The kernel does not say which file failed: one that cannot be read
+      // where the copy stands is the source.
+      char probe;
+      if (readFault || ::pread(source.fd_, &probe, 1, from) < 0) {
+        fail(source.path_, "cannot read", error);
+      }
+      fail(path_, "cannot write", error);
+    }
+    if (copied == 0) {
+      changedWhileRead(source.path_);
+    }
+    // Start writing the copied range to disk now, so that the flush before
+    // the replace has little left to wait for. Only a hint: sync() decides.
+    off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    if (end >= copied) ::sync_file_range(fd_, end - copied, copied, SYNC_FILE_RANGE_WRITE);
+    kernel -= static_cast<std::uint64_t>(copied);
+    length -= static_cast<std::uint64_t>(copied);
+  }
+  offset = static_cast<std::uint64_t>(from);
+#endif
+  if (length == 0) return;
+  source.seek(offset);
+  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 20)));
+  while (length > 0) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
+    source.readExactly(buffer.data(), want);
+    write(buffer.data(), want);
+    length -= want;
+  }
+}
+
+void File::sync() {
+  int error = errorIf(_commit(fd_) != 0);
+  error = seam(error, FileOperation::kSync, path_);
+  if (error != 0) fail(path_, "cannot flush to disk", error);
+}
+
+void File::setMode(unsigned mode) { (void)mode; }
+
+std::uint64_t File::size() {
+  StatBuf st;
+  int error = seam(errorIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
+  if (error != 0) fail(path_, "cannot read", error);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+void File::seek(std::uint64_t offset) {
+  int error = errorIf(_lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0);
+  error = seam(error, FileOperation::kSeek, path_);
+  if (error != 0) fail(path_, "cannot read", error);
+}
+
+void replaceFile(const std::string& from, const std::string& to) {
+  checkFault(FileOperation::kReplace, to, "cannot replace");
+  std::wstring wfrom = toWide(from), wto = toWide(to);
+  // Another program (an editor, a virus scanner, the game) may hold the old
+  // file open for a moment; give it up to about two seconds.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(wfrom.c_str(), wto.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return;
+    }
+    DWORD error = GetLastError();
+    bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                error == ERROR_ACCESS_DENIED;
+    if (!busy || attempt >= 40) {
+      if (pathKind(to) == PathKind::kDirectory)
+        failWindows(to, "cannot replace: is a folder", error);
+      if (error == ERROR_ACCESS_DENIED) {
+        failWindows(to,
+                    "cannot replace: " + windowsReason(error) +
+                        " (is the file read-only, or open in another program?)",
+                    error);
+      }
+      if (busy) {
+        failWindows(to, "cannot replace: it is in use by another program (is the game running?)",
+                    error);
+      }
+      failWindows(to, "cannot replace: " + windowsReason(error), error);
+    }
+    Sleep(50);
+  }
+}
+
+void moveToNewName(const std::string& from, const std::string& to) {
+  checkFault(FileOperation::kReplace, to, "cannot create");
+  if (MoveFileExW(toWide(from).c_str(), toWide(to).c_str(), MOVEFILE_WRITE_THROUGH)) return;
+  DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+    failWindows(to, "exists already; it is left as it was", error);
+  }
+  failWindows(to, "cannot create: " + windowsReason(error), error);
+}
+
+void removeFile(const std::string& path) noexcept { _wunlink(toWide(path).c_str()); }
+
+void syncFolder(const std::string& folder) {
+  const std::string shown = folder.empty() ? "." : folder;
+  int error = 0;
+  error = seam(error, FileOperation::kSyncFolder, shown);
+  if (error != 0) fail(shown, "cannot flush to disk", error);
+}
+
+std::optional<std::vector<std::string>> listFolder(const std::string& folder, int* error) {
+  const std::string shown = folder.empty() ? "." : folder;
+  std::vector<std::string> names;
+  int failure = 0;
+  // "C:\\*" would be the root of drive C: behind a bare drive ("C:", its
+  // current folder) the pattern follows with no separator, as it does
+  // behind a folder that ends in one.
+  char last = shown.back();
+  std::wstring pattern =
+      toWide(shown) + (last == '/' || last == '\\' || last == ':' ? L"*" : L"\\*");
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW(pattern.c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    // No entry at all, not even "." and "..": the root of an empty drive.
+    if (code != ERROR_FILE_NOT_FOUND) failure = errnoOf(code);
+  } else {
+    do {
+      std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::optional<std::string> utf8 = fromWideIfValid(name);
+      if (utf8) names.push_back(*utf8);  // a name no UTF-8 can spell is no name a user typed
+    } while (FindNextFileW(find, &entry));
+    DWORD code = GetLastError();
+    if (code != ERROR_NO_MORE_FILES) failure = errnoOf(code);  // cut short: not the whole folder
+    FindClose(find);
+  }
+  failure = seam(failure, FileOperation::kList, shown);
+  if (error != nullptr) *error = failure;
+  if (failure != 0) return std::nullopt;
+  return names;
+}
+
+}  // namespace frame
