@@ -1,6 +1,5 @@
 #include "frame/console.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -193,46 +192,6 @@ void holdWindow(Console& console) {
   readInputLine(console);
 }
 
-std::string typedName(std::string_view line) {
-  auto trim = [](std::string_view s) {
-    std::size_t begin = s.find_first_not_of(" \t");
-    if (begin == std::string_view::npos) return std::string_view();
-    return s.substr(begin, s.find_last_not_of(" \t") - begin + 1);
-  };
-  line = trim(line);
-  if (line.size() >= 2 && (line.front() == '"' || line.front() == '\'') &&
-      line.back() == line.front()) {
-    line = line.substr(1, line.size() - 2);
-  }
-  return std::string(line);
-}
-
-std::vector<std::string> typedNames(std::string_view line) {
-  // No quotes, or one pair around the whole: one name, spaces and all.
-  std::size_t quotes = static_cast<std::size_t>(std::count(line.begin(), line.end(), '"'));
-  std::string whole = typedName(line);
-  if (quotes < 2 || whole.find('"') == std::string::npos) return {whole};
-  // Several files dragged in: each in quotes, or bare where it holds no
-  // space (Windows quotes only those that do).
-  std::vector<std::string> names;
-  std::string word;
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') {
-      if (quoted || !word.empty()) names.push_back(word);
-      word.clear();
-      quoted = !quoted;
-    } else if (!quoted && (c == ' ' || c == '\t')) {
-      if (!word.empty()) names.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) names.push_back(word);
-  return names;
-}
-
 void clearScreen(Console& console) {
   if (!console.outIsTerminal) return;
 #ifdef _WIN32
@@ -286,96 +245,6 @@ void clearWindow(ConsoleScreen& screen) {
     screen.blank({s.topLeft.x, y}, width, s.attributes);
   }
   screen.moveCursor(s.topLeft);
-}
-
-namespace {
-
-// `text` in lines of at most `width` columns, broken at spaces, the lines
-// after the first indented by `indent` spaces; a word longer than the room
-// stands whole on a line of its own.
-void wrapInto(std::string& out, std::string_view text, std::size_t width, std::size_t indent) {
-  std::size_t lead = 0;  // of the line being made, not counting `text`
-  for (;;) {
-    std::size_t room = width > lead + 1 ? width - lead : 1;
-    // The first byte that does not fit, and the last space before it with a
-    // word in front of it on this line.
-    std::size_t i = 0, columns = 0, space = std::string_view::npos;
-    bool word = false;
-    for (; i < text.size(); ++i) {
-      bool letter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-      if (letter && columns == room) break;
-      if (text[i] == ' ') {
-        if (word) space = i;
-      } else {
-        word = true;
-      }
-      if (letter) ++columns;
-    }
-    std::size_t end = text.size();
-    if (i < text.size()) {
-      if (text[i] == ' ' && word) {
-        end = i;
-      } else if (space != std::string_view::npos) {
-        end = space;
-      } else {
-        end = text.find(' ', i);  // a word longer than the room
-        if (end == std::string_view::npos) end = text.size();
-      }
-    }
-    out.append(lead, ' ');
-    out.append(text.substr(0, end));
-    out += '\n';
-    std::size_t next = text.find_first_not_of(' ', end);
-    if (next == std::string_view::npos) return;
-    text.remove_prefix(next);
-    lead = indent;
-  }
-}
-
-const char* severityText(Severity severity) {
-  switch (severity) {
-    case Severity::kError:
-      return "error: ";
-    case Severity::kWarning:
-      return "warning: ";
-    case Severity::kNote:
-      break;
-  }
-  return "note: ";
-}
-
-}  // namespace
-
-std::string diagnosticText(std::string_view program, const std::vector<Shown>& list,
-                           std::size_t width, bool ownWindow, std::string& heading) {
-  std::string text;
-  for (const Shown& shown : list) {
-    const Diagnostic& d = shown.diagnostic;
-    if (width == 0) {
-      text += formatDiagnostic(program, d, shown.severity);
-      text += '\n';
-      continue;
-    }
-    if (!ownWindow) {
-      wrapInto(text, formatDiagnostic(program, d, shown.severity), width, 4);
-      continue;
-    }
-    std::string line;
-    if (!d.file.empty()) {
-      if (heading != d.file) {
-        wrapInto(text, printable(d.file) + ":", width, 4);
-        heading = d.file;
-      }
-      line = "  ";
-      if (d.line > 0) line += "line " + std::to_string(d.line) + ": ";
-    } else {
-      heading.clear();
-    }
-    line += severityText(shown.severity);
-    line += printable(d.message);
-    wrapInto(text, line, width, line.rfind("  ", 0) == 0 ? 6 : 4);
-  }
-  return text;
 }
 
 std::string readInputLine(Console& console) {

@@ -9,11 +9,6 @@
 // window is written as UTF-16 (WriteConsoleW), so that no code page stands
 // between a name and the screen; redirected or piped, it stays the same
 // UTF-8 bytes.
-//
-// Diagnostics on a terminal are laid out for a person (diagnosticText()):
-// wrapped at the window's width, and in a window of the program's own, under
-// the name of their file; redirected, each is the one line that scripts and
-// editors read.
 #ifndef FRAME_CONSOLE_H_
 #define FRAME_CONSOLE_H_
 
@@ -24,8 +19,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "frame/diagnostic.h"
 
 namespace frame {
 
@@ -110,59 +103,12 @@ class ConsoleScreen {
 // buffer is never touched.
 void clearWindow(ConsoleScreen& screen);
 
-// A diagnostic and how it is told.
-struct Shown {
-  Diagnostic diagnostic;
-  Severity severity;
-};
-
-// The text of `list` for stderr, every line ending in "\n".
-//
-// With `width` 0 (stderr redirected), each diagnostic is one line in the
-// form of formatDiagnostic(): "program:file:line: warning: message".
-//
-// On a terminal `width` columns wide, no line is longer than the width and
-// none breaks inside a word: a diagnostic goes on in lines indented 4
-// columns more than its first. A UTF-8 letter is one column. A word longer
-// than the room (a long path) stands whole on a line of its own, for the
-// window to wrap: a name is never cut where it could be copied.
-//
-// In a window of the program's own (`ownWindow`, with a width: started from
-// Explorer), the program's name is left out, and a file is named once, on
-// a line of its own, above its messages, which start with their line:
-//
-//   t.sc_:
-//     line 13: warning: field 3 of entry 1 of view 1 is read as 4: "4,500" holds a
-//         separator or a decimal point; write whole numbers without them
-//     warning: a message about the file as a whole
-//   t.scr:
-//     note: 2 warnings above; the file was written as read
-//   note: a message about no file, at the margin, after the last group
-//
-// `heading` is the file named by the heading printed last ("" for none): it
-// is read and updated, so that the messages of a file printed in several
-// calls stand under one heading.
-std::string diagnosticText(std::string_view program, const std::vector<Shown>& list,
-                           std::size_t width, bool ownWindow, std::string& heading);
-
 // Reads one line; the line end, LF or CR LF, is not part of it. At the end of
 // input, returns what was read so far (an empty string if nothing). On
 // Windows, a line typed at the console is read as UTF-16, and piped bytes
 // that are not UTF-8 are taken in the console's input code page (a batch
 // file's echo writes cp850 or cp1252); either way the result is UTF-8.
 std::string readInputLine(Console& console);
-
-// A file name as typed or pasted at the prompt: without the spaces and tabs
-// around it and one pair of double quotes around it (Explorer's "Copy as
-// path" and a file dragged into a console window add them), or of single
-// quotes (as some terminals paste a dragged file).
-std::string typedName(std::string_view line);
-
-// The names in a line typed or pasted at the prompt: several files dragged
-// into a console window come each in double quotes, separated by spaces
-// ("a.sc_" "b c.sc_"); a line without quotes is one name, spaces and all
-// (typedName()). An empty line gives one empty name: it names no file.
-std::vector<std::string> typedNames(std::string_view line);
 
 // Writes `bytes` to the console's output exactly as they are. Windows opens
 // stdout in text mode, which would turn the CR LF of decoded text into

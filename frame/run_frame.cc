@@ -6,10 +6,12 @@
 #include <exception>
 #include <new>
 
+#include "frame/diagnostic_text.h"
 #include "frame/file_identity.h"
 #include "frame/file_names.h"
 #include "frame/os_file.h"
 #include "frame/safe_output.h"
+#include "frame/typed_names.h"
 
 #ifndef OQ_VERSION
 #define OQ_VERSION "unknown"

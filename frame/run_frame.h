@@ -26,7 +26,7 @@
 //  6. The file is written, replacing the old one in one step.
 //  7. finishRun(): the closing report, status 0.
 // Any Failure on the way is printed on stderr as "program:file:line: error:
-// message" (laid out for the console as console.h says),
+// message" (laid out for the console as diagnostic_text.h says),
 // after the warnings collected so far (each warning is printed once), and
 // ends the run with status 1 and no closing report.
 #ifndef FRAME_RUN_FRAME_H_

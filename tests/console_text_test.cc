@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "frame/console.h"
+#include "frame/diagnostic_text.h"
 #include "frame/windows_text.h"
 #include "tests/by_name.h"
 

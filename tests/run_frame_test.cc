@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "frame/file_names.h"
+#include "frame/typed_names.h"
 #include "ostrel/ostrel_tool.h"
 #include "tests/e2e_support.h"
 
