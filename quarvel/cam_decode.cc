@@ -22,9 +22,10 @@ std::string decodeCam(std::string_view bytes, const std::string& name, frame::Wa
   std::string text = "; CAM info decoded from " + source +
                      ". The rest of that file\r\n"
                      "; stays in it, and quarvel keeps it when it rewrites the cameras.\r\n"
-                     "; The count stands at column 19, camera numbers at column 7, fields at\r\n"
-                     "; column 40; the first character of a line is column 0. Outside the\r\n"
-                     "; blocks, no line may hold the word with a capital C.\r\n";
+                     "; The count starts at Col 20, camera numbers at Col 8, fields at Col 41\r\n"
+                     "; (Col as Notepad's status bar counts: the first character is Col 1).\r\n"
+                     "; A line that holds the word camera with a capital C opens a camera\r\n"
+                     "; block: outside the blocks, write it with a small c.\r\n";
   text +=
       frame::valueLine(kCountKeyword, kCountColumn, static_cast<std::int32_t>(block.cameraCount));
   std::uint64_t offset = 4;

@@ -144,9 +144,9 @@ TEST(DecodeTest, WritesCrLfTextThatBuildsTheSameBytes) {
   const Program programs[] = {
       {ostrel::tool(), "t.scr", "t.sc_", le32({1, 1, 10, -1, 26, 3338}),
        "; SCR info decoded from t.scr.\r\n"
-       "; Counts stand at column 24, entry fields at column 33; the first\r\n"
-       "; character of a line is column 0. Lines without a value are skipped\r\n"
-       "; by position: keep the number of lines in every block.\r\n"
+       "; Counts start at Col 25, entry fields at Col 34, as Notepad's status\r\n"
+       "; bar counts (the first character of a line is Col 1). Lines without a\r\n"
+       "; value are skipped by position: keep the number of lines in every block.\r\n"
        "NUMBER OF CAMERA VIEWS: 1\r\n"
        "Entries in view 1     : 1\r\n"
        "----------------------------------------\r\n"
@@ -161,9 +161,10 @@ TEST(DecodeTest, WritesCrLfTextThatBuildsTheSameBytes) {
       {quarvel::tool(), "t.cam", "t.ca_", le32({1, 1, 2, 3, 4, 5, 6, 7, 8, -9}) + "tail\r\n",
        "; CAM info decoded from t.cam. The rest of that file\r\n"
        "; stays in it, and quarvel keeps it when it rewrites the cameras.\r\n"
-       "; The count stands at column 19, camera numbers at column 7, fields at\r\n"
-       "; column 40; the first character of a line is column 0. Outside the\r\n"
-       "; blocks, no line may hold the word with a capital C.\r\n"
+       "; The count starts at Col 20, camera numbers at Col 8, fields at Col 41\r\n"
+       "; (Col as Notepad's status bar counts: the first character is Col 1).\r\n"
+       "; A line that holds the word camera with a capital C opens a camera\r\n"
+       "; block: outside the blocks, write it with a small c.\r\n"
        "NUMBER OF CAMERAS: 1\r\n"
        "\r\n"
        "Camera 1\r\n"
