@@ -29,12 +29,13 @@ std::string decodeScr(std::string_view bytes, const std::string& name, frame::Wa
                      ", so this text cannot be built again");
   }
 
-  std::string text = "; SCR info decoded from " +
-                     frame::safeText(frame::nameOf(name), 40, {kHeaderKeyword}, "an SCR file") +
-                     ".\r\n"
-                     "; Counts start at Col 25, entry fields at Col 34, as Notepad's status\r\n"
-                     "; bar counts (the first character of a line is Col 1). Lines without a\r\n"
-                     "; value are skipped by position: keep the number of lines in every block.\r\n";
+  std::string text =
+      "; SCR info decoded from " +
+      frame::safeText(frame::nameOf(name), 40, {kHeaderKeyword}, "an SCR file") +
+      ".\r\n"
+      "; Counts start at Col 25, entry fields at Col 34, as Notepad's status\r\n"
+      "; bar counts (the first character of a line is Col 1). Lines without a\r\n"
+      "; value are skipped by position: keep the number of lines in every block.\r\n";
   text +=
       frame::valueLine(kHeaderKeyword, kCountColumn, static_cast<std::int32_t>(shape.viewCount));
   text += frame::valueLine("Entries in view 1", kCountColumn, static_cast<std::int32_t>(shape.n1));
