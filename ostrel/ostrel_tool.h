@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "frame/diagnostic.h"
-#include "frame/run_frame.h"
+#include "frame/tool.h"
 
 namespace ostrel {
 

@@ -1,0 +1,54 @@
+// What a program gives the run frame: the conversion of an info file into
+// its binary file, and the decoding of a binary file back into text.
+#ifndef FRAME_TOOL_H_
+#define FRAME_TOOL_H_
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/change_list.h"
+#include "frame/diagnostic.h"
+#include "frame/run_plan.h"
+#include "frame/tool_profile.h"
+
+namespace frame {
+
+// A conversion that has read its input and is ready to write its output.
+class Conversion {
+ public:
+  virtual ~Conversion() = default;
+  // One line (without a newline) saying what write() writes: the file and
+  // its length, and the counts in it.
+  virtual std::string summary() const = 0;
+  // What write() changes in the file it replaces, in the terms of the info
+  // file (change_list.h); nullopt when no file is there. Throws Failure when
+  // the file there cannot be read as one of its kind.
+  virtual std::optional<ChangeList> changes() { return std::nullopt; }
+  // Writes the output file, replacing the old one in one step, and returns
+  // the backups of the old one that it kept (safe_output.h).
+  virtual std::vector<std::string> write() = 0;
+};
+
+// The program's part of a run: reads the info file `plan.names.read` (and
+// whatever else it needs) and returns the conversion that writes
+// `plan.names.written`, or throws Failure.
+using Converter =
+    std::function<std::unique_ptr<Conversion>(const RunPlan& plan, Warnings& warnings)>;
+
+// The way back: the info text of the binary file at `path`. Throws Failure
+// when the file cannot be decoded.
+using Decoder = std::function<std::string(const std::string& path, Warnings& warnings)>;
+
+// What a program does: convert an info file, and decode a binary file.
+struct Tool {
+  const ToolProfile& profile;
+  Converter converter;
+  Decoder decoder;
+};
+
+}  // namespace frame
+
+#endif  // FRAME_TOOL_H_
