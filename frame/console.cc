@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "frame/utf8.h"
 #include "frame/windows_text.h"
 
 #ifdef _WIN32

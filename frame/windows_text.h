@@ -7,21 +7,6 @@
 #define FRAME_WINDOWS_TEXT_H_
 
 #include <string>
-#include <string_view>
-
-namespace frame {
-
-// True when `bytes` are well-formed UTF-8 (no overlong forms, surrogates or
-// code points above U+10FFFF). On every platform.
-bool isValidUtf8(std::string_view bytes);
-
-// The length of `bytes` without an unfinished UTF-8 sequence at their end:
-// the first bytes of a letter whose last ones are still to come, as a
-// buffer flushed in the middle of a letter holds. Bytes that can never be
-// part of a letter are not held back. On every platform.
-std::size_t completeUtf8Prefix(std::string_view bytes);
-
-}  // namespace frame
 
 #ifdef _WIN32
 #include <optional>

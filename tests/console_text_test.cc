@@ -7,7 +7,7 @@
 
 #include "frame/console.h"
 #include "frame/diagnostic_text.h"
-#include "frame/windows_text.h"
+#include "frame/utf8.h"
 #include "tests/by_name.h"
 
 namespace frame {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/diagnostic.h"
+#include "frame/utf8.h"
 
 #ifdef _WIN32
 #include <windows.h>
