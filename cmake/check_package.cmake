@@ -1,7 +1,7 @@
 # Builds the release archive into a folder of its own and checks what it
 # holds. Run by CTest: cmake -DBUILD_DIR=... -DCPACK=... -DWINDOWS=ON|OFF -P
 if(WINDOWS)
-  set(expected ostrel.exe quarvel.exe README.txt README.md LICENSE.txt examples/track7.sc_
+  set(expected ostrel.exe quarvel.exe README.txt MANUAL.txt LICENSE.txt examples/track7.sc_
                examples/track7.ca_ examples/track7.cam)
 else()
   set(expected bin/ostrel bin/quarvel README.md LICENSE examples/track7.sc_ examples/track7.ca_
@@ -29,19 +29,20 @@ if(built)
 endif()
 
 if(WINDOWS)
-  # README.txt and LICENSE.txt are for Notepad, which shows a line only
-  # between CR LF (Windows 7 and 8): Windows line ends throughout. README.txt
-  # is written for a window of 80 columns: no line longer than 78.
-  string(REGEX MATCH "/LICENSE\n" bare_licence "${listing}")
-  if(bare_licence)
-    message(FATAL_ERROR "${archive} holds LICENSE without .txt:\n${listing}")
+  # Every text is for Notepad, which shows a line only between CR LF
+  # (Windows 7 and 8): Windows line ends throughout, and no file that
+  # Windows has no program for (.md, or no extension at all). README.txt is
+  # written for a window of 80 columns: no line longer than 78.
+  string(REGEX MATCH "/(LICENSE|[^/\n]*\\.md)\n" unopenable "${listing}")
+  if(unopenable)
+    message(FATAL_ERROR "${archive} holds ${unopenable}, which Windows has no program for")
   endif()
   file(MAKE_DIRECTORY ${out}/unpacked)
   execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${archive} WORKING_DIRECTORY ${out}/unpacked)
   # file(READ) drops carriage returns: the bytes are read as hex, one
   # "xx " per byte, so that a match cannot start inside a byte.
   string(REPEAT "[0-9a-f][0-9a-f] " 79 too_long)
-  foreach(name README.txt LICENSE.txt)
+  foreach(name README.txt MANUAL.txt LICENSE.txt)
     file(GLOB_RECURSE found ${out}/unpacked/*/${name})
     file(READ ${found} hex HEX)
     string(REGEX REPLACE "(..)" "\\1 " bytes "${hex}")
