@@ -144,7 +144,8 @@ class Run {
   void printFailure(const Failure& failure) {
     if (failure.kind() == Failure::Kind::kNotFound) {
       const std::string& name = failure.where().file;
-      console_.out << "I can't find '" << printable(name) << "' file !!!\n" << std::flush;
+      std::ostream& shown = textOnStdout_ ? console_.err : console_.out;
+      shown << "I can't find '" << printable(name) << "' file !!!\n" << std::flush;
       // The next step, for someone who cannot see the folder from here.
       std::string next;
       if (name.empty()) {
@@ -210,17 +211,39 @@ class Run {
   Console& console_;
   Warnings warnings_;
   std::size_t printed_ = 0;
-  std::string heading_;    // the file named above the messages last printed (diagnosticText())
-  bool checking_ = false;  // a --check run
-  bool inFile_ = false;    // a file of the run is being taken
-  bool wrote_ = false;     // this file's output is in place
+  std::string heading_;        // the file named above the messages last printed (diagnosticText())
+  bool checking_ = false;      // a --check run
+  bool textOnStdout_ = false;  // -o -: stdout carries the decoded text alone
+  bool inFile_ = false;        // a file of the run is being taken
+  bool wrote_ = false;         // this file's output is in place
+  std::vector<RunNames> written_;  // the files this run has written, and what from
 };
 
-// The folder and track a name stands for, as letter case folds them: an
-// info file and a binary file of the same key are one track's.
-std::string trackKey(const std::string& name, const char* extension) {
+// The folder that `name` lies in, as found on disk in any letter case (as
+// DOS finds it), ending in "." so that its identity can be looked at.
+std::string foundFolder(const std::string& name) {
+  Warnings quiet;  // the plan looks again, and warns then
+  std::string found = name;
+  try {
+    found = findNoCase(name, quiet).path;
+  } catch (const Failure&) {
+    // Several names in other letter case: the plan says so.
+  }
+  return folderOf(found) + ".";
+}
+
+// Whether `a` and `b` lie in one folder: the same folder by any spelling
+// ("d/", "./d/", "D/"), or, where the folders cannot be looked at, the same
+// folder name in any letter case.
+bool sameFolder(const std::string& a, const std::string& b) {
+  std::string x = foundFolder(a), y = foundFolder(b);
+  return sameFile(x, y) || equalNoCase(x, y);
+}
+
+// The track of a name part, as letter case folds it: up to `extension`.
+std::string trackOf(const std::string& name, const char* extension) {
   std::string part = lowerAscii(nameOf(name));
-  return lowerAscii(folderOf(name)) + part.substr(0, part.find(extension));
+  return part.substr(0, part.find(extension));
 }
 
 // The names given, with each folder opened up into the info files in it
@@ -258,10 +281,21 @@ std::vector<Input> Run::inputs(const Command& command, const std::vector<std::st
   }
   // A file named twice (or by a name and its folder) is built once: built
   // again, its .bak would hold the first build, not the file before the run.
+  // Two files whose names differ in letter case alone are one file to DOS,
+  // and would build one file: the second is refused.
   for (std::size_t i = 0; i < list.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
-      if (list[j].skipped.empty() && sameFile(list[i].name, list[j].name)) {
+      if (!list[j].skipped.empty() || list[j].failure) continue;
+      if (sameFile(list[i].name, list[j].name)) {
         list[i].skipped = "is named twice in this run; it is taken once";
+        break;
+      }
+      if (equalNoCase(nameOf(list[i].name), nameOf(list[j].name)) &&
+          sameFolder(list[i].name, list[j].name)) {
+        list[i].failure = Failure(
+            list[i].name, "differs from '" + list[j].name +
+                              "' in letter case alone, which DOS takes for one file: only the "
+                              "first is taken; rename or remove one of them");
         break;
       }
     }
@@ -274,10 +308,12 @@ std::vector<Input> Run::inputs(const Command& command, const std::vector<std::st
         !endsWith(part, own.binary.extension.text)) {
       continue;
     }
-    std::string key = trackKey(input.name, own.binary.extension.text);
+    std::string track = trackOf(input.name, own.binary.extension.text);
     for (const Input& other : list) {
-      if (lowerAscii(nameOf(other.name)).find(own.info.extension.text) != std::string::npos &&
-          trackKey(other.name, own.info.extension.text) == key) {
+      if (!other.failure &&
+          lowerAscii(nameOf(other.name)).find(own.info.extension.text) != std::string::npos &&
+          trackOf(other.name, own.info.extension.text) == track &&
+          sameFolder(input.name, other.name)) {
         input.skipped = "not decoded or compared: its info file '" + other.name +
                         "' is built in this run instead";
         break;
@@ -290,6 +326,7 @@ std::vector<Input> Run::inputs(const Command& command, const std::vector<std::st
 int Run::start(const Command& command) {
   const ToolProfile& profile = tool_.profile;
   checking_ = command.mode == Command::Mode::kCheck;
+  textOnStdout_ = command.output == "-";
   switch (command.mode) {
     case Command::Mode::kHelp:
       console_.out << profile.usage << std::flush;
@@ -306,16 +343,24 @@ int Run::start(const Command& command) {
     case Command::Mode::kConvert:
       break;
   }
-  if (command.output && command.names.size() > 1) {
-    throw Failure("", "-o names the one file that a decode writes: give one name with it");
-  }
+  // -o takes one name, however the names come: on the command line, typed
+  // at the prompt, or as the files of a folder.
+  auto oneName = [&command](std::size_t names) {
+    if (command.output && names > 1) {
+      throw Failure("", "-o names the one file that a decode writes: give one name with it");
+    }
+  };
+  oneName(command.names.size());
   // A check, and a decode to stdout, print no screen, banner or prompt:
-  // their output is for scripts.
-  bool plain =
-      command.mode == Command::Mode::kCheck || (command.output == "-" && !command.names.empty());
+  // their output is for scripts. Asked for a name, a decode to stdout shows
+  // the banner and the prompt on stderr: stdout carries the text alone.
+  bool plain = command.mode == Command::Mode::kCheck || (textOnStdout_ && !command.names.empty());
   std::vector<std::string> names = command.names;
   bool typed = names.empty();
-  if (!plain) names = startRun(profile, names, console_);
+  if (!plain) {
+    Console onStderr{console_.in, console_.err, console_.err};
+    names = startRun(profile, names, textOnStdout_ ? onStderr : console_);
+  }
   // Explorer hides extensions: "track7" typed at the prompt, where no file
   // bears that name, is the info file track7.sc_ when there is one.
   for (std::string& name : names) {
@@ -327,6 +372,7 @@ int Run::start(const Command& command) {
     if (findNoCase(info, quiet).kind != FoundName::Kind::kMissing) name = info;
   }
   std::vector<Input> list = inputs(command, names);
+  oneName(list.size());
   std::array<std::size_t, kOutcomes> counts{};
   for (const Input& input : list) {
     if (!input.skipped.empty()) {
@@ -369,6 +415,14 @@ Outcome Run::one(const Command& command, const Input& input) {
   int status = guarded([&] {
     if (input.failure) throw *input.failure;
     RunPlan plan = planRun(tool_.profile, command, input.name, warnings_);
+    // Replaced twice in one run, a file's .bak would hold this run's first
+    // build, not the file as it was: t.sc_ and t.sc_old both build t.scr.
+    for (const RunNames& done : written_) {
+      if (plan.writtenExists && sameFile(plan.names.written, done.written)) {
+        throw Failure(plan.names.written, "was written in this run already, from '" + done.read +
+                                              "', and is not replaced again");
+      }
+    }
     switch (plan.action) {
       case RunPlan::Action::kConvert:
         outcome = convert(plan);
@@ -426,6 +480,7 @@ Outcome Run::convert(const RunPlan& plan) {
   checkStdout();  // before the replace: a failed run leaves every file as it was
   std::vector<std::string> kept = conversion->write();
   wrote_ = true;
+  written_.push_back(plan.names);
   printKept(plan, kept);
   report(plan.names);
   return Outcome::kDone;
@@ -476,6 +531,7 @@ Outcome Run::decodeToFile(const RunPlan& plan) {
     out.commitNew();
   }
   wrote_ = true;
+  written_.push_back(plan.names);
   printKept(plan, out.kept());
   report(plan.names);
   return Outcome::kDone;

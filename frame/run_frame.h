@@ -12,9 +12,11 @@
 //     or print the prompt and read a line of them. A name typed at the
 //     prompt is taken as one on the command line would be. Each name is
 //     then taken in turn, as a run of it alone would take it (steps 3 to
-//     7); a folder stands for the info files in it. A failure never stops
-//     the files after it; with more than one file, a last line says how
-//     many were written and how many failed.
+//     7); a folder stands for the info files in it. A file is taken once
+//     however it is named; of two names that differ in letter case alone
+//     (one file to DOS) the second is refused, and no file is written twice
+//     in a run. A failure never stops the files after it; with more than
+//     one file, a last line says how many were written and how many failed.
 //  3. planRun() decides what the run reads and writes, and refuses what it
 //     must not do, before anything is read or written. A file to be read
 //     that does not exist ends the run with "I can't find '<name>' file !!!"
@@ -61,8 +63,10 @@ std::string versionText(const ToolProfile& profile);
 // A decode (`--decode FILE`, or a file of the program's binary kind, as
 // Explorer passes a file dropped on the program) writes the text to the
 // file the plan names, with the banner and the closing report of a
-// conversion. With `-o -` there is no screen, banner, prompt or closing
-// report: stdout carries the decoded text alone.
+// conversion. With `-o -` stdout carries the decoded text alone: no screen
+// is cleared, there is no closing report, and a name asked for is asked on
+// stderr, under the banner; the not-found line goes to stderr too. -o takes
+// one name, however the names come.
 //
 // Every write to stdout is checked: before a file is replaced (a failure
 // there leaves every file as it was), and at the end. SIGPIPE is ignored,

@@ -117,6 +117,8 @@ RunPlan planRun(const ToolProfile& profile, const Command& command, const std::s
                 Warnings& warnings) {
   const Command::Mode mode = command.mode;
   const std::optional<std::string>& output = command.output;
+  // No name typed: no other refusal stands before that.
+  if (name.empty()) throw Failure::notFound(name);
   RunPlan plan;
   plan.names.named = name;
   std::string part = lowerAscii(nameOf(name));

@@ -193,8 +193,9 @@ TEST(OstrelDecodeTest, ExplainsWhatItCannotDecode) {
             "ostrel: note: nothing was written; the files are as they were\n"},
            {{"--decode", "-o", "-", "none.scr"},
             1,
-            true,  // the not-found line
-            "ostrel: note: looked for it in " + s.path("") + "\n"},
+            false,  // stdout is for the text alone: the not-found line goes to stderr
+            "I can't find 'none.scr' file !!!\nostrel: note: looked for it in " + s.path("") +
+                "\n"},
            {{"--decode"}, 1, false, "ostrel: error: --decode needs the name of a file to decode\n"},
            {{"--decode", "-o", "-", "many.scr"},
             0,
