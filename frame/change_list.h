@@ -27,8 +27,11 @@ class ChangeList {
  public:
   // `before` and `after` are the whole of what a build compares (the old
   // file and the new one, as bytes): whether the build changes anything is
-  // told by them, not by whether a change was found to list.
-  ChangeList(std::string_view before, std::string_view after) : same_(before == after) {}
+  // told by them, not by whether a change was found to list. `sameRest`
+  // says whether the rest of the two files, compared apart (the tails of
+  // two CAM files), is the same too.
+  ChangeList(std::string_view before, std::string_view after, bool sameRest = true)
+      : same_(before == after && sameRest) {}
 
   // "<what>: 2 -> 3<unit>" when `before` and `after` differ.
   void count(const std::string& what, std::uint32_t before, std::uint32_t after,

@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 
+#include "frame/backup_restore.h"
 #include "frame/diagnostic_text.h"
 #include "frame/file_identity.h"
 #include "frame/file_names.h"
@@ -67,6 +68,10 @@ enum class Outcome {
 };
 constexpr std::size_t kOutcomes = 5;
 
+bool restoring(const RunPlan& plan) {
+  return plan.action == RunPlan::Action::kRestore || plan.action == RunPlan::Action::kCheckRestore;
+}
+
 // One input of a run, once folders are opened up.
 struct Input {
   std::string name;
@@ -110,6 +115,8 @@ class Run {
   Outcome compare(const RunPlan& plan);
   Outcome decodeToFile(const RunPlan& plan);
   Outcome decodeToStdout(const RunPlan& plan);
+  // What writes the file of a conversion or of a going back.
+  std::unique_ptr<Conversion> conversion(const RunPlan& plan);
   std::vector<Input> inputs(const Command& command, const std::vector<std::string>& names);
 
   // Prints `list` on stderr, laid out for the console (diagnosticText()).
@@ -178,15 +185,20 @@ class Run {
     }
   }
 
-  // The closing report, after the file was written: a failure to show it
-  // says that the file is in place.
-  void report(const RunNames& names) {
+  // The closing report, once the file is in place: a failure to show it
+  // says that the file is in place. Going back says so instead.
+  void report(const RunPlan& plan) {
+    const RunNames& names = plan.names;
     if (!warnings_.empty()) {
       std::size_t n = warnings_.size();
       printNote(names.written, std::to_string(n) + (n == 1 ? " warning" : " warnings") +
                                    " above; the file was written as read");
     }
-    finishRun(names, console_);
+    if (restoring(plan)) {
+      console_.out << "\n" << backText(names) << "\nSee ya !\n" << std::flush;
+    } else {
+      finishRun(names, console_);
+    }
     if (!console_.out) {
       console_.out.clear();
       throw Failure::afterWrite(
@@ -425,9 +437,11 @@ Outcome Run::one(const Command& command, const Input& input) {
     }
     switch (plan.action) {
       case RunPlan::Action::kConvert:
+      case RunPlan::Action::kRestore:
         outcome = convert(plan);
         break;
       case RunPlan::Action::kCheck:
+      case RunPlan::Action::kCheckRestore:
         outcome = check(plan);
         break;
       case RunPlan::Action::kCompare:
@@ -458,7 +472,8 @@ bool Run::printChanges(const RunPlan& plan, Conversion& conversion, bool sayUnch
     printNote(plan.names.written,
               (known ? f.where().message
                      : std::string("cannot be read as ") + tool_.profile.own.binary.name.text) +
-                  ", so what this build changes cannot be told");
+                  ", so what " + (restoring(plan) ? "going back" : "this build") +
+                  " changes cannot be told");
     return true;
   }
   printWarnings();
@@ -472,22 +487,30 @@ bool Run::printChanges(const RunPlan& plan, Conversion& conversion, bool sayUnch
   return !changes->same();
 }
 
+std::unique_ptr<Conversion> Run::conversion(const RunPlan& plan) {
+  if (restoring(plan)) return restoreBackup(plan, tool_.comparer);
+  return tool_.converter(plan, warnings_);
+}
+
 Outcome Run::convert(const RunPlan& plan) {
-  std::unique_ptr<Conversion> conversion = tool_.converter(plan, warnings_);
+  std::unique_ptr<Conversion> conversion = this->conversion(plan);
   // A refusal first, not what it would change.
   SafeOutputFile::checkTarget(plan.names.written, plan.backups);
-  printChanges(plan, *conversion);
-  checkStdout();  // before the replace: a failed run leaves every file as it was
-  std::vector<std::string> kept = conversion->write();
-  wrote_ = true;
-  written_.push_back(plan.names);
-  printKept(plan, kept);
-  report(plan.names);
+  // The very bytes that are there are not written again: the file keeps
+  // its date, and its .bak stays the step back to the file before.
+  if (printChanges(plan, *conversion)) {
+    checkStdout();  // before the replace: a failed run leaves every file as it was
+    std::vector<std::string> kept = conversion->write();
+    wrote_ = true;
+    written_.push_back(plan.names);
+    printKept(plan, kept);
+  }
+  report(plan);
   return Outcome::kDone;
 }
 
 Outcome Run::check(const RunPlan& plan) {
-  std::unique_ptr<Conversion> conversion = tool_.converter(plan, warnings_);
+  std::unique_ptr<Conversion> conversion = this->conversion(plan);
   std::string summary = conversion->summary();
   SafeOutputFile::checkTarget(plan.names.written, plan.backups);
   printChanges(plan, *conversion);
@@ -533,7 +556,7 @@ Outcome Run::decodeToFile(const RunPlan& plan) {
   wrote_ = true;
   written_.push_back(plan.names);
   printKept(plan, out.kept());
-  report(plan.names);
+  report(plan);
   return Outcome::kDone;
 }
 

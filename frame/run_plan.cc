@@ -59,6 +59,27 @@ void convertOrCheck(const ToolProfile& profile, RunPlan& plan, const std::string
   }
 }
 
+// The backup suffix that `part` (a lower-case name part) ends in after the
+// binary extension: ".bak" or ".orig", or nullptr.
+const char* backupSuffix(const ProgramFiles& own, const std::string& part) {
+  for (const char* suffix : {".bak", ".orig"}) {
+    std::string ending = std::string(own.binary.extension.text) + suffix;
+    if (endsWith(part, ending) && part.size() > ending.size()) return suffix;
+  }
+  return nullptr;
+}
+
+// A backup given: the file it was kept from, beside it, gets it back.
+void restore(RunPlan& plan, const std::string& part, const char* suffix, Warnings& warnings) {
+  plan.names.read = mustExist(plan.names.named, warnings);
+  std::string fileName = nameOf(plan.names.read);
+  fileName.resize(fileName.size() - std::string(suffix).size());
+  std::string withoutSuffix = part.substr(0, part.size() - std::string(suffix).size());
+  plan.names.track = withoutSuffix.substr(0, withoutSuffix.rfind('.'));
+  placeWritten(plan, folderOf(plan.names.read) + fileName, warnings);
+  plan.mayReplace = true;
+}
+
 void decode(const ToolProfile& profile, RunPlan& plan, const std::string& part,
             const std::optional<std::string>& output, bool dropped, Warnings& warnings) {
   const ProgramFiles& own = profile.own;
@@ -125,7 +146,8 @@ RunPlan planRun(const ToolProfile& profile, const Command& command, const std::s
   const ProgramFiles& own = profile.own;
   const ProgramFiles& other = profile.other;
   bool decoding = mode == Command::Mode::kDecode;
-  if (!decoding && !holds(part, own.info.extension.text)) {
+  const char* suffix = decoding ? nullptr : backupSuffix(own, part);
+  if (suffix == nullptr && !decoding && !holds(part, own.info.extension.text)) {
     // What the name says the user meant: a file of the program's own
     // binary kind is decoded (a file dropped on the program); a file of
     // the other program is refused, naming the program that takes it.
@@ -137,12 +159,19 @@ RunPlan planRun(const ToolProfile& profile, const Command& command, const std::s
     } else if (endsWith(part, other.binary.extension.text)) {
       throw Failure(name, std::string("is ") + other.binary.name.text + ", which " + other.program +
                               " writes and decodes: run " + other.program + " on it");
+    } else if (backupSuffix(other, part) != nullptr) {
+      throw Failure(name, std::string("is a backup of ") + other.binary.name.text + ", which " +
+                              other.program + " puts back: run " + other.program + " on it");
     }
   }
   if (output && !decoding) {
     throw Failure("", "-o names the file that --decode writes; " + helpHint(profile));
   }
-  if (decoding) {
+  if (suffix != nullptr) {
+    plan.action =
+        mode == Command::Mode::kCheck ? RunPlan::Action::kCheckRestore : RunPlan::Action::kRestore;
+    restore(plan, part, suffix, warnings);
+  } else if (decoding) {
     plan.action = RunPlan::Action::kDecode;
     decode(profile, plan, part, output, mode != Command::Mode::kDecode, warnings);
   } else {

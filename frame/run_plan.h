@@ -18,6 +18,14 @@
 //   file builds with the binary file given, which is what a modder who
 //   drops both wants to know. --decode takes any name and derives the info
 //   file the same way, but an existing one is then an error.
+// - A name whose name part ends in the binary extension and ".bak" or
+//   ".orig" (in any letter case) is a backup: a build or a drop puts it
+//   back (kRestore), a check says what that would change (kCheckRestore).
+//   The file written is the name without ".bak" or ".orig", beside the
+//   backup, as found; it may be missing (it is then made). The file
+//   replaced is kept as a build keeps it: NAME.bak, and NAME.orig only if
+//   there is none. So going back to NAME.bak twice is no change at all,
+//   and NAME.orig stays the game's own file.
 // - A file of the other program is refused, naming the program that takes
 //   it. -o goes with a decode only.
 // - -o never names the file being decoded (the same file by any name: its
@@ -58,9 +66,12 @@ struct RunPlan {
     kDecodeToStdout,  // binary file -> standard output
     kCompare,         // info file read as a check would, its build compared with the
                       // binary file given; nothing written
+    kRestore,         // a backup -> the binary file it was kept from
+    kCheckRestore,    // what kRestore would change; nothing written
   };
   Action action = Action::kConvert;
-  RunNames names;              // kCompare: `read` is the info file, `written` the binary file
+  RunNames names;              // kCompare: `read` is the info file, `written` the binary file;
+                               // kRestore: `read` is the backup
   bool writtenExists = false;  // a file of that name is there
   bool mayReplace = false;     // ... and the run may replace it
   // Where the file replaced is kept (safe_output.h): beside the file the

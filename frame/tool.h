@@ -1,5 +1,6 @@
 // What a program gives the run frame: the conversion of an info file into
-// its binary file, and the decoding of a binary file back into text.
+// its binary file, the decoding of a binary file back into text, and the
+// comparison of two binary files (what going back to a backup changes).
 #ifndef FRAME_TOOL_H_
 #define FRAME_TOOL_H_
 
@@ -42,11 +43,18 @@ using Converter =
 // when the file cannot be decoded.
 using Decoder = std::function<std::string(const std::string& path, Warnings& warnings)>;
 
-// What a program does: convert an info file, and decode a binary file.
+// What going back to a backup changes: the change list from the binary
+// file `before` to the binary file `after`, both whole files of the
+// program's kind. Throws Failure when either cannot be read as one.
+using Comparer = std::function<ChangeList(const std::string& before, const std::string& after)>;
+
+// What a program does: convert an info file, decode a binary file, and
+// compare two binary files.
 struct Tool {
   const ToolProfile& profile;
   Converter converter;
   Decoder decoder;
+  Comparer comparer;
 };
 
 }  // namespace frame

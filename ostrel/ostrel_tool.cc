@@ -40,6 +40,24 @@ const frame::ToolProfile& profile() {
 
 namespace {
 
+// The whole SCR file `path`, to be compared.
+std::string readForCompare(const std::string& path) {
+  frame::BinaryReader file = frame::BinaryReader::open(path, 12);
+  ScrShape shape = scrShape(file.bytes(), file.size(), path);
+  if (shape.size() > frame::kComparedBytes) {
+    throw frame::Failure(path, "holds " + std::to_string(shape.n1 + shape.n2) +
+                                   " entries, too many to be compared one by one");
+  }
+  file.readTo(shape.size());
+  file.checkEnd();
+  return std::string(file.bytes());
+}
+
+frame::ChangeList compareScr(const std::string& before, const std::string& after) {
+  std::string old = readForCompare(before);
+  return scrChanges(old, readForCompare(after), before);
+}
+
 class ScrConversion : public frame::Conversion {
  public:
   ScrConversion(const frame::RunPlan& plan, const ScrInfo& info)
@@ -51,15 +69,7 @@ class ScrConversion : public frame::Conversion {
 
   std::optional<frame::ChangeList> changes() override {
     if (!exists_) return std::nullopt;
-    frame::BinaryReader old = frame::BinaryReader::open(target_, 12);
-    ScrShape shape = scrShape(old.bytes(), old.size(), target_);
-    if (shape.size() > frame::kComparedBytes) {
-      throw frame::Failure(target_, "holds " + std::to_string(shape.n1 + shape.n2) +
-                                        " entries, too many to be compared one by one");
-    }
-    old.readTo(shape.size());
-    old.checkEnd();
-    return scrChanges(old.bytes(), bytes_, target_);
+    return scrChanges(readForCompare(target_), bytes_, target_);
   }
 
   std::string summary() const override {
@@ -98,7 +108,7 @@ std::unique_ptr<frame::Conversion> convertScr(const frame::RunPlan& plan,
 }
 
 const frame::Tool& tool() {
-  static const frame::Tool kTool = {profile(), convertScr, decodeScrFile};
+  static const frame::Tool kTool = {profile(), convertScr, decodeScrFile, compareScr};
   return kTool;
 }
 

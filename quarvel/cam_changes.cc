@@ -1,5 +1,6 @@
 #include "quarvel/cam_changes.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,15 +27,41 @@ std::vector<frame::Record> cameras(std::string_view block) {
 
 }  // namespace
 
+namespace {
+
+void listCameras(frame::ChangeList& changes, std::string_view before, std::string_view after) {
+  if (before == after) return;
+  changes.count("cameras", frame::getFixed32(before.data()), frame::getFixed32(after.data()));
+  changes.records([](std::size_t i) { return "camera " + std::to_string(i); }, cameras(before),
+                  cameras(after));
+}
+
+std::string bytesText(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+}  // namespace
+
 frame::ChangeList camChanges(std::string_view before, std::string_view after, std::uint64_t tail) {
   frame::ChangeList changes(before, after);
-  if (!changes.same()) {
-    changes.count("cameras", frame::getFixed32(before.data()), frame::getFixed32(after.data()));
-    changes.records([](std::size_t i) { return "camera " + std::to_string(i); }, cameras(before),
-                    cameras(after));
+  listCameras(changes, before, after);
+  changes.note("its tail of " + bytesText(tail) + " is kept as it was");
+  return changes;
+}
+
+frame::ChangeList camFileChanges(std::string_view before, std::string_view after,
+                                 std::uint64_t beforeTail, std::uint64_t afterTail, bool sameTail) {
+  frame::ChangeList changes(before, after, sameTail);
+  listCameras(changes, before, after);
+  if (beforeTail <= UINT32_MAX && afterTail <= UINT32_MAX) {
+    changes.count("its tail", static_cast<std::uint32_t>(beforeTail),
+                  static_cast<std::uint32_t>(afterTail), " bytes");
+  } else if (beforeTail != afterTail) {
+    changes.note("its tail: " + std::to_string(beforeTail) + " -> " + bytesText(afterTail));
   }
-  changes.note("its tail of " + std::to_string(tail) + (tail == 1 ? " byte" : " bytes") +
-               " is kept as it was");
+  if (sameTail) {
+    changes.note("its tail of " + bytesText(afterTail) + " is the same");
+  } else if (beforeTail == afterTail) {
+    changes.note("its tail of " + bytesText(afterTail) + " changes");
+  }
   return changes;
 }
 

@@ -16,6 +16,13 @@ namespace quarvel {
 // `tail` bytes is kept. Both blocks are whole: 4 + 36 * their count bytes.
 frame::ChangeList camChanges(std::string_view before, std::string_view after, std::uint64_t tail);
 
+// The changes from one whole CAM file to another, as going back to a backup
+// makes them: the camera blocks `before` and `after` as camChanges() lists
+// them, and their tails, of `beforeTail` and `afterTail` bytes, which hold
+// the same bytes when `sameTail`.
+frame::ChangeList camFileChanges(std::string_view before, std::string_view after,
+                                 std::uint64_t beforeTail, std::uint64_t afterTail, bool sameTail);
+
 }  // namespace quarvel
 
 #endif  // QUARVEL_CAM_CHANGES_H_

@@ -1,5 +1,7 @@
 #include "quarvel/quarvel_tool.h"
 
+#include <algorithm>
+
 #include "frame/file_names.h"
 #include "frame/line_reader.h"
 #include "frame/os_file.h"
@@ -40,6 +42,45 @@ const frame::ToolProfile& profile() {
 
 namespace {
 
+std::uint64_t tailOf(const OldCamFile& cam) { return cam.file.size() - cam.block.tailOffset; }
+
+// Reads the camera block of `cam`, to be compared.
+void readBlock(OldCamFile& cam) {
+  if (cam.block.tailOffset > frame::kComparedBytes) {
+    throw frame::Failure(cam.file.path(), "holds " + std::to_string(cam.block.cameraCount) +
+                                              " cameras, too many to be compared one by one");
+  }
+  cam.file.readTo(cam.block.tailOffset);
+}
+
+// Whether the tails of `a` and `b`, of one length, hold the same bytes:
+// read a piece at a time, as a tail may be large.
+bool sameTails(OldCamFile& a, OldCamFile& b) {
+  std::uint64_t left = tailOf(a);
+  a.file.handle().seek(a.block.tailOffset);
+  b.file.handle().seek(b.block.tailOffset);
+  std::string pa(1 << 16, '\0'), pb(1 << 16, '\0');
+  while (left > 0) {
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, pa.size()));
+    a.file.handle().readExactly(pa.data(), n);
+    b.file.handle().readExactly(pb.data(), n);
+    if (pa.compare(0, n, pb, 0, n) != 0) return false;
+    left -= n;
+  }
+  return true;
+}
+
+frame::ChangeList compareCam(const std::string& before, const std::string& after) {
+  OldCamFile a = openOldCam(before);
+  OldCamFile b = openOldCam(after);
+  readBlock(a);
+  readBlock(b);
+  bool same = tailOf(a) == tailOf(b) && sameTails(a, b);
+  a.file.checkEnd();
+  b.file.checkEnd();
+  return camFileChanges(a.file.bytes(), b.file.bytes(), tailOf(a), tailOf(b), same);
+}
+
 class CamConversion : public frame::Conversion {
  public:
   CamConversion(OldCamFile old, const CamInfo& info, frame::Backups backups)
@@ -56,13 +97,8 @@ class CamConversion : public frame::Conversion {
   }
 
   std::optional<frame::ChangeList> changes() override {
-    std::uint64_t tail = old_.file.size() - old_.block.tailOffset;
-    if (old_.block.tailOffset > frame::kComparedBytes) {
-      throw frame::Failure(old_.file.path(), "holds " + std::to_string(old_.block.cameraCount) +
-                                                 " cameras, too many to be compared one by one");
-    }
-    old_.file.readTo(old_.block.tailOffset);
-    return camChanges(old_.file.bytes(), block_, tail);
+    readBlock(old_);
+    return camChanges(old_.file.bytes(), block_, tailOf(old_));
   }
 
   std::vector<std::string> write() override {
@@ -96,7 +132,7 @@ std::unique_ptr<frame::Conversion> convertCam(const frame::RunPlan& plan,
 }
 
 const frame::Tool& tool() {
-  static const frame::Tool kTool = {profile(), convertCam, decodeCamFile};
+  static const frame::Tool kTool = {profile(), convertCam, decodeCamFile, compareCam};
   return kTool;
 }
 

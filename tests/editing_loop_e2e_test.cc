@@ -19,6 +19,9 @@ struct Program {
   std::string infoText;              // builds `built`
   std::string old, built;            // the binary file before, and as built
   std::vector<std::string> changes;  // what the build of infoText over old says
+  std::vector<std::string> back;     // what going back from built to old says
+  std::string other;                 // another file of the kind, of another length
+  std::vector<std::string> toOther;  // what going back from built to `other` says
 };
 
 const Program kPrograms[] = {
@@ -29,7 +32,10 @@ const Program kPrograms[] = {
      kOneEntry,
      le32({1, 1, 1, 2, 30, 4}),
      kOneEntryScr,
-     {"view 1, entry 1, field 3: 30 -> 3"}},
+     {"view 1, entry 1, field 3: 30 -> 3"},
+     {"view 1, entry 1, field 3: 3 -> 30"},
+     le32({1, 2, 1, 2, 3, 4, 5, 6, 7, 8}),
+     {"view 1: 1 -> 2 entries", "view 1, entry 2: added"}},
     {"quarvel",
      QUARVEL_EXE,
      "t.ca_",
@@ -37,7 +43,10 @@ const Program kPrograms[] = {
      camCount("2") + camBlock(1) + camBlock(2),
      le32(join({{1}, camFields(1)})) + "tail",
      le32(join({{2}, camFields(1), camFields(2)})) + "tail",
-     {"cameras: 1 -> 2", "camera 2: added", "its tail of 4 bytes is kept as it was"}},
+     {"cameras: 1 -> 2", "camera 2: added", "its tail of 4 bytes is kept as it was"},
+     {"cameras: 2 -> 1", "camera 2: removed", "its tail of 4 bytes is the same"},
+     le32(join({{2}, camFields(1), camFields(2)})) + "another tail",
+     {"its tail: 4 -> 12 bytes"}},
 };
 
 class LoopTest : public testing::TestWithParam<Program> {};
@@ -57,12 +66,14 @@ TEST_P(LoopTest, ABuildSaysWhatItChanged) {
   EXPECT_EQ(notesOf(first.err), said);
   EXPECT_EQ(first.out.find("note"), std::string::npos);
   EXPECT_TRUE(s.read(p.binary) == p.built);
-  // Built again from the same text: nothing changes, and it says so.
+  // Built again from the same text: nothing changes, it says so, and the
+  // file is not written again (no backup kept: .bak is still the step back).
   RunResult again = s.run(p.exe, {p.info});
+  EXPECT_EQ(again.status, 0) << again.err;
   std::vector<std::string> unchanged{"unchanged"};
   if (p.changes.back().rfind("its tail", 0) == 0) unchanged.push_back(p.changes.back());
-  unchanged.push_back("the old " + p.binary + " is kept as " + p.binary + ".bak");
   EXPECT_EQ(notesOf(again.err), unchanged);
+  EXPECT_NE(again.out.find(closingReport(p.binary, "t")), std::string::npos) << again.out;
   // --check says the same, as what a run would change, and writes nothing.
   s.write(p.binary, p.old);
   RunResult checked = s.run(p.exe, {"--check", p.info});
@@ -89,8 +100,13 @@ TEST_P(LoopTest, AReplacedFileIsKeptAsBakAndTheFirstAsOrig) {
   EXPECT_TRUE(s.read(p.binary + ".orig") == p.old);
   s.write(p.info, p.infoText + "\n");  // an edit that builds the same bytes
   ASSERT_EQ(s.run(p.exe, {p.info}).status, 0);
-  EXPECT_TRUE(s.read(p.binary + ".bak") == p.built);  // the build before this one
-  EXPECT_TRUE(s.read(p.binary + ".orig") == p.old);   // still the game's
+  EXPECT_TRUE(s.read(p.binary + ".bak") == p.old);   // unchanged: still the step back
+  EXPECT_TRUE(s.read(p.binary + ".orig") == p.old);  // still the game's
+  s.write(p.info, p.infoText);
+  s.write(p.binary, p.old + "x");  // a change by hand, then a build that changes it
+  ASSERT_EQ(s.run(p.exe, {p.info}).status, 0);
+  EXPECT_TRUE(s.read(p.binary + ".bak") == p.old + "x");  // the file before this build
+  EXPECT_TRUE(s.read(p.binary + ".orig") == p.old);
   // --no-backup, for scripts: nothing kept, nothing said.
   Scratch quiet;
   quiet.write(p.info, p.infoText);
@@ -99,6 +115,83 @@ TEST_P(LoopTest, AReplacedFileIsKeptAsBakAndTheFirstAsOrig) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(quiet.entries(), (std::vector<std::string>{p.info, p.binary}));
   EXPECT_EQ(r.err.find(".bak"), std::string::npos);
+}
+
+// A backup given as a name (a file dropped on the program) puts it back,
+// through the same replace as a build: the file replaced is kept as .bak,
+// so that going back can be undone; .orig never changes.
+TEST_P(LoopTest, ABackupGivenPutsItBack) {
+  const Program& p = GetParam();
+  std::string bak = p.binary + ".bak", orig = p.binary + ".orig";
+  Scratch s;
+  s.write(p.info, p.infoText);
+  s.write(p.binary, p.old);
+  ASSERT_EQ(s.run(p.exe, {p.info}).status, 0);
+  ASSERT_TRUE(s.read(p.binary) == p.built);
+
+  // --check says what going back would change, and writes nothing.
+  RunResult checked = s.run(p.exe, {"--check", "T" + orig.substr(1)});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(notesOf(checked.err), p.back);
+  EXPECT_EQ(checked.out, p.binary + " would be back to " + orig + "\n");
+  EXPECT_TRUE(s.read(p.binary) == p.built);
+  EXPECT_TRUE(s.read(bak) == p.old);
+
+  // Named in another letter case, as found.
+  RunResult back = s.run(p.exe, {"T" + p.binary.substr(1) + ".ORIG"});
+  EXPECT_EQ(back.status, 0) << back.err;
+  std::vector<std::string> said = p.back;
+  said.push_back("the old " + p.binary + " is kept as " + bak);
+  EXPECT_EQ(notesOf(back.err), said);
+  EXPECT_NE(back.out.find("\n" + p.binary + " is back to " + orig + "\nSee ya !\n"),
+            std::string::npos)
+      << back.out;
+  EXPECT_TRUE(s.read(p.binary) == p.old);
+  EXPECT_TRUE(s.read(bak) == p.built);  // going back can be undone
+  EXPECT_TRUE(s.read(orig) == p.old);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary, bak, orig}));
+
+  // Undone: back to the .bak, which now holds the file before.
+  RunResult undone = s.run(p.exe, {bak});
+  EXPECT_EQ(undone.status, 0) << undone.err;
+  EXPECT_TRUE(s.read(p.binary) == p.built);
+  EXPECT_TRUE(s.read(bak) == p.old);
+  EXPECT_TRUE(s.read(orig) == p.old);
+
+  // A backup of another length (a CAM file's other tail): all its bytes.
+  s.write(bak, p.other);
+  RunResult other = s.run(p.exe, {s.path(bak)});
+  EXPECT_EQ(other.status, 0) << other.err;
+  said = p.toOther;
+  said.push_back("the old " + p.binary + " is kept as " + bak);
+  EXPECT_EQ(notesOf(other.err), said);
+  EXPECT_TRUE(s.read(p.binary) == p.other);
+  EXPECT_TRUE(s.read(bak) == p.built);
+  EXPECT_TRUE(s.read(orig) == p.old);
+
+  // The file gone: made again from the backup, with nothing to keep.
+  Scratch gone;
+  gone.write(orig, p.old);
+  RunResult made = gone.run(p.exe, {orig});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(gone.read(p.binary) == p.old);
+  EXPECT_EQ(gone.entries(), (std::vector<std::string>{p.binary, orig}));
+}
+
+// The other program's backup is refused, naming the program that takes it.
+TEST_P(LoopTest, TheOtherProgramsBackupIsRefused) {
+  const Program& p = GetParam();
+  const Program& q = kPrograms[p.name == std::string(kPrograms[0].name) ? 1 : 0];
+  Scratch s;
+  s.write(q.binary + ".orig", q.old);
+  RunResult r = s.run(p.exe, {q.binary + ".orig"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(std::string(p.name) + ":" + q.binary + ".orig: error: is a backup of " +
+                       (q.name == std::string("ostrel") ? "an SCR file" : "a CAM file") +
+                       ", which " + q.name + " puts back: run " + q.name + " on it"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{q.binary + ".orig"}));
 }
 
 // A backup that cannot be made stops the run before anything is replaced,

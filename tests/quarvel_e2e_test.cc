@@ -133,11 +133,11 @@ TEST(QuarvelDecodeTest, PrintsTextThatRewritesTheSameFile) {
   s.write("t.ca_", decoded.rawOut);
   RunResult rewritten = s.run(kQuarvel, {"t.ca_"});
   EXPECT_EQ(rewritten.status, 0) << rewritten.err;
-  // The round trip changes nothing, and says so.
+  // The round trip changes nothing, says so, and writes nothing.
   EXPECT_EQ(notesOf(rewritten.err),
-            (std::vector<std::string>{"unchanged", "its tail of 5000 bytes is kept as it was",
-                                      "the old t.cam is kept as t.cam.bak and t.cam.orig"}));
+            (std::vector<std::string>{"unchanged", "its tail of 5000 bytes is kept as it was"}));
   EXPECT_TRUE(s.read("t.cam") == cam);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
 }
 
 TEST(QuarvelDecodeTest, ExplainsWhatItCannotDecode) {

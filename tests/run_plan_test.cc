@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -79,7 +80,10 @@ TEST_P(PlanTest, NamesWhatTheRunReadsAndWrites) {
     // A file replaced is kept, unless the command says not to.
     bool kept = c.writtenExists && c.mayReplace;
     EXPECT_EQ(local(s, plan.backups.bak), kept ? c.written + ".bak" : "");
-    EXPECT_EQ(local(s, plan.backups.orig), kept ? c.written + ".orig" : "");
+    // ... and as .orig, when there is none yet.
+    bool origThere =
+        std::find(c.files.begin(), c.files.end(), c.written + ".orig") != c.files.end();
+    EXPECT_EQ(local(s, plan.backups.orig), kept && !origThere ? c.written + ".orig" : "");
     command.backup = false;
     EXPECT_EQ(planRun(profile, command, s.path(c.given), warnings).backups.bak, "");
   } catch (const Failure& f) {
@@ -199,6 +203,21 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanTest, testing::Values(
              [](const Scratch& s) { symLink(s, "other.cam", "notes.ca_"); }},
     PlanCase{"o_with_a_conversion", false, false, {"t.sc_"}, M::kConvert, "t.sc_", "x.sc_",
              "error: -o names the file that --decode writes; 'ostrel --help' lists the options"},
+    // A backup given: put back.
+    PlanCase{"backup", false, false, {"t.scr", "t.scr.bak"}, M::kConvert, "t.scr.bak", {}, kPlan,
+             A::kRestore, "t.scr.bak", "t", "t.scr", true, true},
+    PlanCase{"orig_in_other_letter_case", true, false, {"T7.SCR", "T7.SCR.orig"}, M::kConvert,
+             "t7.scr.ORIG", {}, kPlan, A::kRestore, "T7.SCR.orig", "t7", "T7.SCR", true, true},
+    PlanCase{"backup_of_a_file_gone", false, true, {"x.cam.orig"}, M::kConvert, "x.cam.orig", {},
+             kPlan, A::kRestore, "x.cam.orig", "x", "x.cam", false, true},
+    PlanCase{"check_of_a_backup", false, true, {"t.cam", "t.cam.bak"}, M::kCheck, "t.cam.bak",
+             {}, kPlan, A::kCheckRestore, "t.cam.bak", "t", "t.cam", true, true},
+    PlanCase{"a_backup_named_for_no_file", false, false, {".scr.bak"}, M::kConvert, ".scr.bak",
+             {}, "error: the info file name must end in .sc_"},
+    PlanCase{"o_with_a_backup", false, false, {"t.scr.bak"}, M::kConvert, "t.scr.bak", "x.sc_",
+             "error: -o names the file that --decode writes; 'ostrel --help' lists the options"},
+    PlanCase{"other_programs_backup", false, true, {"t.scr.orig"}, M::kConvert, "t.scr.orig", {},
+             "error: is a backup of an SCR file, which ostrel puts back: run ostrel on it"},
     // The other program's files.
     PlanCase{"other_programs_info_file", false, false, {}, M::kConvert, "t.ca_", {},
              "error: is a CAM info file, which quarvel reads: run quarvel on it"},
@@ -258,7 +277,7 @@ TEST(PlanTest, ANameTypedAtThePromptIsPlannedAsOneGiven) {
               seen = plan;
               return ostrel::convertScr(plan, w);
             },
-            nullptr};
+            nullptr, nullptr};
   EXPECT_EQ(runTool(tool, {}, console), 0) << err.str();
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->names.written, s.path("Tracks/t.scr"));

@@ -1,0 +1,59 @@
+#include "frame/backup_restore.h"
+
+#include <utility>
+
+#include "frame/binary_reader.h"
+#include "frame/diagnostic.h"
+#include "frame/file_names.h"
+#include "frame/safe_output.h"
+
+namespace frame {
+namespace {
+
+class Restore : public Conversion {
+ public:
+  Restore(const RunPlan& plan, Comparer compare)
+      : names_(plan.names),
+        exists_(plan.writtenExists),
+        backups_(plan.backups),
+        compare_(std::move(compare)) {}
+
+  std::string summary() const override {
+    return names_.written + " would be back to " + nameOf(names_.read);
+  }
+
+  std::optional<ChangeList> changes() override {
+    if (!exists_) return std::nullopt;
+    return compare_(names_.written, names_.read);
+  }
+
+  std::vector<std::string> write() override {
+    BinaryReader backup = BinaryReader::open(names_.read, 0);
+    SafeOutputFile out(names_.written, backups_);
+    out.copyFrom(backup.handle(), 0, backup.size());
+    backup.checkEnd();
+    // Before the replace: the backup may be the .bak that the replace puts
+    // the old file in, and Windows cannot replace an open file.
+    backup.close();
+    out.commit();
+    return out.kept();
+  }
+
+ private:
+  RunNames names_;
+  bool exists_;
+  Backups backups_;
+  Comparer compare_;
+};
+
+}  // namespace
+
+std::unique_ptr<Conversion> restoreBackup(const RunPlan& plan, Comparer compare) {
+  return std::make_unique<Restore>(plan, std::move(compare));
+}
+
+std::string backText(const RunNames& names) {
+  return printable(names.written) + " is back to " + printable(nameOf(names.read));
+}
+
+}  // namespace frame
