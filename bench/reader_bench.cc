@@ -25,7 +25,7 @@ void readAll(benchmark::State& state, const std::string& text) {
     while (reader.readLine(line)) found += frame::hasKeyword(line.text, "NUMBER OF CAMERA VIEWS");
     benchmark::DoNotOptimize(found);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 // The header scan: millions of lines before the keyword.
@@ -36,7 +36,7 @@ void BM_FindHeader(benchmark::State& state) {
     frame::Line line;
     benchmark::DoNotOptimize(reader.findLine("NUMBER OF CAMERA VIEWS", line));
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 void BM_ScanCrLfLines(benchmark::State& state) { readAll(state, lines(16 << 20, "\r\n")); }

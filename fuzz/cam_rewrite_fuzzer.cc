@@ -91,7 +91,7 @@ bool rewrite(const std::string& old, const std::string& text, std::string& resul
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  std::size_t split = std::min<std::size_t>(data[0] | (data[1] << 8), size - 2);
+  std::size_t split = std::min<std::size_t>(data[0] | (std::size_t{data[1]} << 8), size - 2);
   std::string old(reinterpret_cast<const char*>(data) + 2, split);
   std::string text(reinterpret_cast<const char*>(data) + 2 + split, size - 2 - split);
 

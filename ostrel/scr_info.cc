@@ -20,7 +20,7 @@ std::string plural(std::uint64_t n, const std::string& one, const std::string& m
 // "View 2, entry 3", as a decoded file (and the example) heads each entry
 // block: the view and the entry, or nothing when the line is no such head.
 struct Label {
-  int view = 0;
+  std::size_t view = 0;
   std::uint64_t entry = 0;
   frame::LineNumber line = 0;
 };
@@ -43,14 +43,15 @@ std::optional<Label> labelOf(const frame::Line& line) {
   auto digits = [&](std::uint64_t& n) {
     std::size_t k = 0;
     n = 0;
-    while (k < t.size() && k < 9 && t[k] >= '0' && t[k] <= '9') n = n * 10 + (t[k++] - '0');
+    while (k < t.size() && k < 9 && t[k] >= '0' && t[k] <= '9')
+      n = n * 10 + static_cast<std::uint64_t>(t[k++] - '0');
     t.remove_prefix(k);
     return k > 0;
   };
   std::uint64_t view = 0, entry = 0;
   if (!word("view ") || !digits(view) || !word(", entry ") || !digits(entry)) return std::nullopt;
   if (view < 1 || view > 2 || entry < 1) return std::nullopt;
-  return Label{static_cast<int>(view), entry, line.number};
+  return Label{static_cast<std::size_t>(view), entry, line.number};
 }
 
 // What the file says about its entry counts: the count lines, and the
@@ -65,12 +66,12 @@ struct Counts {
 // "line 6 says 2 entries for view 1, but 3 entry blocks of view 1 follow:
 // make it 3", when the heads of the blocks tell a view's count from its
 // count line; at the first block that the count leaves out (or takes in).
-std::optional<frame::Diagnostic> countFromHeads(const ScrInfo& info, const Counts& c, int views,
-                                                const std::string& file) {
+std::optional<frame::Diagnostic> countFromHeads(const ScrInfo& info, const Counts& c,
+                                                std::size_t views, const std::string& file) {
   if (!c.everyBlockHeaded || c.read.empty()) return std::nullopt;
   std::vector<Label> all = c.read;
   all.insert(all.end(), c.behind.begin(), c.behind.end());
-  for (int view = 1; view <= views; ++view) {
+  for (std::size_t view = 1; view <= views; ++view) {
     std::uint64_t said = static_cast<std::uint32_t>(info.entryCount[view - 1]);
     std::uint64_t blocks = 0;
     frame::LineNumber at = 0;
@@ -99,7 +100,7 @@ std::optional<frame::Diagnostic> countFromHeads(const ScrInfo& info, const Count
 // The lines behind the last entry are not part of the layout, but a value
 // at the field column there means that an entry block was added (or one too
 // many counted away) without its count being changed.
-void checkRest(frame::LineReader& reader, const ScrInfo& info, Counts& counts, int views,
+void checkRest(frame::LineReader& reader, const ScrInfo& info, Counts& counts, std::size_t views,
                bool moved, frame::Warnings& warnings) {
   reader.acceptAnyBytes();  // whatever stands there is never written
   frame::Line line;
@@ -119,7 +120,7 @@ void checkRest(frame::LineReader& reader, const ScrInfo& info, Counts& counts, i
     warnings.add(d->file, d->line, d->message);
     return;
   }
-  int view = views - 1;
+  std::size_t view = views - 1;
   std::uint64_t said = static_cast<std::uint32_t>(info.entryCount[view]);
   std::uint64_t more = (numbers + 3) / 4;
   warnings.add(reader.name(), first,
@@ -163,7 +164,7 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   info.entryCount[0] = n1.value;
   counts.line[0] = n1.line;
 
-  int views = 1;
+  std::size_t views = 1;
   if (info.twoViews()) {
     views = 2;
     frame::Field n2 = layout.value(kCountColumn, "the entry count of view 2");
@@ -181,7 +182,7 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   layout.skip();
 
   std::size_t place = 0;
-  for (int view = 0; view < views; ++view) {
+  for (std::size_t view = 0; view < views; ++view) {
     std::uint32_t count = static_cast<std::uint32_t>(info.entryCount[view]);
     for (std::uint32_t i = 0; i < count; ++i, ++place) {
       std::string entry = "entry " + std::to_string(i + 1) + " of view " + std::to_string(view + 1);

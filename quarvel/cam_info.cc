@@ -103,9 +103,10 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   std::vector<frame::LineNumber> missing, beyond;
   frame::LineNumber firstBeyond = 0;
   for (std::size_t place = 0; place < kCameraTableSize; ++place) {
-    if (place < info.count() && blocks[place].empty()) missing.push_back(place + 1);
+    if (place < info.count() && blocks[place].empty())
+      missing.push_back(static_cast<frame::LineNumber>(place + 1));
     if (place >= info.count() && !blocks[place].empty()) {
-      beyond.push_back(place + 1);
+      beyond.push_back(static_cast<frame::LineNumber>(place + 1));
       if (firstBeyond == 0 || blocks[place].front() < firstBeyond) {
         firstBeyond = blocks[place].front();
       }

@@ -59,8 +59,8 @@ TEST(DecodeTest, ScrFilesComeBackByteForByte) {
   for (unsigned seed = 1; seed <= 500; ++seed) {
     std::mt19937 rng(seed);
     bool twoViews = seed % 2 == 0;
-    std::uint32_t n1 = rng() % 51;
-    std::uint32_t n2 = twoViews ? rng() % (51 - n1) : 0;
+    std::uint32_t n1 = static_cast<std::uint32_t>(rng() % 51);
+    std::uint32_t n2 = twoViews ? static_cast<std::uint32_t>(rng() % (51 - n1)) : 0;
     std::uint32_t views =
         twoViews ? (seed % 6 == 0 ? 2 : std::max<std::uint32_t>(2, anyValue(rng))) : rng() % 2;
     std::string bytes;
@@ -80,7 +80,9 @@ TEST(DecodeTest, ScrFilesComeBackByteForByte) {
 TEST(DecodeTest, CamFilesComeBackByteForByte) {
   for (unsigned seed = 1; seed <= 300; ++seed) {
     std::mt19937 rng(seed);
-    std::uint32_t count = seed <= 3 ? (seed - 1) * 50 : rng() % 101;  // 0, 50, 100, then any
+    std::uint32_t count = seed <= 3
+                              ? (seed - 1) * 50
+                              : static_cast<std::uint32_t>(rng() % 101);  // 0, 50, 100, then any
     std::string block;
     frame::putFixed32(block, count);
     for (std::uint32_t i = 0; i < 9 * count; ++i) frame::putFixed32(block, anyValue(rng));

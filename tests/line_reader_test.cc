@@ -49,7 +49,7 @@ class PiecesTest : public testing::TestWithParam<PiecesCase> {};
 TEST_P(PiecesTest, HandsOutDosTextInPieces) {
   EXPECT_EQ(piecesOf(GetParam().text), GetParam().pieces);
   // However the bytes arrive, the pieces are the same.
-  for (std::size_t chunk : {1, 2, 3, 7, 79, 80}) {
+  for (std::size_t chunk : {1u, 2u, 3u, 7u, 79u, 80u}) {
     EXPECT_EQ(piecesOf(GetParam().text, chunk), GetParam().pieces) << "chunk " << chunk;
   }
 }
@@ -91,7 +91,7 @@ std::vector<std::string> piecesOfLine(std::size_t length, const std::string& end
 std::vector<PiecesCase> linesAfterTheFirst() {
   std::vector<PiecesCase> cases;
   const std::size_t block = LineReader::kBlockSize;
-  for (std::size_t length : {78, 79, 80}) {
+  for (std::size_t length : {78u, 79u, 80u}) {
     for (const std::string end : {"\n", "\r\n", ""}) {
       const std::string kind = "line_of_" + std::to_string(length) +
                                (end == "\n"   ? "_lf"
@@ -186,15 +186,15 @@ TEST(LineReaderTest, ReadsAcrossBlockBoundaries) {
 
 TEST(LineReaderTest, NumbersLinesAsAnEditorShowsThem) {
   LineReader reader = LineReader::fromText(std::string(100, 'x') + "\nb\nc", "t.sc_");
-  std::vector<long> numbers;
+  std::vector<LineNumber> numbers;
   Line line;
   while (reader.readLine(line)) numbers.push_back(line.number);
-  EXPECT_EQ(numbers, (std::vector<long>{1, 1, 2, 3}));
+  EXPECT_EQ(numbers, (std::vector<LineNumber>{1, 1, 2, 3}));
   EXPECT_EQ(reader.nextLineNumber(), 4);  // behind the last line, which had no newline
 }
 
 TEST(LineReaderTest, EndOfFileLeavesTheLastPiece) {
-  for (std::size_t chunk : {1, 5, 1 << 20}) {
+  for (std::size_t chunk : {1u, 5u, 1u << 20}) {
     LineReader reader(std::make_unique<ChunkedSource>("last\r\n\r\r\r", chunk), "t.sc_");
     Line line;
     ASSERT_TRUE(reader.readLine(line));
@@ -292,7 +292,7 @@ TEST(TextHygieneTest, RefusesOldMacLineEnds) {
   for (const std::string& text :
        {scr, "\xEF\xBB\xBF" + scr, scr + "\x1A\n", std::string("a\r"), k79 + "y\rz\r",
         "a\r" + std::string(78, 'x') + "\x1A\n", "\r\r" + scr + std::string(40000, 'x')}) {
-    for (std::size_t chunk : {1, 2, 7, 80, 1 << 20}) {
+    for (std::size_t chunk : {1u, 2u, 7u, 80u, 1u << 20}) {
       SCOPED_TRACE(testing::PrintToString(text.substr(0, 40)) + " chunk " + std::to_string(chunk));
       try {
         piecesOf(text, chunk);
@@ -368,7 +368,7 @@ TEST(TextHygieneTest, TellsUtf16FromOtherNulBytes) {
        std::string("a\nb\0\n", 5) + std::string(1000, 'c') + std::string("\0d\0\n", 4), "2" + kNul},
   };
   for (const Case& c : cases) {
-    for (std::size_t chunk : {1, 2, 3, 80, 1 << 20}) {
+    for (std::size_t chunk : {1u, 2u, 3u, 80u, 1u << 20}) {
       EXPECT_EQ(refusalOf(c.text, chunk), c.refusal) << c.name << ", chunk " << chunk;
     }
   }
@@ -376,7 +376,7 @@ TEST(TextHygieneTest, TellsUtf16FromOtherNulBytes) {
 
 TEST(TextHygieneTest, RefusesUtf16AndNulBytesAndSkipsAUtf8Mark) {
   const std::string utf16 = "0: is UTF-16 text (No";
-  for (std::size_t chunk : {1, 2, 3, 80, 1 << 20}) {
+  for (std::size_t chunk : {1u, 2u, 3u, 80u, 1u << 20}) {
     EXPECT_EQ(piecesOf("\xEF\xBB\xBF"
                        "ab\n",
                        chunk),
