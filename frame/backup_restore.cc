@@ -16,6 +16,7 @@ class Restore : public Conversion {
       : names_(plan.names),
         exists_(plan.writtenExists),
         backups_(plan.backups),
+        seen_(plan.seen),
         compare_(std::move(compare)) {}
 
   std::string summary() const override {
@@ -29,20 +30,21 @@ class Restore : public Conversion {
 
   std::vector<std::string> write() override {
     BinaryReader backup = BinaryReader::open(names_.read, 0);
-    SafeOutputFile out(names_.written, backups_);
+    SafeOutputFile out(names_.written, backups_, seen_);
     out.copyFrom(backup.handle(), 0, backup.size());
     backup.checkEnd();
     // Before the replace: the backup may be the .bak that the replace puts
     // the old file in, and Windows cannot replace an open file.
     backup.close();
     out.commit();
-    return out.kept();
+    return out.backupsKept();
   }
 
  private:
   RunNames names_;
   bool exists_;
   Backups backups_;
+  SeenTarget seen_;
   Comparer compare_;
 };
 

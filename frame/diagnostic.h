@@ -84,6 +84,20 @@ class Failure : public std::exception {
     return f;
   }
 
+  // The file to be replaced is not the one the run planned to replace any
+  // more: another program (or another run) replaced, moved or made it
+  // meanwhile. Nothing is replaced, and no advice to change the options
+  // fits: the cure is to run again.
+  // `appeared`: the name was free when the run was planned.
+  static Failure changedMeanwhile(std::string file, bool appeared = false) {
+    Failure f(std::move(file),
+              appeared ? "exists already: another program made it during this run, so it is "
+                         "left as it was"
+                       : "was changed by another program during this run, so it is not "
+                         "replaced: try again");
+    f.changedMeanwhile_ = true;
+    return f;
+  }
   // `hint`, when given, says what the file is for ("quarvel rewrites the
   // track's existing CAM file ...").
   static Failure notFound(std::string name, std::string hint = "") {
@@ -99,6 +113,8 @@ class Failure : public std::exception {
   int error() const { return error_; }
   // Made by afterWrite().
   bool isAfterWrite() const { return afterWrite_; }
+  // Made by changedMeanwhile().
+  bool isChangedMeanwhile() const { return changedMeanwhile_; }
   const Diagnostic& where() const { return where_; }
   const char* what() const noexcept override { return where_.message.c_str(); }
 
@@ -107,6 +123,7 @@ class Failure : public std::exception {
   Diagnostic where_;
   int error_ = 0;
   bool afterWrite_ = false;
+  bool changedMeanwhile_ = false;
 };
 
 // Warnings about input that is accepted but is likely a mistake. The parsers

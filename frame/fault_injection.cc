@@ -46,6 +46,10 @@ const char* operationName(FileOperation operation) {
       return "follow link";
     case FileOperation::kLookUp:
       return "look up";
+    case FileOperation::kHoldFolder:
+      return "hold folder";
+    case FileOperation::kRemove:
+      return "remove";
   }
   return "?";
 }

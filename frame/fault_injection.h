@@ -31,15 +31,17 @@ enum class FileOperation {
   kSize,
   kSeek,
   kList,
-  kLink,     // a new name for an existing file (a hard link), as a backup is made
-  kName,     // the name given to a new file made without one (File::createTemporary)
-  kSetMode,  // the permission bits given to a new file (chmod)
-  kFollow,   // the text of a symbolic link read, to follow it to its file
-  kLookUp,   // the state of a file about to be replaced (stat, lstat)
+  kLink,        // a new name for an existing file (a hard link), as a backup is made
+  kName,        // the name given to a new file made without one (File::createTemporary)
+  kSetMode,     // the permission bits given to a new file (chmod)
+  kFollow,      // the text of a symbolic link read, to follow it to its file
+  kLookUp,      // the state of a file about to be replaced (stat, lstat)
+  kHoldFolder,  // the folder of a replace, opened to be held for its steps
+  kRemove,      // a temporary or a backup removed in a clean-up
 };
 
 // The last of them, for tests that go through them all.
-constexpr FileOperation kLastFileOperation = FileOperation::kLookUp;
+constexpr FileOperation kLastFileOperation = FileOperation::kRemove;
 
 // "open", "sync folder", ...: the operation's name, for tests that list
 // what a run did.

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/file_identity.h"
+
 namespace frame {
 
 enum class PathKind { kMissing, kFile, kDirectory, kOther };
@@ -34,6 +36,7 @@ PathKind pathKind(const std::string& path, int* error = nullptr);
 struct TargetState {
   bool exists = false;
   bool folder = false;    // it is a folder, not a file
+  bool special = false;   // it is neither a file nor a folder: a device, a pipe, a socket
   bool readOnly = false;  // its owner may not write it (no write bit, or Windows' read-only)
   unsigned mode = 0;      // its permission bits (POSIX)
 };
@@ -46,6 +49,12 @@ struct TargetState {
 // that does not end (more than 40 on POSIX; on Windows, more than the system
 // follows), and for a link or a file that cannot be looked at (a failing
 // device). On Windows the file found is given as a full path.
+//
+// A link is followed only when it belongs to the user who runs the program
+// or to root (on Windows: to that user, to the Administrators or to the
+// system): a link another user planted in a folder both may write must not
+// lead a replace to a file of the runner's elsewhere. Any other link is
+// refused with a Failure that names it and its owner.
 std::string followLinks(const std::string& path);
 
 // The state of the file `path`: a file that is not there (or lies in a
@@ -73,23 +82,11 @@ class File {
   // gets the mode of any newly created file (0666 less the umask on POSIX).
   static std::optional<File> createNew(const std::string& path);
 
-  // Creates the new file that is to become `path` so that it goes with the
-  // process if the process ends before keepAs(), even killed outright: on
-  // Linux a file with no name at all in the folder of `path` (O_TMPFILE),
-  // on Windows `path` marked to be deleted when its last handle closes.
-  // Where the file system has neither, it is made as createNew() makes it
-  // (named() tells), and only a run that ends by itself or by a signal
-  // removes it. nullopt when `path` is taken; throws for every other
-  // failure, as createNew().
-  static std::optional<File> createTemporary(const std::string& path);
-  // Gives a file of createTemporary() the name `name` for good (Linux: a
-  // link to it), and makes it path(); false, with nothing made, when that
-  // name is taken. A file that has its name already (Windows, a file system
-  // without unnamed files) is given its own, path(): the deletion on close
-  // is cancelled. Throws Failure naming `name`.
-  bool keepAs(const std::string& name);
-  // Whether the file is on disk under path() (false for an unnamed one).
+  // Whether the file is on disk under path() (false for an unnamed one, made
+  // by Folder::createTemporary() and not named yet).
   bool named() const { return !unnamed_; }
+  // Who the open file is, whatever names it has now.
+  FileId id();
 
   // Reads up to `n` bytes; returns 0 only at end of file.
   std::size_t read(char* buffer, std::size_t n);
@@ -109,6 +106,8 @@ class File {
   // Closes the file, reporting a failure of the close itself.
   void close();
   // Gives the file the permission bits `mode` (POSIX; nothing on Windows).
+  // On a file system that has no modes (ENOSYS, ENOTSUP, EOPNOTSUPP, EPERM)
+  // it does nothing.
   void setMode(unsigned mode);
 
   std::uint64_t size();
@@ -117,11 +116,98 @@ class File {
   const std::string& path() const { return path_; }
 
  private:
+  friend class Folder;
   File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_ = -1;
   std::string path_;
-  bool unnamed_ = false;   // made by createTemporary(), and not named yet
-  bool vanishes_ = false;  // deleted when closed, until keepAs() (Windows)
+  bool unnamed_ = false;   // made by Folder::createTemporary(), and not named yet
+  bool vanishes_ = false;  // deleted when closed, until Folder::nameFile() (Windows)
+};
+
+// What a name in a folder is, a link not followed.
+struct Entry {
+  PathKind kind = PathKind::kMissing;  // a link is kOther
+  bool link = false;                   // a symbolic link
+  FileId id;                           // of the entry itself
+  unsigned owner = 0;                  // its user id (POSIX)
+  unsigned mode = 0;                   // its permission bits (POSIX)
+  bool readOnly = false;               // its owner may not write it
+};
+
+// A folder held open for the steps of one replace. Every name given is a
+// name in this folder, never a path: on POSIX each step is relative to a
+// descriptor of the folder (openat, linkat, renameat, unlinkat, fstatat),
+// on Windows the folder is held by a handle that lets no one move or
+// delete it meanwhile. So the steps act in the folder that was opened even
+// if a folder of its path is swapped for another one during the run.
+// Failures name path() + the name.
+class Folder {
+ public:
+  // Opens `path` ("" for the current folder; "dir/" as folderOf() gives
+  // it). Throws Failure naming the folder.
+  static Folder open(const std::string& path);
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder();
+
+  // The folder as given ("dir/", or "" for the current one), and `name` in it.
+  const std::string& path() const { return path_; }
+  std::string pathOf(const std::string& name) const { return path_ + name; }
+  // Who the folder is.
+  FileId id() const { return id_; }
+  // The descriptor every step is relative to (POSIX; -1 on Windows).
+  int descriptor() const { return fd_; }
+
+  // What `name` is; a failure to look (other than a name that is not there)
+  // throws.
+  Entry entry(const std::string& name) const;
+  // Opens the regular file `name` for reading, a link not followed.
+  File openForReading(const std::string& name) const;
+  // The names in the folder (see listFolder()).
+  std::optional<std::vector<std::string>> list(int* error = nullptr) const;
+
+  // Creates the new file that is to become `name` so that it goes with the
+  // process if the process ends before nameFile(), even killed outright: on
+  // Linux a file with no name at all (O_TMPFILE), on Windows `name` marked
+  // to be deleted when its last handle closes. Where the file system has
+  // neither, it is made as a plain new file named `name` (named() tells),
+  // which only a run that ends by itself or by a signal removes. nullopt
+  // when `name` is taken; throws for every other failure.
+  std::optional<File> createTemporary(const std::string& name) const;
+  // Gives a file of createTemporary() the name `name` for good, and makes it
+  // the file's path(); false, with nothing made, when that name is taken. A
+  // file that has its name already (Windows, a file system without unnamed
+  // files) keeps it: the deletion on close is cancelled.
+  bool nameFile(File& file, const std::string& name) const;
+  // Makes `to` a new name of the file `from` (a hard link). False, with
+  // nothing made, where the file system has no hard links (FAT, some
+  // network shares); throws Failure naming `to` for every other failure,
+  // EEXIST included.
+  bool link(const std::string& from, const std::string& to) const;
+  // Moves `from` over `to` in one step, replacing what `to` names.
+  void replace(const std::string& from, const std::string& to) const;
+  // Moves `from` to `to` in one step only if nothing of that name exists
+  // (Failure "exists already" otherwise, with EEXIST): an existing file is
+  // never replaced, even one that appeared a moment ago.
+  void moveToNewName(const std::string& from, const std::string& to) const;
+  // Removes the file `name`; 0, or the errno value of the failure.
+  int remove(const std::string& name) const noexcept;
+  // Flushes the folder's entries to disk (POSIX; the moves on Windows are
+  // written through).
+  void sync() const;
+
+  // Not open: holds nothing until a Folder is moved into it.
+  Folder() = default;
+
+ private:
+  std::string path_;
+  FileId id_;
+#ifdef _WIN32
+  void* handle_ = nullptr;  // HANDLE
+#endif
+  int fd_ = -1;
 };
 
 // Moves `from` over `to` in one step, replacing any file named `to`. On

@@ -46,6 +46,44 @@ PathKind pathKind(const std::string& path, int* error) {
   return PathKind::kOther;
 }
 
+namespace {
+
+// The name of the user `uid` as /etc/passwd gives it, else the number: read
+// directly, since a static program has no name service to ask.
+std::string userName(uid_t uid) {
+  std::string number = std::to_string(uid);
+  if (FILE* f = std::fopen("/etc/passwd", "r")) {
+    char line[1024];
+    while (std::fgets(line, sizeof line, f)) {
+      std::string entry = line;
+      std::size_t a = entry.find(':'), b = entry.find(':', a + 1), c = entry.find(':', b + 1);
+      if (c != std::string::npos && entry.compare(b + 1, c - b - 1, number) == 0) {
+        std::fclose(f);
+        return "'" + entry.substr(0, a) + "' (" + number + ")";
+      }
+    }
+    std::fclose(f);
+  }
+  return number;
+}
+
+// A link is followed only when its owner is the runner or root: a link that
+// another user planted, in a folder both may write, must not lead a replace
+// to a file of the runner's. Stricter than the kernel's protected links on
+// purpose: those still follow a link of the folder's owner, who is the one
+// that planted it in a shared folder.
+void refuseForeignLink(const std::string& path, const std::string& link, uid_t owner) {
+  if (owner == 0 || owner == ::geteuid()) return;
+  std::string which = link == path ? "is a symbolic link"
+                                   : "leads through the symbolic link '" + link + "', which is one";
+  throw Failure::withError(path,
+                           which + " of user " + userName(owner) +
+                               ", not of you or root: it is not followed, and nothing is replaced",
+                           EPERM);
+}
+
+}  // namespace
+
 std::string followLinks(const std::string& path) {
   std::string current = path;
   for (int hops = 0; hops < 40; ++hops) {
@@ -59,6 +97,7 @@ std::string followLinks(const std::string& path) {
       fail(path, "cannot look at it", error);
     }
     if (!S_ISLNK(st.st_mode)) return current;
+    refuseForeignLink(path, current, st.st_uid);
     std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
     error = seam(errorIf(n < 0), FileOperation::kFollow, current);
@@ -84,6 +123,7 @@ TargetState targetState(const std::string& path) {
   if (error != 0) fail(path, "cannot look at it", error);
   state.exists = true;
   state.folder = S_ISDIR(st.st_mode);
+  state.special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
   state.readOnly = (st.st_mode & S_IWUSR) == 0;
   state.mode = static_cast<unsigned>(st.st_mode & 07777);
   return state;
@@ -122,59 +162,6 @@ std::optional<File> File::createNew(const std::string& path) {
   if (error == EEXIST) return std::nullopt;
   if (error != 0) fail(path, "cannot create", error);
   return File(fd, path);
-}
-
-std::optional<File> File::createTemporary(const std::string& path) {
-#ifdef __linux__
-  // Named later through /proc/self/fd where the kernel does not let a
-  // process link a descriptor of its own directly: without /proc, a file
-  // with no name could never be given one, so it is not made.
-  if (::access("/proc/self/fd", X_OK) == 0) {
-    const std::string folder = folderOf(path);
-    const std::string shown = folder.empty() ? "." : folder;
-    int fd = ::open(shown.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    int error = seam(errorIf(fd < 0), FileOperation::kCreate, shown);
-    if (error == 0) {
-      File file(fd, path);
-      file.unnamed_ = true;
-      return file;
-    }
-    if (fd >= 0) closeFd(fd);
-    // A file system without unnamed files says EOPNOTSUPP; a kernel older
-    // than them takes the flag for O_DIRECTORY alone (EISDIR), or refuses
-    // it (EINVAL). Anything else is the folder's own failure.
-    if (error != EOPNOTSUPP && error != ENOTSUP && error != EISDIR && error != EINVAL) {
-      fail(path, "cannot create", error);
-    }
-  }
-#endif
-  return createNew(path);
-}
-
-bool File::keepAs(const std::string& name) {
-  if (!unnamed_) return true;
-  int error = 0;
-#ifdef __linux__
-  if (::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) != 0) {
-    error = errno;
-    // Linking a descriptor directly needs a privilege on most kernels
-    // (ENOENT without it); the link of /proc/self/fd leads to the same file.
-    if (error == ENOENT || error == EPERM) {
-      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-      error =
-          errorIf(::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0);
-    }
-  }
-#endif
-  if (int injected = injectedFault(FileOperation::kName, name)) {
-    if (error == 0) ::unlink(name.c_str());  // as if it had never been named
-    error = injected;
-  }
-  if (error == EEXIST) return false;
-  if (error != 0) fail(name, "cannot create", error);
-  path_ = name;
-  unnamed_ = false;
-  return true;
 }
 
 std::size_t File::read(char* buffer, std::size_t n) {
@@ -268,6 +255,10 @@ void File::sync() {
 void File::setMode(unsigned mode) {
   int error =
       seam(errorIf(::fchmod(fd_, static_cast<mode_t>(mode)) != 0), FileOperation::kSetMode, path_);
+  // A file system without modes (FAT on a memory stick, some FUSE and
+  // network mounts) has none to keep: the file goes on without them. This
+  // file was made by this run, so EPERM can only mean that, too.
+  if (error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM) return;
   if (error != 0) fail(path_, "cannot set the mode", error);
 }
 
@@ -343,6 +334,216 @@ std::optional<std::vector<std::string>> listFolder(const std::string& folder, in
   if (error != nullptr) *error = failure;
   if (failure != 0) return std::nullopt;
   return names;
+}
+
+FileId File::id() {
+  StatBuf st;
+  int error = seam(errorIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
+  if (error != 0) fail(path_, "cannot look at it", error);
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+Folder Folder::open(const std::string& path) {
+  const std::string shown = path.empty() ? "." : path;
+  Folder folder;
+  folder.path_ = path;
+  folder.fd_ = ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int error = seam(errorIf(folder.fd_ < 0), FileOperation::kHoldFolder, shown);
+  if (error != 0) fail(shown, "cannot open the folder", error);
+  StatBuf st;
+  if (statFd(folder.fd_, &st) != 0) fail(shown, "cannot open the folder", errorIf(true));
+  folder.id_ = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return folder;
+}
+
+Folder::Folder(Folder&& other) noexcept
+    : path_(std::move(other.path_)), id_(other.id_), fd_(other.fd_) {
+  other.fd_ = -1;
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    path_ = std::move(other.path_);
+    id_ = other.id_;
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+Folder::~Folder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Entry Folder::entry(const std::string& name) const {
+  Entry e;
+  struct stat st;
+  int error = errorIf(::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0);
+  error = seam(error, FileOperation::kLookUp, pathOf(name));
+  if (error == ENOENT) return e;
+  if (error != 0) fail(pathOf(name), "cannot look at it", error);
+  e.kind = S_ISREG(st.st_mode)   ? PathKind::kFile
+           : S_ISDIR(st.st_mode) ? PathKind::kDirectory
+                                 : PathKind::kOther;
+  e.link = S_ISLNK(st.st_mode);
+  e.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  e.owner = static_cast<unsigned>(st.st_uid);
+  e.mode = static_cast<unsigned>(st.st_mode & 07777);
+  e.readOnly = (st.st_mode & S_IWUSR) == 0;
+  return e;
+}
+
+File Folder::openForReading(const std::string& name) const {
+  const std::string path = pathOf(name);
+  int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  int error = seam(errorIf(fd < 0), FileOperation::kOpen, path);
+  if (error != 0) {
+    if (fd >= 0) closeFd(fd);
+    fail(path, "cannot open", error);
+  }
+  File file(fd, path);
+  StatBuf st;
+  if (statFd(fd, &st) != 0) fail(path, "cannot open", errorIf(true));
+  if (!isRegular(st)) throw Failure(path, "is not a regular file");
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return file;
+}
+
+std::optional<std::vector<std::string>> Folder::list(int* error) const {
+  return listFolder(path_, error);
+}
+
+std::optional<File> Folder::createTemporary(const std::string& name) const {
+  const std::string path = pathOf(name);
+#ifdef __linux__
+  // Named later through /proc/self/fd where the kernel does not let a
+  // process link a descriptor of its own directly: without /proc, a file
+  // with no name could never be given one, so it is not made.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    int fd = ::openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    int error = seam(errorIf(fd < 0), FileOperation::kCreate, path_.empty() ? "." : path_);
+    if (error == 0) {
+      File file(fd, path);
+      file.unnamed_ = true;
+      return file;
+    }
+    if (fd >= 0) closeFd(fd);
+    // A file system without unnamed files says EOPNOTSUPP; a kernel older
+    // than them takes the flag for O_DIRECTORY alone (EISDIR), or refuses
+    // it (EINVAL). Anything else is the folder's own failure.
+    if (error != EOPNOTSUPP && error != ENOTSUP && error != EISDIR && error != EINVAL) {
+      fail(path, "cannot create", error);
+    }
+  }
+#endif
+  int fd = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  int error = seam(errorIf(fd < 0), FileOperation::kCreate, path);
+  if (error != 0 && fd >= 0) {
+    closeFd(fd);
+    ::unlinkat(fd_, name.c_str(), 0);  // as if it had never been made
+  }
+  if (error == EEXIST) return std::nullopt;
+  if (error != 0) fail(path, "cannot create", error);
+  return File(fd, path);
+}
+
+bool Folder::nameFile(File& file, const std::string& name) const {
+  if (!file.unnamed_) return true;
+  const std::string path = pathOf(name);
+  int error = 0;
+#ifdef __linux__
+  if (::linkat(file.fd_, "", fd_, name.c_str(), AT_EMPTY_PATH) != 0) {
+    error = errno;
+    // Linking a descriptor directly needs a privilege on most kernels
+    // (ENOENT without it); the link of /proc/self/fd leads to the same file.
+    if (error == ENOENT || error == EPERM) {
+      const std::string self = "/proc/self/fd/" + std::to_string(file.fd_);
+      error = errorIf(::linkat(AT_FDCWD, self.c_str(), fd_, name.c_str(), AT_SYMLINK_FOLLOW) != 0);
+    }
+  }
+#endif
+  if (int injected = injectedFault(FileOperation::kName, path)) {
+    if (error == 0) ::unlinkat(fd_, name.c_str(), 0);  // as if it had never been named
+    error = injected;
+  }
+  if (error == EEXIST) return false;
+  if (error != 0) fail(path, "cannot create", error);
+  file.path_ = path;
+  file.unnamed_ = false;
+  return true;
+}
+
+bool Folder::link(const std::string& from, const std::string& to) const {
+  // Without AT_SYMLINK_FOLLOW: a name that became a link since it was
+  // looked at gives a link, which the identity check then refuses.
+  int error = errorIf(::linkat(fd_, from.c_str(), fd_, to.c_str(), 0) != 0);
+  if (int injected = injectedFault(FileOperation::kLink, pathOf(to))) {
+    if (error == 0) ::unlinkat(fd_, to.c_str(), 0);  // as if it had never been made
+    error = injected;
+  }
+  if (error == 0) return true;
+  if (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK ||
+      error == EXDEV) {
+    return false;
+  }
+  throw Failure::withError(pathOf(to), "cannot link: " + systemReason(error), error);
+}
+
+void Folder::replace(const std::string& from, const std::string& to) const {
+  checkFault(FileOperation::kReplace, pathOf(to), "cannot replace");
+  if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0)
+    fail(pathOf(to), "cannot replace", errno);
+}
+
+void Folder::moveToNewName(const std::string& from, const std::string& to) const {
+  const std::string path = pathOf(to);
+  checkFault(FileOperation::kReplace, path, "cannot create");
+  auto exists = [&] {
+    throw Failure::withError(path, "exists already; it is left as it was", EEXIST);
+  };
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(fd_, from.c_str(), fd_, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  int error = errno;
+  if (error == EEXIST) exists();
+  if (error != EINVAL && error != ENOSYS && error != ENOTSUP && error != EOPNOTSUPP) {
+    fail(path, "cannot create", error);
+  }
+#endif
+  // A file system without that rename: a hard link is made only where the
+  // name is free; the temporary then goes.
+  if (::linkat(fd_, from.c_str(), fd_, to.c_str(), 0) == 0) {
+    ::unlinkat(fd_, from.c_str(), 0);
+    return;
+  }
+  int linkError = errno;
+  if (linkError == EEXIST) exists();
+  if (linkError != EPERM && linkError != ENOTSUP && linkError != EOPNOTSUPP) {
+    fail(path, "cannot create", linkError);
+  }
+  // Nor hard links (FAT on a memory stick): look, then move.
+  struct stat st;
+  if (::fstatat(fd_, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) exists();
+  if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0) fail(path, "cannot create", errno);
+}
+
+int Folder::remove(const std::string& name) const noexcept {
+  // The seam asks first, of a file that is there: a removal that failed
+  // leaves the file, as a real failure would.
+  struct stat st;
+  if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return 0;
+  try {
+    if (int injected = injectedFault(FileOperation::kRemove, pathOf(name))) return injected;
+  } catch (...) {
+  }
+  int error = errorIf(::unlinkat(fd_, name.c_str(), 0) != 0);
+  return error == ENOENT ? 0 : error;
+}
+
+void Folder::sync() const {
+  const std::string shown = path_.empty() ? "." : path_;
+  int error = seam(errorIf(::fsync(fd_) != 0), FileOperation::kSyncFolder, shown);
+  if (error != 0) fail(shown, "cannot flush to disk", error);
 }
 
 }  // namespace frame

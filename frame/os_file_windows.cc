@@ -1,4 +1,5 @@
 // The file layer on Windows, through the wide-character API: see os_file.h.
+#include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -232,6 +233,52 @@ bool leadsNowhere(const std::wstring& path) {
   return GetLastError() == ERROR_NO_MORE_FILES;
 }
 
+// A link is followed only when its owner is the runner, the Administrators
+// or the system, where Windows tells the owner: a link another user made in
+// a folder both may write must not lead a replace to a file of the
+// runner's. Windows itself follows the rest of a chain when it opens the
+// first link, so the first is the one whose owner is asked.
+void refuseForeignLink(const std::string& path) {
+  HANDLE link = CreateFileW(toWide(path).c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (link == INVALID_HANDLE_VALUE) return;  // the owner cannot be asked: the system decides
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD got = GetSecurityInfo(link, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                              nullptr, nullptr, &descriptor);
+  CloseHandle(link);
+  if (got != ERROR_SUCCESS || owner == nullptr) return;
+  bool trusted = IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                 IsWellKnownSid(owner, WinLocalSystemSid);
+  HANDLE token = nullptr;
+  if (!trusted && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    char buffer[256];
+    DWORD size = 0;
+    if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size)) {
+      trusted = EqualSid(owner, reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid) != 0;
+    }
+    CloseHandle(token);
+  }
+  std::string name;
+  if (!trusted) {
+    wchar_t account[256], domain[256];
+    DWORD accountSize = 256, domainSize = 256;
+    SID_NAME_USE use;
+    if (LookupAccountSidW(nullptr, owner, account, &accountSize, domain, &domainSize, &use)) {
+      name = "'" + fromWide(std::wstring(domain) + L"\\" + account) + "'";
+    } else {
+      name = "another user";
+    }
+  }
+  LocalFree(descriptor);
+  if (trusted) return;
+  throw Failure::withError(path,
+                           "is a symbolic link of " + name +
+                               ", not of you or the Administrators: it is not followed, and "
+                               "nothing is replaced",
+                           EPERM);
+}
+
 }  // namespace
 
 std::string followLinks(const std::string& path) {
@@ -269,6 +316,7 @@ std::string followLinks(const std::string& path) {
   if (int error = injectedFault(FileOperation::kFollow, path)) {
     fail(path, "cannot read the symbolic link", error);
   }
+  refuseForeignLink(path);
   return fromWide(plainPath(file.path));
 }
 
@@ -282,6 +330,7 @@ TargetState targetState(const std::string& path) {
   if (error != 0) fail(path, "cannot look at it", error);
   state.exists = true;
   state.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  state.special = (attributes & FILE_ATTRIBUTE_DEVICE) != 0;
   state.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   return state;
 }
@@ -386,30 +435,6 @@ std::optional<File> File::createNew(const std::string& path) {
   if (error == EEXIST) return std::nullopt;
   if (error != 0) fail(path, "cannot create", error);
   return File(fd, path);
-}
-
-std::optional<File> File::createTemporary(const std::string& path) {
-  std::optional<File> file = createNew(path);
-  // Closed by the system when the process ends, however it ends: the file
-  // goes with it. A file system that cannot (some network shares) keeps a
-  // named file, removed by the run itself. The mark is set one call after
-  // the file is made and before its first byte: a run ended between the
-  // two leaves an empty named file, which no later run reads.
-  if (file && setDeleteOnClose(file->fd_, true)) file->vanishes_ = true;
-  return file;
-}
-
-bool File::keepAs(const std::string& name) {
-  (void)name;
-  if (!vanishes_) return true;
-  int error = setDeleteOnClose(fd_, false) ? 0 : errnoOf(GetLastError());
-  if (int injected = injectedFault(FileOperation::kName, path_)) {
-    if (error == 0) setDeleteOnClose(fd_, true);  // as if it had never been kept
-    error = injected;
-  }
-  if (error != 0) fail(path_, "cannot create", error);
-  vanishes_ = false;
-  return true;
 }
 
 std::size_t File::read(char* buffer, std::size_t n) {
@@ -599,6 +624,170 @@ std::optional<std::vector<std::string>> listFolder(const std::string& folder, in
   if (error != nullptr) *error = failure;
   if (failure != 0) return std::nullopt;
   return names;
+}
+
+FileId File::id() {
+  BY_HANDLE_FILE_INFORMATION info;
+  int error = GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)), &info)
+                  ? 0
+                  : errnoOf(GetLastError());
+  error = seam(error, FileOperation::kSize, path_);
+  if (error != 0) fail(path_, "cannot look at it", error);
+  return FileId{info.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+Folder Folder::open(const std::string& path) {
+  const std::string shown = path.empty() ? "." : path;
+  Folder folder;
+  folder.path_ = path;
+  // Shared for reading and writing, not for deletion: while it is held the
+  // folder can be neither moved nor deleted, so it cannot be swapped.
+  HANDLE handle = CreateFileW(toWide(shown).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  int error = handle == INVALID_HANDLE_VALUE ? errnoOf(GetLastError()) : 0;
+  error = seam(error, FileOperation::kHoldFolder, shown);
+  if (error != 0) {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    fail(shown, "cannot open the folder", error);
+  }
+  folder.handle_ = handle;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(handle, &info)) {
+    folder.id_ =
+        FileId{info.dwVolumeSerialNumber,
+               (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  }
+  return folder;
+}
+
+Folder::Folder(Folder&& other) noexcept
+    : path_(std::move(other.path_)), id_(other.id_), handle_(other.handle_), fd_(other.fd_) {
+  other.handle_ = nullptr;
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
+    path_ = std::move(other.path_);
+    id_ = other.id_;
+    handle_ = other.handle_;
+    other.handle_ = nullptr;
+  }
+  return *this;
+}
+
+Folder::~Folder() {
+  if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+Entry Folder::entry(const std::string& name) const {
+  Entry e;
+  const std::string path = pathOf(name);
+  DWORD attributes = GetFileAttributesW(toWide(path).c_str());
+  int error = attributes == INVALID_FILE_ATTRIBUTES ? errnoOf(GetLastError()) : 0;
+  error = seam(error, FileOperation::kLookUp, path);
+  if (error == ENOENT) return e;
+  if (error != 0) fail(path, "cannot look at it", error);
+  e.link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  e.kind = e.link                                         ? PathKind::kOther
+           : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kDirectory
+           : (attributes & FILE_ATTRIBUTE_DEVICE) != 0    ? PathKind::kOther
+                                                          : PathKind::kFile;
+  e.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  HANDLE handle = CreateFileW(toWide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle, &info)) {
+      e.id = FileId{info.dwVolumeSerialNumber,
+                    (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    }
+    CloseHandle(handle);
+  }
+  return e;
+}
+
+File Folder::openForReading(const std::string& name) const {
+  return File::openForReading(pathOf(name));
+}
+
+std::optional<std::vector<std::string>> Folder::list(int* error) const {
+  return listFolder(path_, error);
+}
+
+std::optional<File> Folder::createTemporary(const std::string& name) const {
+  std::optional<File> file = File::createNew(pathOf(name));
+  // Closed by the system when the process ends, however it ends: the file
+  // goes with it. A file system that cannot (some network shares) keeps a
+  // named file, removed by the run itself. The mark is set one call after
+  // the file is made and before its first byte: a run ended between the
+  // two leaves an empty named file, which no later run reads.
+  if (file && setDeleteOnClose(file->fd_, true)) file->vanishes_ = true;
+  return file;
+}
+
+bool Folder::nameFile(File& file, const std::string& name) const {
+  (void)name;  // made under its name: only the deletion on close is cancelled
+  if (!file.vanishes_) return true;
+  int error = setDeleteOnClose(file.fd_, false) ? 0 : errnoOf(GetLastError());
+  if (int injected = injectedFault(FileOperation::kName, file.path_)) {
+    if (error == 0) setDeleteOnClose(file.fd_, true);  // as if it had never been kept
+    error = injected;
+  }
+  if (error != 0) fail(file.path_, "cannot create", error);
+  file.vanishes_ = false;
+  return true;
+}
+
+bool Folder::link(const std::string& from, const std::string& to) const {
+  const std::string path = pathOf(to);
+  int error = 0;
+  if (!CreateHardLinkW(toWide(path).c_str(), toWide(pathOf(from)).c_str(), nullptr)) {
+    DWORD code = GetLastError();
+    error = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS ? EEXIST
+            : code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
+                    code == ERROR_TOO_MANY_LINKS || code == ERROR_NOT_SAME_DEVICE ||
+                    code == ERROR_ACCESS_DENIED  // network shares: a copy says why if it fails too
+                ? ENOTSUP
+                : code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? ENOENT : EIO;
+  }
+  if (int injected = injectedFault(FileOperation::kLink, path)) {
+    if (error == 0) removeFile(path);  // as if it had never been made
+    error = injected;
+  }
+  if (error == 0) return true;
+  if (error == ENOTSUP) return false;
+  throw Failure::withError(path, "cannot link: " + systemReason(error), error);
+}
+
+void Folder::replace(const std::string& from, const std::string& to) const {
+  replaceFile(pathOf(from), pathOf(to));
+}
+
+void Folder::moveToNewName(const std::string& from, const std::string& to) const {
+  frame::moveToNewName(pathOf(from), pathOf(to));
+}
+
+int Folder::remove(const std::string& name) const noexcept {
+  int error = 0;
+  try {
+    // The seam asks first, of a file that is there: a removal that failed
+    // leaves the file.
+    if (GetFileAttributesW(toWide(pathOf(name)).c_str()) == INVALID_FILE_ATTRIBUTES) return 0;
+    if (int injected = injectedFault(FileOperation::kRemove, pathOf(name))) return injected;
+    error = _wunlink(toWide(pathOf(name)).c_str()) == 0 ? 0 : errno;
+  } catch (...) {
+    error = EIO;
+  }
+  return error == ENOENT ? 0 : error;
+}
+
+void Folder::sync() const {
+  const std::string shown = path_.empty() ? "." : path_;
+  int error = seam(0, FileOperation::kSyncFolder, shown);
+  if (error != 0) fail(shown, "cannot flush to disk", error);
 }
 
 }  // namespace frame

@@ -503,6 +503,7 @@ Outcome Run::convert(const RunPlan& plan) {
     std::vector<std::string> kept = conversion->write();
     wrote_ = true;
     written_.push_back(plan.names);
+    printWarnings();  // a clean-up that failed
     printKept(plan, kept);
   }
   report(plan);
@@ -512,7 +513,7 @@ Outcome Run::convert(const RunPlan& plan) {
 Outcome Run::check(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = this->conversion(plan);
   std::string summary = conversion->summary();
-  SafeOutputFile::checkTarget(plan.names.written, plan.backups);
+  SafeOutputFile::checkTarget(plan.names.written, plan.backups, &warnings_);
   printChanges(plan, *conversion);
   console_.out << printable(summary) << "\n" << std::flush;
   return warnings_.empty() ? Outcome::kDone : Outcome::kRemarks;
@@ -544,7 +545,7 @@ Outcome Run::decodeToStdout(const RunPlan& plan) {
 // into the file of -o (replaced: it was named on purpose).
 Outcome Run::decodeToFile(const RunPlan& plan) {
   std::string text = tool_.decoder(plan.names.read, warnings_);
-  SafeOutputFile out(plan.names.written, plan.backups);
+  SafeOutputFile out(plan.names.written, plan.backups, plan.seen, &warnings_);
   out.write(text);
   printWarnings();
   checkStdout();
@@ -555,7 +556,8 @@ Outcome Run::decodeToFile(const RunPlan& plan) {
   }
   wrote_ = true;
   written_.push_back(plan.names);
-  printKept(plan, out.kept());
+  printWarnings();
+  printKept(plan, out.backupsKept());
   report(plan);
   return Outcome::kDone;
 }

@@ -1,5 +1,6 @@
 #include "frame/run_plan.h"
 
+#include <string_view>
 #include <utility>
 
 #include "frame/file_identity.h"
@@ -34,6 +35,56 @@ void placeWritten(RunPlan& plan, const std::string& path, Warnings& warnings) {
   // A folder that does not exist: the file is made nowhere, and the create
   // says so, naming the folder.
   plan.names.written = placeNew(path, warnings).value_or(path);
+}
+
+// -o replaces an existing file only if it is text: the name (and the name a
+// link leads to) is no binary file of either program nor a backup of one,
+// and its first block holds no NUL byte.
+void refuseUnlessText(const ToolProfile& profile, const std::string& output,
+                      const std::string& written) {
+  const std::string file = followLinks(written);
+  for (const std::string& part : {lowerAscii(nameOf(output)), lowerAscii(nameOf(file))}) {
+    for (const ProgramFiles* files : {&profile.own, &profile.other}) {
+      const std::string binary = files->binary.extension.text;
+      for (const char* kept : {"", ".bak", ".orig"}) {
+        if (!endsWith(part, binary + kept)) continue;
+        throw Failure(output, std::string("is ") + files->binary.name.text +
+                                  (*kept ? std::string(" kept as a backup") : std::string()) +
+                                  ", which the text would replace: name an info file (" +
+                                  profile.own.info.extension.text + ") after -o");
+      }
+    }
+  }
+  if (pathKind(file) != PathKind::kFile) return;  // a folder or a device: the replace refuses it
+  File existing = File::openForReading(file);
+  char block[4096];
+  std::size_t got = existing.readFully(block, sizeof block);
+  if (std::string_view(block, got).find('\0') != std::string_view::npos) {
+    throw Failure(output,
+                  "holds binary data (NUL bytes), not text, which the text would replace: name "
+                  "an info file (" +
+                      std::string(profile.own.info.extension.text) + ") after -o");
+  }
+}
+
+// The backups of `file`, found as DOS finds names. One in the way (a
+// folder, a device) stops the run: a .orig that could not be made would
+// leave the game's own file unkept after the next build.
+Backups backupsOf(const std::string& target, const std::string& file, Warnings& warnings) {
+  Backups backups;
+  FoundName bak = findNoCase(file + ".bak", warnings);
+  FoundName orig = findNoCase(file + ".orig", warnings);
+  backups.bak = bak.path;
+  if (orig.kind == FoundName::Kind::kMissing) backups.orig = orig.path;
+  for (const FoundName* found : {&bak, &orig}) {
+    PathKind kind = pathKind(found->path);
+    if (found->kind == FoundName::Kind::kMissing || kind == PathKind::kFile) continue;
+    throw Failure(target, "cannot keep the old file as " + nameOf(found->path) + ", which is " +
+                              (kind == PathKind::kDirectory ? "a folder" : "not a file") +
+                              ", so it is not replaced; --no-backup replaces it without "
+                              "keeping it");
+  }
+  return backups;
 }
 
 void convertOrCheck(const ToolProfile& profile, RunPlan& plan, const std::string& part,
@@ -101,16 +152,7 @@ void decode(const ToolProfile& profile, RunPlan& plan, const std::string& part,
                     "is the file being decoded, which the text would replace: name a new file "
                     "after -o, or leave -o out to write the text beside it");
     }
-    // The name, and the name of the file a link leads to.
-    std::string linkedPart = lowerAscii(nameOf(followLinks(plan.names.written)));
-    for (const ProgramFiles* files : {&profile.own, &profile.other}) {
-      if (endsWith(outputPart, files->binary.extension.text) ||
-          endsWith(linkedPart, files->binary.extension.text)) {
-        throw Failure(*output, std::string("is ") + files->binary.name.text +
-                                   ", which the text would replace: name an info file (" +
-                                   own.info.extension.text + ") after -o");
-      }
-    }
+    refuseUnlessText(profile, *output, plan.names.written);
     return;
   }
   std::size_t cut = part.find(own.binary.extension.text);
@@ -188,10 +230,11 @@ RunPlan planRun(const ToolProfile& profile, const Command& command, const std::s
   // A check works them out too: a backup that cannot be made is a refusal
   // it must foresee.
   if (command.backup && plan.writtenExists && plan.mayReplace) {
-    std::string file = followLinks(plan.names.written);
-    plan.backups.bak = findNoCase(file + ".bak", warnings).path;
-    FoundName orig = findNoCase(file + ".orig", warnings);
-    if (orig.kind == FoundName::Kind::kMissing) plan.backups.orig = orig.path;
+    plan.backups = backupsOf(plan.names.written, followLinks(plan.names.written), warnings);
+  }
+  if (plan.action == RunPlan::Action::kConvert || plan.action == RunPlan::Action::kDecode ||
+      plan.action == RunPlan::Action::kRestore) {
+    plan.seen = SeenTarget::at(plan.names.written);
   }
   return plan;
 }

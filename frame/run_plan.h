@@ -29,8 +29,13 @@
 // - A file of the other program is refused, naming the program that takes
 //   it. -o goes with a decode only.
 // - -o never names the file being decoded (the same file by any name: its
-//   identity is compared, not the strings), nor an existing SCR or CAM file
-//   of either program: the text would replace a binary file for good.
+//   identity is compared, not the strings), and replaces an existing file
+//   only if it reads as text: no NUL byte in its first block, and not named
+//   as an SCR or CAM file of either program or as a backup of one
+//   (.scr.bak, .cam.orig, ...). The text would replace a binary file for
+//   good.
+// - A .bak or .orig that is in the way (a folder, say) stops a run that
+//   would make it, and its check, rather than leaving the file unkept.
 // - Every name is found as DOS finds names (file_names.h): the file read
 //   must exist, or the run ends with the not-found line; the file written
 //   is the one found, or a new one in its folders as found. A program that
@@ -80,6 +85,10 @@ struct RunPlan {
   // when nothing would be replaced. A check works them out too, and writes
   // nothing.
   Backups backups;
+  // What stood at `names.written` when the run was planned: the commit
+  // replaces that file and no other, and gives a name that was free only if
+  // it still is (safe_output.h).
+  SeenTarget seen;
 };
 
 // The plan for `name`, one of the names of `command` (whose mode is

@@ -1,9 +1,7 @@
 #include "frame/safe_output.h"
 
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
-#include <random>
+#include <optional>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -13,31 +11,12 @@
 #include <unistd.h>
 #endif
 
-#include "frame/diagnostic.h"
-#include "frame/fault_injection.h"
 #include "frame/file_names.h"
 #include "frame/temporary_files.h"
+#include "frame/temporary_names.h"
 
 namespace frame {
 namespace {
-
-std::string randomSuffix() {
-  static std::uint64_t counter = 0;
-  std::uint64_t seed =
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  try {
-    std::random_device device;
-    seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
-  } catch (...) {
-    // The clock alone is enough: createNew() never reuses an existing name.
-  }
-  std::mt19937_64 mix(seed + ++counter);
-  static const char kDigits[] = "0123456789abcdef";
-  std::string s;
-  std::uint64_t bits = mix();
-  for (int i = 0; i < 8; ++i, bits >>= 4) s += kDigits[bits & 0xF];
-  return s;
-}
 
 // The folder of `path` as a message shows it.
 std::string shownFolder(const std::string& path) {
@@ -45,35 +24,9 @@ std::string shownFolder(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
-// Makes `to` a new name of the file `from` (a hard link). False, with
-// nothing made, where the file system has no hard links (FAT on a memory
-// stick, some network shares); throws Failure naming `to`, with its error
-// number, for every other failure, EEXIST included.
-bool linkFile(const std::string& from, const std::string& to) {
-  int error = 0;
-#ifdef _WIN32
-  if (!CreateHardLinkW(toWide(to).c_str(), toWide(from).c_str(), nullptr)) {
-    DWORD code = GetLastError();
-    error = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS ? EEXIST
-            : code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION ||
-                    code == ERROR_TOO_MANY_LINKS || code == ERROR_NOT_SAME_DEVICE ||
-                    code == ERROR_ACCESS_DENIED  // network shares: a copy says why if it fails too
-                ? ENOTSUP
-                : EIO;
-  }
-#else
-  if (::link(from.c_str(), to.c_str()) != 0) error = errno;
-#endif
-  if (int injected = injectedFault(FileOperation::kLink, to)) {
-    if (error == 0) removeFile(to);  // as if it had never been made
-    error = injected;
-  }
-  if (error == 0) return true;
-  if (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK ||
-      error == EXDEV) {
-    return false;
-  }
-  throw Failure::withError(to, "cannot link: " + systemReason(error), error);
+[[noreturn]] void cannotCreateIn(const std::string& file, const std::string& target, int error) {
+  throw Failure(shownFolder(file),
+                "cannot create " + nameOf(target) + " in this folder: " + systemReason(error));
 }
 
 // 0 when a new file can be made in `folder`, else the reason (an errno
@@ -87,43 +40,51 @@ int folderRefusal(const std::string& folder) {
 #endif
 }
 
-// The file that replacing `target` replaces, and its state; throws for a
-// target that is not to be replaced.
-std::string replaceable(const std::string& target, TargetState& state) {
-  std::string file = followLinks(target);
-  state = targetState(file);
-  if (state.exists && state.folder) {
-    throw Failure(target, "is a folder, not a file: it is not replaced");
-  }
-  if (state.exists && state.readOnly) {
+// The refusals of a file about to be replaced, as its state tells them.
+void refuse(const std::string& target, const TargetState& state) {
+  if (!state.exists) return;
+  if (state.folder) throw Failure(target, "is a folder, not a file: it is not replaced");
+  if (state.special) {
     throw Failure(target,
-                  "is read-only, so it is not replaced: make it writable (Properties, or chmod "
-                  "u+w) if it should be");
+                  "is not a regular file (a device, a pipe or a socket?): it is not replaced");
   }
+  if (state.readOnly) {
 #ifdef _WIN32
-  // A file another program holds open without letting others delete it
-  // (the game, an editor) cannot be replaced, nor can a new name of it be
-  // removed again: wait for it as a replace would, and refuse it before
-  // anything is made beside it.
-  for (int attempt = 0; state.exists; ++attempt) {
+    throw Failure(target,
+                  "is read-only, so it is not replaced: clear Read-only in its Properties if it "
+                  "should be");
+#else
+    throw Failure(target,
+                  "is read-only, so it is not replaced: make it writable (chmod u+w) if it should "
+                  "be");
+#endif
+  }
+}
+
+#ifdef _WIN32
+// A file another program holds open without letting others delete it (the
+// game, an editor) cannot be replaced, nor can a new name of it be removed
+// again: wait for it as a replace would, and refuse it before anything is
+// made beside it.
+void waitUntilFree(const std::string& target, const std::string& file) {
+  for (int attempt = 0;; ++attempt) {
     HANDLE handle = CreateFileW(toWide(file).c_str(), DELETE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       CloseHandle(handle);
-      break;
+      return;
     }
     DWORD code = GetLastError();
-    if (code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION) break;
+    if (code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION) return;
     if (attempt >= 40) {
       throw Failure(target,
                     "cannot replace: it is in use by another program (is the game running?)");
     }
     Sleep(50);
   }
-#endif
-  return file;
 }
+#endif
 
 // A backup name that a file cannot be moved to.
 void checkBackups(const std::string& target, const Backups& backups) {
@@ -136,233 +97,143 @@ void checkBackups(const std::string& target, const Backups& backups) {
   }
 }
 
-}  // namespace
-
-void SafeOutputFile::checkTarget(const std::string& target, const Backups& backups) {
-  TargetState state;
-  std::string file = replaceable(target, state);
-  if (state.exists) checkBackups(target, backups);
-  if (int error = folderRefusal(folderOf(file))) {
-    throw Failure(shownFolder(file),
-                  "cannot create " + nameOf(target) + " in this folder: " + systemReason(error));
+// The leftovers of earlier runs beside `name` in `folder`, told as warnings
+// of `target`: each with what it holds.
+void tellLeftovers(const std::optional<std::vector<std::string>>& entries, int error,
+                   const std::string& folder, const std::string& name, const std::string& target,
+                   Warnings* warnings) {
+  if (warnings == nullptr) return;
+  if (!entries) {
+    warnings->add(folder.empty() ? "." : folder, 0,
+                  "this folder cannot be listed (" + systemReason(error) +
+                      "), so leftovers of an earlier run beside " + name + " are not looked for");
+    return;
+  }
+  for (const Leftover& left : leftoversOf(*entries, name)) {
+    warnings->add(target, 0,
+                  "an earlier run was stopped and left " + folder + left.entry + ", which " +
+                      leftoverText(left.role, name));
   }
 }
 
-SafeOutputFile::SafeOutputFile(std::string target, const Backups& backups)
-    : target_(std::move(target)) {
+}  // namespace
+
+SeenTarget SeenTarget::at(const std::string& path) {
+  SeenTarget seen;
+  seen.known = true;
+  std::string file = followLinks(path);
+  std::optional<FileId> id = identityOf(file);
+  seen.exists = id.has_value();
+  if (id) seen.file = *id;
+  std::string folder = folderOf(file);
+  if (std::optional<FileId> where = identityOf(folder.empty() ? "." : folder)) seen.folder = *where;
+  return seen;
+}
+
+void SafeOutputFile::checkTarget(const std::string& target, const Backups& backups,
+                                 Warnings* warnings) {
+  std::string file = followLinks(target);
+  TargetState state = targetState(file);
+  refuse(target, state);
+  if (state.exists) checkBackups(target, backups);
+  const std::string folder = folderOf(file);
+  if (int error = folderRefusal(folder)) cannotCreateIn(file, target, error);
+  if (warnings != nullptr) {
+    int error = 0;
+    std::optional<std::vector<std::string>> entries = listFolder(folder, &error);
+    tellLeftovers(entries, error, folder, nameOf(file), target, warnings);
+  }
+}
+
+SafeOutputFile::SafeOutputFile(std::string target, const Backups& backups, const SeenTarget& seen,
+                               Warnings* warnings)
+    : target_(std::move(target)), warnings_(warnings) {
   watchSignals();
-  TargetState state;
-  file_ = replaceable(target_, state);
-  if (state.exists && !backups.bak.empty()) {
+  file_ = followLinks(target_);
+  name_ = nameOf(file_);
+  try {
+    folder_ = Folder::open(folderOf(file_));
+  } catch (const Failure& f) {
+    int error = f.error();
+    if (error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR) {
+      cannotCreateIn(file_, target_, error);
+    }
+    throw Failure(target_, f.where().message);
+  }
+  Entry entry = folder_.entry(name_);
+  const bool exists = entry.kind != PathKind::kMissing;
+  if (seen.known) {
+    // The plan looked at the target before; the run may replace only that.
+    if (folder_.id() != seen.folder || exists != seen.exists || (exists && entry.id != seen.file)) {
+      throw Failure::changedMeanwhile(target_, exists && !seen.exists);
+    }
+    seen_ = seen;
+  } else {
+    seen_ = SeenTarget{true, exists, entry.id, folder_.id()};
+  }
+  if (entry.link) throw Failure::changedMeanwhile(target_);  // a link made since it was followed
+  refuse(target_, TargetState{exists, entry.kind == PathKind::kDirectory,
+                              entry.kind == PathKind::kOther, entry.readOnly, entry.mode});
+#ifdef _WIN32
+  if (exists) waitUntilFree(target_, file_);
+#endif
+  if (exists && !backups.bak.empty()) {
     // A backup in the way is refused now; the backups themselves are made
     // at the commit, so that nothing but the new file is there until then.
     checkBackups(target_, backups);
-    backups_wanted_ = backups;
-    mode_ = state.mode;
+    backups_ = std::make_unique<BackupSet>(folder_, name_, target_, backups, entry.id, entry.mode);
   }
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = temporaryName();
+  if (warnings_ != nullptr) {
+    int listError = 0;
+    std::optional<std::vector<std::string>> entries = folder_.list(&listError);
+    tellLeftovers(entries, listError, folder_.path(), name_, target_, warnings_);
+  }
+  for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
+    std::string candidate = temporaryName(TemporaryRole::kNew, name_);
     SignalsHeld held;  // a named one is registered before a signal can come
     std::optional<File> created;
     try {
-      created = File::createTemporary(candidate);
+      created = folder_.createTemporary(candidate);
     } catch (const Failure& f) {
       // The folder is at fault (it may not be written, it is gone): name it.
       // Anything else is told as the target's, the file the user knows.
       int error = f.error();
       if (error == EACCES || error == EPERM || error == EROFS || error == ENOENT) {
-        throw Failure(shownFolder(file_), "cannot create " + nameOf(target_) +
-                                              " in this folder: " + systemReason(error));
+        cannotCreateIn(file_, target_, error);
       }
       throw Failure(target_, f.where().message);
     }
     if (!created) continue;  // name taken: draw another
     temp_ = std::move(candidate);
     out_ = std::move(*created);
-    if (out_.named()) {
-      named_ = true;
-      slot_ = rememberTemporary(temp_);
-    }
-    break;
+    if (out_.named()) slot_ = rememberTemporary(folder_.descriptor(), temp_, folder_.pathOf(temp_));
   }
   if (temp_.empty()) throw Failure(target_, "cannot create a temporary file beside it");
   try {
-    if (state.exists) {
-      asTarget([&] { out_.setMode(state.mode); });
-    }
+    if (exists) asTarget([&] { out_.setMode(entry.mode); });
   } catch (...) {
-    // No destructor runs for an object that was never made.
-    discard();
+    discard();  // no destructor runs for an object that was never made
     throw;
   }
 }
 
 SafeOutputFile::~SafeOutputFile() {
-  if (!committed_) {
-    discard();
-    undoBackups();
-    removePrepared();
-  }
+  if (!committed_) discard();
 }
 
-std::string SafeOutputFile::temporaryName() const {
-  return folderOf(file_) + ".oq-" + randomSuffix() + ".tmp";
-}
-
-// Gives `file`, made by File::createTemporary() to be `temp`, its name on
-// disk (another one, into `temp`, if that is taken meanwhile), and
-// registers it under `slot` for removal by a signal.
-void SafeOutputFile::keep(File& file, std::string& temp, int& slot) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    SignalsHeld held;
-    bool registered = file.named();  // when it was made
-    if (file.keepAs(temp)) {
-      if (!registered) slot = rememberTemporary(temp);
-      return;
-    }
-    temp = temporaryName();
-  }
-  throw Failure(temp, "cannot create a temporary file beside it");
-}
-
-// The old file, under a temporary name beside it: a new name of the same
-// file where the file system has hard links, else a copy with its mode.
-SafeOutputFile::Prepared SafeOutputFile::prepare(const std::string& from, const std::string& name,
-                                                 bool replace, unsigned mode) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    Prepared made{temporaryName(), name, -1, replace};
-    {
-      SignalsHeld held;
-      bool linked = false;
-      try {
-        linked = linkFile(from, made.temp);
-      } catch (const Failure& f) {
-        if (f.error() == EEXIST) continue;  // name taken: draw another
-        throw;
-      }
-      if (linked) {
-        made.slot = rememberTemporary(made.temp);
-        return made;
-      }
-    }
-    // A name of its own: where a link was made and then failed, its name
-    // may linger until the file is closed (Windows).
-    made.temp = temporaryName();
-    std::optional<File> copy;
-    {
-      SignalsHeld held;
-      copy = File::createTemporary(made.temp);
-      if (!copy) continue;
-      if (copy->named()) made.slot = rememberTemporary(made.temp);  // a copy cut short goes too
-    }
-    try {
-      File old = File::openForReading(from);
-      copy->copyFrom(old, 0, old.size());
-      copy->setMode(mode);
-      copy->sync();
-      keep(*copy, made.temp, made.slot);
-      copy->close();
-    } catch (...) {
-      bool named = copy->named();
-      *copy = File();
-      if (named) removeFile(made.temp);
-      forgetTemporary(made.slot);
-      throw;
-    }
-    return made;
-  }
-  throw Failure(name, "cannot create a temporary file beside it");
-}
-
-void SafeOutputFile::prepareBackups() {
-  const Backups& backups = backups_wanted_;
-  if (backups.bak.empty()) return;
-  try {
-    if (pathKind(backups.bak) != PathKind::kMissing) {
-      previous_ = prepare(backups.bak, backups.bak, true, targetState(backups.bak).mode);
-    }
-    backups_.push_back(prepare(file_, backups.bak, true, mode_));
-    if (!backups.orig.empty()) backups_.push_back(prepare(file_, backups.orig, false, mode_));
-  } catch (const Failure& f) {
-    removePrepared();
-    discard();
-    throw Failure(target_, "cannot keep the old file as " + nameOf(backups.bak) + " (" +
-                               f.where().message +
-                               "), so it is not replaced; --no-backup replaces it without keeping "
-                               "it");
-  }
-}
-
-// Moves the backups into place, just before the replace.
-void SafeOutputFile::placeBackups() {
-  // From here the .bak held back is all that is left of the one before: a
-  // signal now must not remove it (it stays under its temporary name).
-  forgetTemporary(previous_.slot);
-  previous_.slot = -1;
-  for (Prepared& b : backups_) {
-    if (b.replace) {
-      replaceFile(b.temp, b.name);
-      removeFile(b.temp);  // still there when both were names of one file
-    } else {
-      try {
-        moveToNewName(b.temp, b.name);
-      } catch (const Failure&) {
-        if (pathKind(b.name) == PathKind::kMissing) throw;
-        // A .orig appeared meanwhile: the first one stays.
-        removeFile(b.temp);
-        forgetTemporary(b.slot);
-        b.temp.clear();
-        continue;
-      }
-    }
-    forgetTemporary(b.slot);
-    placed_.push_back(b);
-    b.temp.clear();
-  }
-  backups_.clear();
-}
-
-// The replace did not happen: the backups placed go, and a .bak that was
-// there before comes back.
-void SafeOutputFile::undoBackups() noexcept {
-  for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
-    if (it->replace && !previous_.temp.empty()) {
-      try {
-        replaceFile(previous_.temp, it->name);
-        removeFile(previous_.temp);
-      } catch (...) {
-        // The held copy stays under its temporary name: nothing is lost.
-      }
-      forgetTemporary(previous_.slot);
-      previous_ = Prepared();
-    } else {
-      removeFile(it->name);
-    }
-  }
-  placed_.clear();
-}
-
-void SafeOutputFile::removePrepared() noexcept {
-  for (Prepared& b : backups_) {
-    if (b.temp.empty()) continue;
-    removeFile(b.temp);
-    forgetTemporary(b.slot);
-  }
-  backups_.clear();
-  if (!previous_.temp.empty()) {
-    removeFile(previous_.temp);
-    forgetTemporary(previous_.slot);
-    previous_ = Prepared();
-  }
+const std::vector<std::string>& SafeOutputFile::backupsKept() const {
+  static const std::vector<std::string> kNone;
+  return backups_ ? backups_->kept() : kNone;
 }
 
 void SafeOutputFile::discard() noexcept {
+  if (backups_) backups_->undo();
   if (temp_.empty()) return;
+  bool named = out_.named();
   out_ = File();  // close before removing: Windows cannot remove an open file; an unnamed one goes
-  if (named_) removeFile(temp_);
+  if (named) folder_.remove(temp_);
   forgetTemporary(slot_);
   slot_ = -1;
-  named_ = false;
   temp_.clear();
 }
 
@@ -373,7 +244,10 @@ void SafeOutputFile::asTarget(Step step) {
   try {
     step();
   } catch (const Failure& f) {
-    if (f.where().file != temp_ && f.where().file != file_) throw;
+    if (f.where().file != folder_.pathOf(temp_) && f.where().file != file_ &&
+        f.where().file != folder_.pathOf(name_)) {
+      throw;
+    }
     discard();
     throw Failure(target_, f.where().message);
   }
@@ -391,45 +265,67 @@ void SafeOutputFile::commit() { finish(true); }
 
 void SafeOutputFile::commitNew() { finish(false); }
 
+// Only now, complete and on disk, does the new file get a name.
+void SafeOutputFile::nameNewFile() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    SignalsHeld held;  // named and registered before a signal can come
+    bool registered = out_.named();
+    if (folder_.nameFile(out_, temp_)) {
+      if (!registered) {
+        slot_ = rememberTemporary(folder_.descriptor(), temp_, folder_.pathOf(temp_));
+      }
+      return;
+    }
+    temp_ = temporaryName(TemporaryRole::kNew, name_);
+  }
+  throw Failure(target_, "cannot create a temporary file beside it");
+}
+
 void SafeOutputFile::finish(bool replace) {
   asTarget([&] { out_.sync(); });
-  prepareBackups();
-  // Only now, complete and on disk, does the new file get a name.
+  try {
+    if (backups_) backups_->prepare();
+  } catch (...) {
+    discard();
+    throw;
+  }
   asTarget([&] {
-    keep(out_, temp_, slot_);
-    named_ = true;
+    nameNewFile();
     out_.close();
   });
   try {
-    placeBackups();
-  } catch (const Failure& f) {
-    undoBackups();
-    removePrepared();
+    if (backups_) backups_->place();
+  } catch (...) {
     discard();
-    throw Failure(target_, "cannot keep the old file beside it (" + f.where().message +
-                               "), so it is not replaced; --no-backup replaces it without "
-                               "keeping it");
+    throw;
   }
   try {
-    asTarget([&] {
-      if (replace) {
-        replaceFile(temp_, file_);
-      } else {
-        moveToNewName(temp_, file_);
+    // The last look: the name must still hold the file that was planned.
+    Entry now = folder_.entry(name_);
+    bool same = seen_.exists ? now.kind == PathKind::kFile && now.id == seen_.file
+                             : now.kind == PathKind::kMissing;
+    if (!same) throw Failure::changedMeanwhile(target_, !seen_.exists);
+    if (replace && seen_.exists) {
+      folder_.replace(temp_, name_);
+    } else {
+      try {
+        folder_.moveToNewName(temp_, name_);
+      } catch (const Failure& f) {
+        if (f.error() == EEXIST) throw Failure::changedMeanwhile(target_, true);
+        throw;
       }
-    });
-  } catch (...) {
-    undoBackups();
-    removePrepared();
-    throw;
+    }
+  } catch (const Failure& f) {
+    discard();
+    if (f.isChangedMeanwhile() || f.where().file == target_) throw;
+    throw Failure(target_, f.where().message);
   }
   committed_ = true;
   forgetTemporary(slot_);
-  for (const Prepared& b : placed_) kept_.push_back(b.name);
-  placed_.clear();
-  removePrepared();  // the .bak held in case the replace failed
+  slot_ = -1;
+  if (backups_) backups_->finish(warnings_);
   try {
-    syncFolder(folderOf(file_));
+    folder_.sync();
   } catch (const Failure& f) {
     throw Failure::afterWrite(target_,
                               "was written and is in place, but its folder could not be flushed to "

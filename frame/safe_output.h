@@ -1,89 +1,99 @@
-// An output file that replaces its target in one step, or not at all.
-//
-// The new contents go to a temporary file beside the target (same folder, so
-// the final move never crosses file systems) that goes with the process
-// however it ends (File::createTemporary: on Linux a file with no name, on
-// Windows one deleted when closed). commit() flushes it to disk, makes the
-// backups, names it `.oq-XXXXXXXX.tmp` whatever the target's name, closes
-// it, moves it over the target in one step and flushes the folder. Until
-// then a file of the target's name is untouched; if anything fails, the
-// object is destroyed without commit(), or a signal ends the run
-// (temporary_files.h), the temporary file goes and the target is left
-// exactly as it was. A run killed outright leaves nothing behind but in the
-// moment of the commit itself (or, on a file system without such files,
-// the named temporary it wrote into).
+// An output file that replaces its target in one step, or not at all, and
+// replaces exactly the file that was planned.
 //
 // The target is the file the user named:
-// - a symbolic link is followed: the file it points to is replaced, through
-//   a temporary beside that file, and the link stays a link; a link that
+// - a symbolic link is followed (followLinks(): only a link of the runner's
+//   own or of root's): the file it leads to is replaced, through a
+//   temporary beside that file, and the link stays a link. A link that
 //   points nowhere is an error;
-// - a target that its owner may not write (no write bit, or Windows'
-//   read-only attribute), and a target that is a folder, are refused
-//   before anything is written;
-// - a replaced file keeps its permission bits; a new file gets those of any
-//   newly created file (0666 less the umask on POSIX);
+// - a target that is a folder, a device, a pipe or a socket, or that its
+//   owner may not write (no write bit, or Windows' read-only attribute), is
+//   refused before anything is written;
+// - a replaced file keeps its permission bits (where the file system has
+//   any); a new file gets those of any new file (0666 less the umask);
 // - a file with several hard links gets a new file under the name given
 //   only: the other names keep the old contents, as with any replace.
 //
-// Backups, for a target that exists: the old file is kept
-// beside the file it is, as NAME.bak (replaced by each later run) and, when
-// no NAME.orig is there yet, as NAME.orig (never replaced: the game's own
-// file survives any number of builds). A .bak in the way (a folder) is
-// refused when the object is made. commit() makes each, once the new file
-// is on disk, as a hard link to the old file where the file system has them
-// (nothing is copied), else as a copy with the old file's mode, under a
-// temporary name; it moves them into place just before the replace, and
-// puts back what was there if the replace then fails. So a run that fails before
-// the replace leaves every file as it was, the backups included. Names
-// follow the file as found ("TRACK7.SCR.bak"), and backups in other letter
-// case are found as DOS finds names.
+// Once the target's links are followed, its folder is opened and held
+// (Folder): every later step is a step in that folder, so a folder of the
+// path swapped for another one meanwhile changes nothing. Just before the
+// replace, the commit checks that the name still holds the file that was
+// planned (SeenTarget: the same identity), or is still free where no file
+// was; otherwise another program changed it during the run, and nothing is
+// replaced (Failure::changedMeanwhile()).
 //
-// Failures name the target, never the temporary; one that comes from the
+// The states of the object, which names exist beside NAME in each, and
+// what a kill in each leaves (temporary_names.h tells the names):
+//
+//   open       the new file is written, unnamed (Linux: O_TMPFILE;        nothing
+//              Windows: deleted when closed)
+//   backed up  the backups prepared (backups.h)                           their temporaries
+//   named      the new file named .oq-new-X.NAME.tmp                      it (may be deleted)
+//   placed     NAME.bak and NAME.orig in place, the .bak before held      the held .bak
+//   replaced   NAME is the new file; the held .bak is removed             nothing
+//   synced     the folder flushed: the replace survives a power cut
+//
+// A failure in any state before replaced, or the object destroyed before
+// commit(), puts every file back as it was; a run ended by a signal
+// (temporary_files.h) removes what is registered, so it too leaves every
+// file as it was. On a file system without unnamed files, the new file is
+// named from the start and only a kill outright leaves it.
+//
+// Failures name the target, never a temporary; one that comes from the
 // folder (it cannot be written, say) names the folder.
 #ifndef FRAME_SAFE_OUTPUT_H_
 #define FRAME_SAFE_OUTPUT_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "frame/backups.h"
+#include "frame/diagnostic.h"
+#include "frame/file_identity.h"
 #include "frame/os_file.h"
 
 namespace frame {
 
-// Where the old file is kept: `bak` (replaced if it exists) and `orig`
-// (made only if it does not exist; empty for none), both beside the file the
-// target is, its links followed. Both empty: no backup.
-struct Backups {
-  std::string bak;
-  std::string orig;
+// What a plan saw at the target, for the commit to hold the run to. Not
+// `known`: nothing was seen before, and the object takes what it finds when
+// it is made.
+struct SeenTarget {
+  bool known = false;
+  bool exists = false;  // a file was there (its links followed)
+  FileId file;          // ... this one
+  FileId folder;        // in this folder
+
+  // What stands at `path` now, its links followed.
+  static SeenTarget at(const std::string& path);
 };
 
 class SafeOutputFile {
  public:
-  // Creates the temporary file, and the backups of a target that exists;
-  // throws Failure naming `target` (or its folder) if it cannot. A backup
-  // that cannot be made says so and names --no-backup.
-  explicit SafeOutputFile(std::string target, const Backups& backups = {});
+  // Creates the temporary file; throws Failure naming `target` (or its
+  // folder) for the refusals above, and changedMeanwhile() when the target
+  // is no longer what `seen` says. Leftovers of earlier runs beside the
+  // file, and a clean-up that fails, are told in `warnings`, when given.
+  explicit SafeOutputFile(std::string target, const Backups& backups = {},
+                          const SeenTarget& seen = {}, Warnings* warnings = nullptr);
   SafeOutputFile(const SafeOutputFile&) = delete;
   SafeOutputFile& operator=(const SafeOutputFile&) = delete;
   ~SafeOutputFile();
 
   // The refusals the constructor makes before it creates anything, made
-  // without creating anything, for a check that writes nothing: a link
-  // that points nowhere, a target that is a folder or is read-only, a
-  // folder that may not be written. Throws Failure as the constructor
-  // would.
-  // The backups are checked as well: a .bak in the way (a folder).
-  static void checkTarget(const std::string& target, const Backups& backups = {});
+  // without creating anything, for a check that writes nothing; with the
+  // backups: a .bak or .orig in the way. Leftovers go to `warnings`.
+  static void checkTarget(const std::string& target, const Backups& backups = {},
+                          Warnings* warnings = nullptr);
 
   void write(std::string_view bytes);
   // Appends `length` bytes of `source` from `offset` on (see File::copyFrom).
   void copyFrom(File& source, std::uint64_t offset, std::uint64_t length);
-  // Flush, close, replace the target, flush the folder. Throws Failure (and
+  // Flush, back up, name, replace, flush the folder. Throws Failure (and
   // cleans up) on error; a failure of the last step, when the new file is in
-  // place already, says so.
+  // place already, says so (Failure::afterWrite()).
   void commit();
   // The same, but only if no file of the target's name exists by then: one
   // that does is left alone, and the commit fails saying so.
@@ -92,42 +102,26 @@ class SafeOutputFile {
   const std::string& target() const { return target_; }
 
   // The backups the commit put into place ("t.scr.bak", "t.scr.orig").
-  const std::vector<std::string>& kept() const { return kept_; }
+  const std::vector<std::string>& backupsKept() const;
 
  private:
-  // A file made under a temporary name, to be moved to `name` at the commit.
-  struct Prepared {
-    std::string temp;
-    std::string name;
-    int slot = -1;
-    bool replace = false;  // `name` may exist: the .bak
-  };
-  std::string temporaryName() const;
-  void keep(File& file, std::string& temp, int& slot);
-  void prepareBackups();
-  Prepared prepare(const std::string& from, const std::string& name, bool replace, unsigned mode);
-  void placeBackups();
-  void undoBackups() noexcept;
-  void removePrepared() noexcept;
-
+  void finish(bool replace);
   template <class Step>
   void asTarget(Step step);
-  void finish(bool replace);
   void discard() noexcept;
+  void nameNewFile();
 
   std::string target_;  // as named
   std::string file_;    // the file replaced: the target, its links followed
-  std::string temp_;    // the new file's name, once it has one
+  Folder folder_;       // held: every step below is in it
+  std::string name_;    // file_'s name in folder_
+  SeenTarget seen_;
+  Warnings* warnings_;
+  std::string temp_;  // the new file's name in folder_
   File out_;
-  bool named_ = false;  // on disk as temp_ (else it has no name yet)
-  int slot_ = -1;       // in the signal registry
+  int slot_ = -1;  // in the signal registry, once named
   bool committed_ = false;
-  Backups backups_wanted_;         // of an existing target
-  unsigned mode_ = 0;              // of the old file
-  std::vector<Prepared> backups_;  // to be placed, in this order
-  Prepared previous_;              // the .bak there before, held until the replace is done
-  std::vector<Prepared> placed_;   // placed by this commit, until the replace is done
-  std::vector<std::string> kept_;
+  std::unique_ptr<BackupSet> backups_;
 };
 
 }  // namespace frame

@@ -27,6 +27,7 @@ constexpr std::size_t kPathSize = 8192;
 struct Slot {
   std::atomic<bool> used{false};
   std::atomic<bool> live{false};
+  int folder = -1;  // POSIX: the descriptor `path` is relative to, or -1
   PathChar path[kPathSize];
 };
 Slot slots[kSlots];
@@ -37,7 +38,11 @@ void removeAll() {
 #ifdef _WIN32
     DeleteFileW(slot.path);  // the file is open, shared for deletion: it goes when closed
 #else
-    ::unlink(slot.path);
+    if (slot.folder >= 0) {
+      ::unlinkat(slot.folder, slot.path, 0);
+    } else {
+      ::unlink(slot.path);
+    }
 #endif
   }
 }
@@ -84,9 +89,13 @@ void watchSignals() {
   (void)installed;
 }
 
-int rememberTemporary(const std::string& path) {
+int rememberTemporary(const std::string& path) { return rememberTemporary(-1, path, path); }
+
+int rememberTemporary(int folder, const std::string& name, const std::string& path) {
   watchSignals();
 #ifdef _WIN32
+  (void)folder;
+  (void)name;
   std::wstring stored;
   try {
     stored = toWide(path);
@@ -94,13 +103,14 @@ int rememberTemporary(const std::string& path) {
     return -1;
   }
 #else
-  const std::string& stored = path;
+  const std::string& stored = folder >= 0 ? name : path;
 #endif
   if (stored.size() >= kPathSize) return -1;
   for (int i = 0; i < kSlots; ++i) {
     bool expected = false;
     if (!slots[i].used.compare_exchange_strong(expected, true)) continue;
     std::memcpy(slots[i].path, stored.c_str(), (stored.size() + 1) * sizeof(PathChar));
+    slots[i].folder = folder;
     slots[i].live.store(true);
     return i;
   }

@@ -34,6 +34,10 @@ void watchSignals();
 // forgetTemporary(), or -1 when the registry is full or the path too long
 // (the file is then only removed by its owner, as always).
 int rememberTemporary(const std::string& path);
+// The same for `name` in the folder held by the descriptor `folder` (POSIX:
+// it is removed there, even if the folder's path leads elsewhere by then;
+// on Windows `path` is used).
+int rememberTemporary(int folder, const std::string& name, const std::string& path);
 
 // The temporary of `slot` was removed or renamed by its owner.
 void forgetTemporary(int slot);

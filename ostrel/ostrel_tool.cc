@@ -60,10 +60,12 @@ frame::ChangeList compareScr(const std::string& before, const std::string& after
 
 class ScrConversion : public frame::Conversion {
  public:
-  ScrConversion(const frame::RunPlan& plan, const ScrInfo& info)
+  ScrConversion(const frame::RunPlan& plan, const ScrInfo& info, frame::Warnings& warnings)
       : target_(plan.names.written),
         exists_(plan.writtenExists),
         backups_(plan.backups),
+        seen_(plan.seen),
+        warnings_(warnings),
         info_(info),
         bytes_(encodeScr(info)) {}
 
@@ -83,16 +85,18 @@ class ScrConversion : public frame::Conversion {
   }
 
   std::vector<std::string> write() override {
-    frame::SafeOutputFile file(target_, backups_);
+    frame::SafeOutputFile file(target_, backups_, seen_, &warnings_);
     file.write(bytes_);
     file.commit();
-    return file.kept();
+    return file.backupsKept();
   }
 
  private:
   std::string target_;
   bool exists_;
   frame::Backups backups_;
+  frame::SeenTarget seen_;
+  frame::Warnings& warnings_;
   ScrInfo info_;
   std::string bytes_;
 };
@@ -104,7 +108,7 @@ std::unique_ptr<frame::Conversion> convertScr(const frame::RunPlan& plan,
   frame::LineReader reader = frame::LineReader::open(plan.names.read);
   ScrInfo info = readScrInfo(reader, warnings);
   reader.close();
-  return std::make_unique<ScrConversion>(plan, info);
+  return std::make_unique<ScrConversion>(plan, info, warnings);
 }
 
 const frame::Tool& tool() {

@@ -83,11 +83,18 @@ frame::ChangeList compareCam(const std::string& before, const std::string& after
 
 class CamConversion : public frame::Conversion {
  public:
-  CamConversion(OldCamFile old, const CamInfo& info, frame::Backups backups)
+  CamConversion(OldCamFile old, const CamInfo& info, const frame::RunPlan& plan,
+                frame::Warnings& warnings)
       : old_(std::move(old)),
         count_(info.count()),
         block_(encodeCameraBlock(info)),
-        backups_(std::move(backups)) {}
+        backups_(plan.backups),
+        seen_(plan.seen),
+        warnings_(warnings) {
+    // The tail comes from the file opened here: that file, and no other
+    // one put there since, is the one replaced.
+    seen_.file = old_.file.handle().id();
+  }
 
   std::string summary() const override {
     std::uint64_t tail = old_.file.size() - old_.block.tailOffset;
@@ -102,14 +109,14 @@ class CamConversion : public frame::Conversion {
   }
 
   std::vector<std::string> write() override {
-    frame::SafeOutputFile out(old_.file.path(), backups_);
+    frame::SafeOutputFile out(old_.file.path(), backups_, seen_, &warnings_);
     out.write(block_);
     out.copyFrom(old_.file.handle(), old_.block.tailOffset,
                  old_.file.size() - old_.block.tailOffset);
     old_.file.checkEnd();
     old_.file.close();  // before the replace: Windows cannot replace an open file
     out.commit();
-    return out.kept();
+    return out.backupsKept();
   }
 
  private:
@@ -117,6 +124,8 @@ class CamConversion : public frame::Conversion {
   std::size_t count_;
   std::string block_;
   frame::Backups backups_;
+  frame::SeenTarget seen_;
+  frame::Warnings& warnings_;
 };
 
 }  // namespace
@@ -128,7 +137,7 @@ std::unique_ptr<frame::Conversion> convertCam(const frame::RunPlan& plan,
   frame::LineReader reader = frame::LineReader::open(plan.names.read);
   CamInfo info = readCamInfo(reader, warnings);
   reader.close();
-  return std::make_unique<CamConversion>(std::move(old), info, plan.backups);
+  return std::make_unique<CamConversion>(std::move(old), info, plan, warnings);
 }
 
 const frame::Tool& tool() {

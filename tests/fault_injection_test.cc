@@ -136,12 +136,36 @@ TEST_P(FaultTest, EveryFailedOperationLeavesTheFilesAsTheyWere) {
     frame::setFaultHook(nullptr);
     SCOPED_TRACE("operation " + std::to_string(k) + " of " + std::to_string(operations) + ", " +
                  frame::operationName(failed));
-    EXPECT_EQ(r.err.find(".tmp"), std::string::npos) << r.err;  // messages name the user's files
+    if (failed != frame::FileOperation::kRemove) {
+      EXPECT_EQ(r.err.find(".tmp"), std::string::npos) << r.err;  // messages name the user's files
+    }
     if (failed == frame::FileOperation::kList) {
       // Only the look-up of other letter case is lost, and a warning says so.
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_NE(r.err.find("warning: this folder cannot be listed"), std::string::npos) << r.err;
       EXPECT_TRUE(filesOf(s) == written);
+      continue;
+    }
+    if (failed == frame::FileOperation::kRemove) {
+      // A clean-up after the replace: the file is written; what is left
+      // beside it is named in a warning, with what it holds.
+      EXPECT_EQ(r.status, 0) << r.err;
+      std::map<std::string, std::string> files = filesOf(s);
+      bool left = false;
+      for (auto it = files.begin(); it != files.end();) {
+        if (it->first.find(".oq-") == std::string::npos) {
+          ++it;
+          continue;
+        }
+        left = true;
+        EXPECT_NE(r.err.find("warning: cannot remove "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(it->first), std::string::npos) << r.err;
+        it = files.erase(it);
+      }
+      if (!left) {
+        EXPECT_EQ(r.err.find("warning: cannot remove"), std::string::npos) << r.err;
+      }
+      EXPECT_TRUE(files == written);
       continue;
     }
     if (r.status == 0 &&

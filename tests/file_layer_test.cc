@@ -84,26 +84,34 @@ TEST_F(FileLayerTest, AReplaceWritesSyncsClosesReplacesAndSyncsTheFolderInThatOr
                            Op::kLink,   Op::kName,   Op::kClose, Op::kReplace, Op::kSyncFolder};
   EXPECT_EQ(namesOf(replaceSteps(true)), namesOf(steps));
 #else
-  std::vector<Op> steps = {Op::kLookUp,  Op::kLookUp, Op::kLookUp,  Op::kOpen,      Op::kSize,
-                           Op::kRead,    Op::kRead,   Op::kLookUp,  Op::kLookUp,    Op::kCreate,
-                           Op::kSetMode, Op::kWrite,  Op::kSync,    Op::kLink,      Op::kLink,
-                           Op::kName,    Op::kClose,  Op::kReplace, Op::kSyncFolder};
+  // The plan follows the target's links and looks at its backups; the
+  // commit holds the folder, looks at the target once more, and checks
+  // after each backup link, and just before the replace, that the name
+  // still holds the file that was planned.
+  std::vector<Op> steps = {Op::kLookUp, Op::kLookUp, Op::kLookUp,  Op::kLookUp,    Op::kOpen,
+                           Op::kSize,   Op::kRead,   Op::kRead,    Op::kLookUp,    Op::kHoldFolder,
+                           Op::kLookUp, Op::kCreate, Op::kSetMode, Op::kWrite,     Op::kSync,
+                           Op::kLink,   Op::kLookUp, Op::kLink,    Op::kLookUp,    Op::kName,
+                           Op::kClose,  Op::kLookUp, Op::kReplace, Op::kSyncFolder};
   EXPECT_EQ(namesOf(replaceSteps(true)), namesOf(steps));
   // Without unnamed files the new file is made under its temporary name
   // at once, and has no naming to wait for.
   steps.erase(std::find(steps.begin(), steps.end(), Op::kName));
   EXPECT_EQ(namesOf(replaceSteps(false)), namesOf(steps));
-  // Without hard links each backup is a copy, on disk before it is named.
-  std::vector<Op> copies = {Op::kLookUp,  Op::kLookUp, Op::kLookUp, Op::kOpen,   Op::kSize,
-                            Op::kRead,    Op::kRead,   Op::kLookUp, Op::kLookUp, Op::kCreate,
-                            Op::kSetMode, Op::kWrite,  Op::kSync};
+  // Without hard links each backup is a copy of the file that was planned,
+  // on disk before it is named.
+  std::vector<Op> copies = {Op::kLookUp, Op::kLookUp, Op::kLookUp,  Op::kLookUp, Op::kOpen,
+                            Op::kSize,   Op::kRead,   Op::kRead,    Op::kLookUp, Op::kHoldFolder,
+                            Op::kLookUp, Op::kCreate, Op::kSetMode, Op::kWrite,  Op::kSync};
   for (int backup = 0; backup < 2; ++backup) {
-    for (Op op : {Op::kLink, Op::kCreate, Op::kOpen, Op::kSize, Op::kRead, Op::kWrite, Op::kSetMode,
-                  Op::kSync, Op::kName, Op::kClose}) {
+    for (Op op : {Op::kLink, Op::kCreate, Op::kOpen, Op::kSize, Op::kSize, Op::kRead, Op::kWrite,
+                  Op::kSetMode, Op::kSync, Op::kName, Op::kClose}) {
       copies.push_back(op);
     }
   }
-  for (Op op : {Op::kName, Op::kClose, Op::kReplace, Op::kSyncFolder}) copies.push_back(op);
+  for (Op op : {Op::kName, Op::kClose, Op::kLookUp, Op::kReplace, Op::kSyncFolder}) {
+    copies.push_back(op);
+  }
   EXPECT_EQ(namesOf(replaceSteps(true, false)), namesOf(copies));
 #endif
 }

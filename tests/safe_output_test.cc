@@ -29,7 +29,8 @@ TEST(SafeOutputTest, ACommitToANewNameNeverReplacesAFileThatAppearedMeanwhile) {
     ADD_FAILURE() << "committed over an existing file";
   } catch (const frame::Failure& f) {
     EXPECT_EQ(f.where().file, s.path("t.sc_"));
-    EXPECT_EQ(f.where().message, "exists already; it is left as it was");
+    EXPECT_EQ(f.where().message,
+              "exists already: another program made it during this run, so it is left as it was");
   }
   EXPECT_EQ(s.read("t.sc_"), "written by hand while we decoded");
   EXPECT_EQ(s.entries(), std::vector<std::string>{"t.sc_"});  // no temporary left
@@ -96,7 +97,7 @@ TEST_F(SafeOutputRunTest, EachFailedStepOnTheTargetIsToldAndChangesNothing) {
   const std::vector<Case> cases = {
       {FileOperation::kLookUp, EIO, "cannot look at it: " + frame::systemReason(EIO)},
       {FileOperation::kFollow, EIO, "cannot read the symbolic link: " + frame::systemReason(EIO)},
-      {FileOperation::kSetMode, EPERM, "cannot set the mode: " + frame::systemReason(EPERM)},
+      {FileOperation::kSetMode, EIO, "cannot set the mode: " + frame::systemReason(EIO)},
       {FileOperation::kName, ENOSPC, "cannot create: " + frame::systemReason(ENOSPC)},
       {FileOperation::kSync, EIO, "cannot flush to disk: " + frame::systemReason(EIO)},
       {FileOperation::kReplace, EBUSY, "cannot replace: " + frame::systemReason(EBUSY), "real.scr"},

@@ -290,8 +290,8 @@ TEST(TargetTest, ReadOnlyMessage) {
     RunResult r = s.run(p->exe, {p->info});
     EXPECT_EQ(withoutNotes(r.err),
               programName(*p) + ":" + p->output +
-                  ": error: is read-only, so it is not replaced: make it writable (Properties, "
-                  "or chmod u+w) if it should be\n");
+                  ": error: is read-only, so it is not replaced: make it writable (chmod u+w) "
+                  "if it should be\n");
   }
 }
 
