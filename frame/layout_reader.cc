@@ -237,7 +237,7 @@ std::string explainBytes(std::string_view text, std::size_t column, const std::s
 bool startsAsKeyword(std::string_view line, std::string_view keyword) {
   std::size_t i = 0;
   while (i < line.size() && isBlank(line[i])) ++i;
-  return lowerAscii(line.substr(i, keyword.size())) == lowerAscii(keyword);
+  return equalNoCase(line.substr(i, keyword.size()), keyword);
 }
 
 }  // namespace
@@ -253,8 +253,15 @@ bool LayoutReader::next(Line& line) {
 }
 
 bool LayoutReader::find(std::string_view keyword, Line& line) {
+  // The lines that hold neither the keyword nor a watched one, in any
+  // letter case, are neither counted nor looked at: they are skipped where
+  // they stand.
+  std::vector<std::string_view> near = {keyword};
+  for (const Watched& w : watched_) {
+    if (w.keyword != keyword) near.push_back(w.keyword);
+  }
   LongLine before;  // the pieces of the line read in front of the one found
-  while (reader_.readLine(line)) {
+  while (reader_.readLineNear(near, line)) {
     if (!before.open || before.number != line.number) before = LongLine{true, line.number};
     if (hasKeyword(line.text, keyword)) {
       long_ = before;
@@ -366,23 +373,33 @@ void LayoutReader::LongLine::add(std::string_view body) {
 }
 
 // Each piece handed out, for the watched keywords: a line is looked at as a
-// whole when it ends.
+// whole when it ends; a line of one piece, where it stands.
 void LayoutReader::observe(const Line& line) {
   if (watched_.empty()) return;
   if (physicalPieces_ > 0 && line.number != physicalNumber_) endPhysicalLine();
+  std::string_view body = bodyOf(line.text);
+  bool ends = body.size() != line.text.size();
+  if (physicalPieces_ == 0 && ends) {
+    // No keyword is split in a piece of its own: only other letter case is
+    // missed here.
+    for (Watched& w : watched_) {
+      if (w.line == 0 && !hasKeyword(body, w.keyword) && startsAsKeyword(body, w.keyword)) {
+        w = {w.keyword, line.number, false};
+      }
+    }
+    return;
+  }
   if (physicalPieces_ == 0) {
     physical_.clear();
     physicalNumber_ = line.number;
     inPiece_.assign(watched_.size(), false);
   }
   ++physicalPieces_;
-  std::string_view body = bodyOf(line.text);
-  constexpr std::size_t kLooked = 1024;  // a keyword stands near the start
   if (physical_.size() < kLooked) physical_.append(body.substr(0, kLooked - physical_.size()));
   for (std::size_t i = 0; i < watched_.size(); ++i) {
     if (hasKeyword(body, watched_[i].keyword)) inPiece_[i] = true;
   }
-  if (body.size() != line.text.size()) endPhysicalLine();
+  if (ends) endPhysicalLine();
 }
 
 void LayoutReader::endPhysicalLine() {

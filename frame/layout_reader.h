@@ -56,7 +56,9 @@ struct Field {
 class LayoutReader {
  public:
   LayoutReader(LineReader& reader, Warnings& warnings)
-      : reader_(reader), warnings_(warnings), firstWarning_(warnings.size()) {}
+      : reader_(reader), warnings_(warnings), firstWarning_(warnings.size()) {
+    physical_.reserve(kLooked);
+  }
 
   // The first piece from here on that holds `keyword`, or false at the end of
   // the file. The pieces of its line in front of it count as its line's
@@ -151,7 +153,8 @@ class LayoutReader {
     bool split;
   };
   std::vector<Watched> watched_;
-  std::string physical_;  // the text of the line so far (its first part)
+  static constexpr std::size_t kLooked = 1024;  // a keyword stands near the start of its line
+  std::string physical_;  // the text of the line so far (its first kLooked bytes)
   LineNumber physicalNumber_ = 0;
   int physicalPieces_ = 0;
   std::vector<bool> inPiece_;  // per watched keyword: found in a piece of it

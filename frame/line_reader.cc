@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "frame/diagnostic.h"
 #include "frame/os_file.h"
 
@@ -43,67 +39,192 @@ struct PlainScan {
   std::size_t newlines = 0;
 };
 
-// True when `keyword` starts at p[i], or may start there but runs past n.
-bool keywordAt(const char* p, std::size_t i, std::size_t n, std::string_view keyword) {
-  std::size_t room = std::min(n - i, keyword.size());
-  return std::memcmp(p + i, keyword.data(), room) == 0;
+// The bit that makes an ASCII letter lower case, and leaves it so.
+constexpr unsigned char kLowerBit = 0x20;
+
+bool isAsciiLetter(char c) {
+  char lower = static_cast<char>(c | kLowerBit);
+  return lower >= 'a' && lower <= 'z';
 }
 
-bool endsPlain(const char* p, std::size_t i, std::size_t n, std::string_view keyword) {
+// A keyword as the scan looks for it. Its bytes are compared after OR-ing
+// in fold(): the lower-case bit for a letter looked for in either case
+// (both cases of it then agree, and no other byte does), nothing for a byte
+// that must be exact.
+struct Mark {
+  std::string_view keyword;
+  bool anyCase = false;
+
+  unsigned char fold(std::size_t i) const {
+    return anyCase && isAsciiLetter(keyword[i]) ? kLowerBit : 0;
+  }
+  // The keyword's byte `i` as a byte of the text compares with it, folded.
+  char want(std::size_t i) const { return static_cast<char>(keyword[i] | fold(i)); }
+  bool matches(char c, std::size_t i) const { return static_cast<char>(c | fold(i)) == want(i); }
+
+  // True when the keyword starts at p[i], or may start there but runs past n.
+  bool at(const char* p, std::size_t i, std::size_t n) const {
+    std::size_t room = std::min(n - i, keyword.size());
+    for (std::size_t k = 0; k < room; ++k) {
+      if (!matches(p[i + k], k)) return false;
+    }
+    return true;
+  }
+};
+
+// The keywords of one scan. None (nothing can be skipped) when there are
+// more than kMost, or one of them is empty.
+struct Marks {
+  static constexpr std::size_t kMost = 4;
+  Mark mark[kMost];
+  std::size_t count = 0;
+
+  Marks(const std::string_view* keywords, std::size_t n, bool anyCase) {
+    if (n > kMost) return;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (keywords[i].empty()) {
+        count = 0;
+        return;
+      }
+      mark[count++] = Mark{keywords[i], anyCase};
+    }
+  }
+};
+
+bool endsPlain(const char* p, std::size_t i, std::size_t n, const Marks& marks) {
   char c = p[i];
-  return c == '\x1A' || c == '\0' || (c == '\r' && (i + 1 == n || p[i + 1] != '\n')) ||
-         (c == keyword[0] && keywordAt(p, i, n, keyword));
+  if (c == '\x1A' || c == '\0' || (c == '\r' && (i + 1 == n || p[i + 1] != '\n'))) return true;
+  for (std::size_t m = 0; m < marks.count; ++m) {
+    if (marks.mark[m].matches(c, 0) && marks.mark[m].at(p, i, n)) return true;
+  }
+  return false;
 }
 
-// The plain start of [p, p + n) before `keyword`: the bytes up to the first
-// 0x1A, NUL, carriage return that is not followed by a newline (a CR as the last
-// byte counts as such), or occurrence of `keyword` (one that runs past the
-// end counts too), and the newlines among them. In plain text a line's
-// pieces are exactly its bytes, less the CR of its CR LF end; so a plain
-// line holds the keyword in a piece only if it holds it in its bytes.
-PlainScan scanPlain(const char* p, std::size_t n, std::string_view keyword) {
+// The plain start of [p, p + n) before the keywords: the bytes up to the
+// first 0x1A, NUL, carriage return that is not followed by a newline (a CR as
+// the last byte counts as such), or occurrence of a keyword (one that runs
+// past the end counts too), and the newlines among them. In plain text a
+// line's pieces are exactly its bytes, less the CR of its CR LF end; so a
+// plain line holds a keyword in a piece, or across two, only if it holds it
+// in its bytes.
+//
+// kWidth bytes a step, in the compiler's vectors (one instruction each where
+// the processor is that wide, two or more where it is not). Newlines are
+// counted in byte lanes (a compare gives -1 where it matches), summed up
+// before a lane can overflow. The first two letters of a keyword mark where
+// it may stand; there the bytes are looked at one by one.
+constexpr std::size_t kWidth = 32;
+typedef char Bytes __attribute__((vector_size(kWidth)));
+typedef std::uint64_t Words __attribute__((vector_size(kWidth)));
+
+// The sum of the byte lanes of `lanes`, each counted as unsigned. (No helper
+// takes or returns a vector by value where it may not be inlined: its
+// calling convention would depend on the processor.)
+[[gnu::always_inline]] inline std::size_t sumOfLanes(const Bytes& lanes) {
+  Words w = reinterpret_cast<Words>(lanes);
+  const std::uint64_t low = 0x00FF00FF00FF00FFull;
+  w = (w & low) + ((w >> 8) & low);
+  std::size_t sum = 0;
+  for (std::size_t k = 0; k < kWidth / 8; ++k) {
+    sum += static_cast<std::size_t>((w[k] * 0x0001000100010001ull) >> 48);
+  }
+  return sum;
+}
+
+// The scan for kMarks keywords (the number is fixed, so that the compiler
+// keeps their vectors in registers).
+template <std::size_t kMarks>
+[[gnu::always_inline]] inline PlainScan scanPlainWith(const char* p, std::size_t n,
+                                                      const Marks& marks) {
+  const Bytes nul = {};
+  const Bytes lf = nul + '\n', cr = nul + '\r', eof = nul + '\x1A';
+  Bytes fold0[kMarks + 1], want0[kMarks + 1], fold1[kMarks + 1], want1[kMarks + 1];
+  for (std::size_t m = 0; m < kMarks; ++m) {
+    const Mark& mark = marks.mark[m];
+    bool two = mark.keyword.size() > 1;
+    fold0[m] = nul + static_cast<char>(mark.fold(0));
+    want0[m] = nul + mark.want(0);
+    // A keyword of one letter: any byte with every bit set is what it wants.
+    const char all = static_cast<char>(0xFF);
+    const char fold = two ? static_cast<char>(mark.fold(1)) : all;
+    const char want = two ? mark.want(1) : all;
+    fold1[m] = nul + fold;
+    want1[m] = nul + want;
+  }
   PlainScan scan;
-  std::size_t i = 0;
-#ifdef __SSE2__
-  // 16 bytes a step. Newlines are counted in byte lanes (each compare gives
-  // -1 where it matches), summed up before a lane can overflow. The first
-  // two letters of the keyword mark where it may stand.
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eof = _mm_set1_epi8(0x1A);
-  const __m128i first = _mm_set1_epi8(keyword[0]);
-  const __m128i second = _mm_set1_epi8(keyword.size() > 1 ? keyword[1] : 0);
-  const __m128i zero = _mm_setzero_si128();
-  __m128i lanes = zero;
+  Bytes lanes = nul;
   int steps = 0;
-  auto addLanes = [&] {
-    __m128i sums = _mm_sad_epu8(lanes, zero);
-    scan.newlines += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                     static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
-    lanes = zero;
-    steps = 0;
+  std::size_t i = 0;
+  // Two vectors a step, tested at once.
+  auto look = [&](const char* at, Bytes& newline, Bytes& found) {
+    Bytes here, next;
+    std::memcpy(&here, at, kWidth);
+    std::memcpy(&next, at + 1, kWidth);
+    newline = here == lf;
+    found = ((here == cr) & ~(next == lf)) | (here == eof) | (here == nul);
+    for (std::size_t m = 0; m < kMarks; ++m) {
+      found |= ((here | fold0[m]) == want0[m]) & ((next | fold1[m]) == want1[m]);
+    }
   };
-  for (; i + 17 <= n; i += 16) {
-    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-    __m128i stray = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr));
-    __m128i start = _mm_cmpeq_epi8(here, first);
-    if (keyword.size() > 1) start = _mm_and_si128(start, _mm_cmpeq_epi8(next, second));
-    __m128i marks = _mm_or_si128(_mm_or_si128(stray, _mm_cmpeq_epi8(here, eof)), start);
-    marks = _mm_or_si128(marks, _mm_cmpeq_epi8(here, zero));
-    if (_mm_movemask_epi8(marks) != 0) {
+  for (; i + 2 * kWidth + 1 <= n; i += 2 * kWidth) {
+    Bytes newline[2], found[2];
+    look(p + i, newline[0], found[0]);
+    look(p + i + kWidth, newline[1], found[1]);
+    Words any = reinterpret_cast<Words>(found[0] | found[1]);
+    std::uint64_t seen = 0;
+    for (std::size_t k = 0; k < kWidth / 8; ++k) seen |= any[k];
+    if (seen != 0) {
       bool ends = false;
-      for (std::size_t k = i; k < i + 16 && !ends; ++k) ends = endsPlain(p, k, n, keyword);
+      for (std::size_t k = i; k < i + 2 * kWidth && !ends; ++k) ends = endsPlain(p, k, n, marks);
       if (ends) break;  // the byte loop below finds the place
     }
-    lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(here, lf));
-    if (++steps == 255) addLanes();
+    lanes -= newline[0];
+    lanes -= newline[1];
+    if (++steps == 127) {
+      scan.newlines += sumOfLanes(lanes);
+      lanes = nul;
+      steps = 0;
+    }
   }
-  addLanes();
-#endif
-  for (; i < n && !endsPlain(p, i, n, keyword); ++i) {
+  scan.newlines += sumOfLanes(lanes);
+  for (; i < n && !endsPlain(p, i, n, marks); ++i) {
     if (p[i] == '\n') ++scan.newlines;
   }
   scan.bytes = i;
   return scan;
+}
+
+[[gnu::always_inline]] inline PlainScan scanPlainFor(const char* p, std::size_t n,
+                                                     const Marks& marks) {
+  switch (marks.count) {
+    case 1:
+      return scanPlainWith<1>(p, n, marks);
+    case 2:
+      return scanPlainWith<2>(p, n, marks);
+    case 3:
+      return scanPlainWith<3>(p, n, marks);
+    default:
+      return scanPlainWith<Marks::kMost>(p, n, marks);
+  }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same, where the processor has 32-byte vectors (AVX2): twice as fast.
+__attribute__((target("avx2"))) PlainScan scanPlainAvx2(const char* p, std::size_t n,
+                                                        const Marks& marks) {
+  return scanPlainFor(p, n, marks);
+}
+#endif
+
+PlainScan scanPlain(const char* p, std::size_t n, const Marks& marks) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  if (avx2) return scanPlainAvx2(p, n, marks);
+#endif
+  return scanPlainFor(p, n, marks);
 }
 
 // True when [p, p + n) looks like UTF-16 text. In UTF-16 every character
@@ -304,13 +425,15 @@ bool LineReader::readLine(Line& line) {
   return true;
 }
 
-void LineReader::skipPlainLines(std::string_view keyword) {
-  if (!atLineStart_ || pos_ == end_ || keyword.empty()) return;
+void LineReader::skipPlainLines(const std::string_view* keywords, std::size_t n, bool anyCase) {
+  if (!atLineStart_ || pos_ == end_) return;
+  Marks marks(keywords, n, anyCase);
+  if (marks.count == 0) return;
   const char* start = block_.data() + pos_;
   std::size_t avail = end_ - pos_;
-  // The whole plain lines before the keyword's first occurrence cannot hold
+  // The whole plain lines before a keyword's first occurrence cannot hold
   // it: they are skipped as they stand.
-  PlainScan plain = scanPlain(start, avail, keyword);
+  PlainScan plain = scanPlain(start, avail, marks);
   const char* lastNewline = findLastNewline(start, plain.bytes);
   if (lastNewline == nullptr) return;
   pos_ += static_cast<std::size_t>(lastNewline - start) + 1;
@@ -320,10 +443,15 @@ void LineReader::skipPlainLines(std::string_view keyword) {
 
 bool LineReader::findLine(std::string_view keyword, Line& line) {
   for (;;) {
-    skipPlainLines(keyword);
+    skipPlainLines(&keyword, 1, false);
     if (!readLine(line)) return false;
     if (hasKeyword(line.text, keyword)) return true;
   }
+}
+
+bool LineReader::readLineNear(const std::vector<std::string_view>& keywords, Line& line) {
+  skipPlainLines(keywords.data(), keywords.size(), true);
+  return readLine(line);
 }
 
 bool hasKeyword(std::string_view line, std::string_view keyword) {

@@ -98,6 +98,14 @@ class LineReader {
   // into pieces.
   bool findLine(std::string_view keyword, Line& line);
 
+  // Reads the next piece, as readLine() does, but first skips in place the
+  // whole lines that cannot hold any of `keywords`, in any letter case: a
+  // line is looked at only where the first two letters of one stand, in
+  // either case. For a reader that must see every line that holds a
+  // keyword, typed as it should be or not. With more than four keywords, or
+  // an empty one, nothing is skipped.
+  bool readLineNear(const std::vector<std::string_view>& keywords, Line& line);
+
   // From now on, NUL bytes are handed out like any other byte (for a look at
   // the rest of a file whose layout has been read).
   void acceptAnyBytes() { refuseNul_ = false; }
@@ -122,7 +130,7 @@ class LineReader {
   // before a 0x1A.
   bool newlineAhead();
   bool takeInPlace(Line& line);
-  void skipPlainLines(std::string_view keyword);
+  void skipPlainLines(const std::string_view* keywords, std::size_t n, bool anyCase);
   void handOut(std::string_view piece, Line& line);
   void startOfFile();
   [[noreturn]] void refuseUtf16() const;

@@ -9,26 +9,10 @@
 
 #include "frame/diagnostic.h"
 #include "tests/by_name.h"
+#include "tests/chunked_source.h"
 
 namespace frame {
 namespace {
-
-// A source that hands out at most `chunk` bytes a read, as a pipe may.
-class ChunkedSource : public ByteSource {
- public:
-  ChunkedSource(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
-  std::size_t read(char* buffer, std::size_t n) override {
-    std::size_t got = std::min({n, chunk_, bytes_.size() - pos_});
-    bytes_.copy(buffer, got, pos_);
-    pos_ += got;
-    return got;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t chunk_;
-  std::size_t pos_ = 0;
-};
 
 std::vector<std::string> piecesOf(const std::string& text, std::size_t chunk = 1 << 20) {
   LineReader reader(std::make_unique<ChunkedSource>(text, chunk), "t.sc_");
