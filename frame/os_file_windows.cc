@@ -758,7 +758,10 @@ bool Folder::link(const std::string& from, const std::string& to) const {
     error = injected;
   }
   if (error == 0) return true;
-  if (error == ENOTSUP) return false;
+  if (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK ||
+      error == EXDEV) {
+    return false;
+  }
   throw Failure::withError(path, "cannot link: " + systemReason(error), error);
 }
 

@@ -495,7 +495,7 @@ std::unique_ptr<Conversion> Run::conversion(const RunPlan& plan) {
 Outcome Run::convert(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = this->conversion(plan);
   // A refusal first, not what it would change.
-  SafeOutputFile::checkTarget(plan.names.written, plan.backups);
+  SafeOutputFile::checkTarget(plan.names.written, plan.backups, &warnings_);
   // The very bytes that are there are not written again: the file keeps
   // its date, and its .bak stays the step back to the file before.
   if (printChanges(plan, *conversion)) {
@@ -545,6 +545,7 @@ Outcome Run::decodeToStdout(const RunPlan& plan) {
 // into the file of -o (replaced: it was named on purpose).
 Outcome Run::decodeToFile(const RunPlan& plan) {
   std::string text = tool_.decoder(plan.names.read, warnings_);
+  SafeOutputFile::checkTarget(plan.names.written, plan.backups, &warnings_);
   SafeOutputFile out(plan.names.written, plan.backups, plan.seen, &warnings_);
   out.write(text);
   printWarnings();

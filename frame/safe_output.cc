@@ -110,9 +110,9 @@ void tellLeftovers(const std::optional<std::vector<std::string>>& entries, int e
     return;
   }
   for (const Leftover& left : leftoversOf(*entries, name)) {
-    warnings->add(target, 0,
-                  "an earlier run was stopped and left " + folder + left.entry + ", which " +
-                      leftoverText(left.role, name));
+    warnings->add(
+        target, 0,
+        "an earlier run left " + folder + left.entry + ", which " + leftoverText(left.role, name));
   }
 }
 
@@ -135,6 +135,9 @@ void SafeOutputFile::checkTarget(const std::string& target, const Backups& backu
   std::string file = followLinks(target);
   TargetState state = targetState(file);
   refuse(target, state);
+#ifdef _WIN32
+  if (state.exists) waitUntilFree(target, file);
+#endif
   if (state.exists) checkBackups(target, backups);
   const std::string folder = folderOf(file);
   if (int error = folderRefusal(folder)) cannotCreateIn(file, target, error);
@@ -182,11 +185,6 @@ SafeOutputFile::SafeOutputFile(std::string target, const Backups& backups, const
     // at the commit, so that nothing but the new file is there until then.
     checkBackups(target_, backups);
     backups_ = std::make_unique<BackupSet>(folder_, name_, target_, backups, entry.id, entry.mode);
-  }
-  if (warnings_ != nullptr) {
-    int listError = 0;
-    std::optional<std::vector<std::string>> entries = folder_.list(&listError);
-    tellLeftovers(entries, listError, folder_.path(), name_, target_, warnings_);
   }
   for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
     std::string candidate = temporaryName(TemporaryRole::kNew, name_);

@@ -74,8 +74,8 @@ class SafeOutputFile {
  public:
   // Creates the temporary file; throws Failure naming `target` (or its
   // folder) for the refusals above, and changedMeanwhile() when the target
-  // is no longer what `seen` says. Leftovers of earlier runs beside the
-  // file, and a clean-up that fails, are told in `warnings`, when given.
+  // is no longer what `seen` says. A clean-up that fails is told in
+  // `warnings`, when given.
   explicit SafeOutputFile(std::string target, const Backups& backups = {},
                           const SeenTarget& seen = {}, Warnings* warnings = nullptr);
   SafeOutputFile(const SafeOutputFile&) = delete;
@@ -84,7 +84,8 @@ class SafeOutputFile {
 
   // The refusals the constructor makes before it creates anything, made
   // without creating anything, for a check that writes nothing; with the
-  // backups: a .bak or .orig in the way. Leftovers go to `warnings`.
+  // backups: a .bak or .orig in the way. Leftovers of earlier runs beside
+  // the file (temporary_names.h) are told in `warnings`, when given.
   static void checkTarget(const std::string& target, const Backups& backups = {},
                           Warnings* warnings = nullptr);
 

@@ -79,9 +79,10 @@ TEST_F(FileLayerTest, AReplaceWritesSyncsClosesReplacesAndSyncsTheFolderInThatOr
 #ifdef _WIN32
   // Windows follows links itself (one look-up), and has no modes; its new
   // file always has a name, deleted when closed until it is kept.
-  std::vector<Op> steps = {Op::kLookUp, Op::kOpen,   Op::kSize,  Op::kRead,    Op::kRead,
-                           Op::kLookUp, Op::kCreate, Op::kWrite, Op::kSync,    Op::kLink,
-                           Op::kLink,   Op::kName,   Op::kClose, Op::kReplace, Op::kSyncFolder};
+  std::vector<Op> steps = {Op::kLookUp,     Op::kOpen,   Op::kSize,    Op::kRead,      Op::kRead,
+                           Op::kHoldFolder, Op::kLookUp, Op::kCreate,  Op::kWrite,     Op::kSync,
+                           Op::kLink,       Op::kLookUp, Op::kLink,    Op::kLookUp,    Op::kName,
+                           Op::kClose,      Op::kLookUp, Op::kReplace, Op::kSyncFolder};
   EXPECT_EQ(namesOf(replaceSteps(true)), namesOf(steps));
 #else
   // The plan follows the target's links and looks at its backups; the

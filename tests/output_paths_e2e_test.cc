@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "tests/e2e_support.h"
 
 namespace {
@@ -53,17 +55,26 @@ TEST(OutputPathTest, AChainOfLinksLeadsToTheFileReplacedAndStaysAChain) {
   }
 }
 
-// Runs `exe` in `s` as the user nobody (from root); status -1 if it
-// cannot be.
+// Runs `exe` in `s` as the user nobody (from root). The program runs from a
+// copy in `s`: the build folder may lie where nobody cannot reach it (a
+// clone in root's home, mode 0700). Status 126 when the run cannot become
+// nobody, 127 when nobody cannot start it even so.
 RunResult runAsNobody(const Scratch& s, const std::string& exe,
                       const std::vector<std::string>& args) {
   RunResult result;
+  const std::filesystem::path bin = std::filesystem::u8path(s.path(".bin"));
+  std::filesystem::create_directories(bin);
+  const std::filesystem::path copy = bin / std::filesystem::u8path(exe).filename();
+  std::filesystem::copy_file(std::filesystem::u8path(exe), copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  ::chmod(bin.c_str(), 0755);
+  ::chmod(copy.c_str(), 0755);
   std::string err = s.path("") + "../" + "nobody.err";
   SpawnOptions o;
   o.dir = s.path("");
   o.err = err;
   o.asNobody = true;
-  result.status = waitFor(spawn(exe, args, o));
+  result.status = waitFor(spawn(copy.u8string(), args, o));
   FILE* f = fopen(err.c_str(), "rb");
   if (f) {
     char buffer[4096];
@@ -98,6 +109,7 @@ TEST(OutputPathTest, AFolderThatMayNotBeWrittenIsNamedToAUserWhoIsNotRoot) {
       ASSERT_EQ(::chmod(s.path("work").c_str(), 0777), 0);
       RunResult r = runAsNobody(s, p.exe, {folder + p.info});
       if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
+      if (r.status == 127) GTEST_SKIP() << "nobody cannot start the program here: " << r.err;
       RunResult checked = runAsNobody(s, p.exe, {"--check", folder + p.info});
       EXPECT_EQ(r.status, 1) << r.err;
       std::string shown = linked ? "work/../ro/" : "ro/";

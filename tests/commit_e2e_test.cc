@@ -1,0 +1,366 @@
+// The commit replaces exactly the file that was planned (POSIX): links that
+// another user planted, files that are no regular files, a folder swapped
+// during the run, a file made or replaced by another program meanwhile, -o
+// over a backup or a binary file, a .orig in the way, and the leftovers
+// that a failed clean-up or an earlier run leaves, named for what they hold.
+//
+// Races are made exact through the fault seam: a hook that acts as the
+// other program would, at the step of the run where the race would hit.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame/fault_injection.h"
+#include "ostrel/ostrel_tool.h"
+#include "quarvel/quarvel_tool.h"
+#include "tests/e2e_support.h"
+
+namespace {
+
+using frame::FileOperation;
+
+struct Program {
+  const char* name;
+  const frame::Tool& (*tool)();
+  std::string exe, info, output, infoText, old, written;
+};
+
+const Program kOstrel{"ostrel", ostrel::tool, OSTREL_EXE,   "t.sc_",
+                      "t.scr",  kOneEntry,    le32({1, 0}), kOneEntryScr};
+const Program kQuarvel{"quarvel",
+                       quarvel::tool,
+                       QUARVEL_EXE,
+                       "t.ca_",
+                       "t.cam",
+                       camCount("1") + camBlock(1),
+                       le32({0}) + "tail",
+                       le32(join({{1}, camFields(1)})) + "tail"};
+const Program* const kBoth[] = {&kOstrel, &kQuarvel};
+
+const std::string kChanged =
+    "error: was changed by another program during this run, so it is not replaced: try again";
+
+class CommitTest : public testing::Test {
+ protected:
+  void TearDown() override { frame::setFaultHook(nullptr); }
+};
+
+// Runs `p` in process on its info file in `s` (in `folder`), with `act`
+// done once, as another program would, at the first `op` of the run.
+// With `on`, only an `op` on a path that holds it counts.
+RunResult runRacing(const Program& p, const Scratch& s, FileOperation op,
+                    const std::function<void()>& act, const std::string& folder = "",
+                    const std::string& on = "") {
+  bool done = false;
+  frame::setFaultHook([&](FileOperation o, const std::string& path) {
+    if (o == op && !done && path.find(on) != std::string::npos) {
+      done = true;
+      act();
+    }
+    return 0;
+  });
+  RunResult r = runInProcess(p.tool(), {folder + p.info}, s);
+  frame::setFaultHook(nullptr);
+  EXPECT_TRUE(done) << "the race never came";
+  return r;
+}
+
+bool isLink(const Scratch& s, const std::string& name) {
+  return std::filesystem::is_symlink(std::filesystem::u8path(s.path(name)));
+}
+
+bool anyTemporary(const std::vector<std::string>& entries) {
+  for (const std::string& e : entries) {
+    if (e.rfind(".oq-", 0) == 0) return true;
+  }
+  return false;
+}
+
+// A link that another user planted in a folder both may write is not
+// followed: not for the file a build replaces, nor for the file of -o. The
+// file outside keeps its bytes, and nothing is made beside it. Only root
+// can give a link to another user, so the test needs root.
+TEST_F(CommitTest, ALinkOfAnotherUserIsRefusedNamingItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a link to another user";
+  struct Case {
+    const Program* p;
+    std::vector<std::string> args;  // the link is args' target `planted`
+    std::string planted;
+  };
+  const std::vector<Case> cases = {
+      {&kOstrel, {"shared/t.sc_"}, "shared/t.scr"},
+      {&kQuarvel, {"shared/t.ca_"}, "shared/t.cam"},
+      {&kOstrel, {"-o", "shared/notes.sc_", "shared/t.scr"}, "shared/notes.sc_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.planted);
+    for (bool check : {false, true}) {
+      if (check && c.args[0] == "-o") continue;  // a check takes no -o
+      Scratch s;
+      s.makeFolder("shared");
+      s.makeFolder("private");
+      ASSERT_EQ(::chmod(s.path("shared").c_str(), 01777), 0);
+      s.write("shared/" + c.p->info, c.p->infoText);
+      s.write("shared/t.scr", kOneEntryScr);
+      s.write("private/secret", "root's own");
+      ASSERT_EQ(::chmod(s.path("private/secret").c_str(), 0600), 0);
+      if (c.planted != "shared/t.scr") s.write("shared/t.cam", c.p->old);
+      ::unlink(s.path(c.planted).c_str());
+      ASSERT_EQ(::symlink("../private/secret", s.path(c.planted).c_str()), 0);
+      ASSERT_EQ(::lchown(s.path(c.planted).c_str(), 65534, 65534), 0);
+      std::vector<std::string> args = c.args;
+      if (check) args.insert(args.begin(), "--check");
+      RunResult r = s.run(c.p->exe, args);
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_NE(r.err.find(c.planted + ": error: is a symbolic link of user "), std::string::npos)
+          << r.err;
+      EXPECT_NE(r.err.find("(65534), not of you or root: it is not followed, and nothing is "
+                           "replaced"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(s.read("private/secret"), "root's own");
+      EXPECT_EQ(s.entries("private"), std::vector<std::string>{"secret"});
+      EXPECT_EQ(s.mode("private/secret"), 0600u);
+      EXPECT_TRUE(isLink(s, c.planted));
+    }
+  }
+}
+
+// The file a link leads to must be a regular file: a pipe or a device is
+// never replaced by one.
+TEST_F(CommitTest, ALinkToAPipeOrADeviceIsRefused) {
+  for (const Program* p : kBoth) {
+    for (const char* to : {"fifo", "/dev/null"}) {
+      SCOPED_TRACE(std::string(p->name) + " to " + to);
+      Scratch s;
+      s.write(p->info, p->infoText);
+      ASSERT_EQ(::mkfifo(s.path("fifo").c_str(), 0644), 0);
+      ASSERT_EQ(::symlink(to, s.path(p->output).c_str()), 0);
+      RunResult r = s.run(p->exe, {p->info});
+      EXPECT_EQ(r.status, 1) << r.err;
+      if (p == &kOstrel) {
+        EXPECT_NE(r.err.find(p->output +
+                             ": error: is not a regular file (a device, a pipe or a socket?): "
+                             "it is not replaced"),
+                  std::string::npos)
+            << r.err;
+      }
+      struct stat st;
+      ASSERT_EQ(::stat(s.path("fifo").c_str(), &st), 0);
+      EXPECT_TRUE(S_ISFIFO(st.st_mode));
+      EXPECT_TRUE(isLink(s, p->output));
+      EXPECT_FALSE(anyTemporary(s.entries()));
+    }
+  }
+}
+
+// A folder of the path swapped for a link to another folder: before the
+// commit holds its folder, the run sees that the folder is not the one it
+// planned for and writes nothing; once it holds it, every step stays in the
+// folder it holds. The other folder never gets a file.
+TEST_F(CommitTest, AFolderSwappedDuringTheRunIsNeverWrittenInto) {
+  for (const Program* p : kBoth) {
+    for (bool held : {false, true}) {
+      SCOPED_TRACE(std::string(p->name) + (held ? ", once held" : ", before it is held"));
+      Scratch s;
+      s.makeFolder("d");
+      s.makeFolder("other");
+      s.write("d/" + p->info, p->infoText);
+      s.write("d/" + p->output, p->old);
+      auto swap = [&] {
+        ASSERT_EQ(::rename(s.path("d").c_str(), s.path("d.old").c_str()), 0);
+        ASSERT_EQ(::symlink("other", s.path("d").c_str()), 0);
+      };
+      // Before: as the info file is read, after the plan.
+      RunResult r = held ? runRacing(*p, s, FileOperation::kCreate, swap, "d/")
+                         : runRacing(*p, s, FileOperation::kRead, swap, "d/", p->info);
+      EXPECT_EQ(s.entries("other"), std::vector<std::string>{});
+      if (held) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(s.read("d.old/" + p->output), p->written);
+        EXPECT_EQ(s.read("d.old/" + p->output + ".bak"), p->old);
+      } else {
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(kChanged), std::string::npos) << r.err;
+        EXPECT_EQ(s.read("d.old/" + p->output), p->old);
+        EXPECT_EQ(s.entries("d.old"), (std::vector<std::string>{p->info, p->output}));
+      }
+    }
+  }
+}
+
+// Another program replaces the file during the run, or moves it away (as
+// another run on the same track does): the run replaces nothing, makes no
+// backup of the wrong file, says why, and gives no advice to turn the
+// backups off.
+TEST_F(CommitTest, AFileReplacedOrMovedDuringTheRunIsNotReplaced) {
+  for (const Program* p : kBoth) {
+    for (bool moved : {false, true}) {
+      SCOPED_TRACE(std::string(p->name) + (moved ? ", moved away" : ", replaced"));
+      Scratch s;
+      s.write(p->info, p->infoText);
+      s.write(p->output, p->old);
+      s.write(p->output + ".bak", "previous");
+      auto other = [&] {
+        if (moved) {
+          ASSERT_EQ(::rename(s.path(p->output).c_str(), s.path("elsewhere").c_str()), 0);
+        } else {
+          s.write("by another program", "theirs");
+          ASSERT_EQ(::rename(s.path("by another program").c_str(), s.path(p->output).c_str()), 0);
+        }
+      };
+      RunResult r = runRacing(*p, s, FileOperation::kSync, other);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find(kChanged), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("--no-backup"), std::string::npos) << r.err;
+      EXPECT_EQ(s.read(p->output + ".bak"), "previous");
+      EXPECT_FALSE(s.exists(p->output + ".orig"));
+      if (moved) {
+        EXPECT_FALSE(s.exists(p->output));
+      } else {
+        EXPECT_EQ(s.read(p->output), "theirs");
+      }
+      EXPECT_FALSE(anyTemporary(s.entries()));
+    }
+  }
+}
+
+// -o names a file that did not exist when the run began, and another
+// program (a build of that very name) makes it meanwhile: it is left as it
+// is, and the text goes nowhere.
+TEST_F(CommitTest, AFileMadeUnderTheNameOfDashODuringTheRunIsLeftAlone) {
+  Scratch s;
+  s.write("t.cam", kQuarvel.written);
+  bool done = false;
+  frame::setFaultHook([&](FileOperation o, const std::string&) {
+    if (o == FileOperation::kSync && !done) {
+      done = true;
+      s.write("t.scr", kOneEntryScr);  // ostrel, building t.scr meanwhile
+    }
+    return 0;
+  });
+  RunResult r = runInProcess(quarvel::tool(), {"-o", "t.scr", "t.cam"}, s);
+  frame::setFaultHook(nullptr);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("t.scr: error: exists already: another program made it during this run, "
+                       "so it is left as it was"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.cam", "t.scr"}));
+}
+
+// -o replaces an existing file only if it is text: a binary file of either
+// program, a backup of one, and a file with NUL bytes are refused, saying
+// what they are; a text file is replaced, and kept.
+TEST_F(CommitTest, DashOReplacesTextOnly) {
+  struct Case {
+    const char* output;
+    std::string bytes;
+    std::string refusal;  // "" for a replace
+  };
+  const std::vector<Case> cases = {
+      {"t.scr.orig", kOneEntryScr, "is an SCR file kept as a backup"},
+      {"T.SCR.BAK", kOneEntryScr, "is an SCR file kept as a backup"},
+      {"x.cam.orig", kQuarvel.written, "is a CAM file kept as a backup"},
+      {"notes.txt", std::string("ab\0cd", 5), "holds binary data (NUL bytes), not text"},
+      {"notes.txt", "my own notes\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    Scratch s;
+    s.write("t.scr", kOneEntryScr);
+    s.write(c.output, c.bytes);
+    RunResult r = s.run(OSTREL_EXE, {"-o", c.output, "t.scr"});
+    if (c.refusal.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(s.read(std::string(c.output) + ".bak"), c.bytes);
+      EXPECT_NE(s.read(c.output), c.bytes);
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find(std::string(c.output) + ": error: " + c.refusal +
+                           ", which the text would replace: name an info file (.sc_) after -o"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(s.read(c.output), c.bytes);
+      EXPECT_EQ(s.entries().size(), 2u);
+    }
+  }
+}
+
+// A .orig in the way (a folder) stops the run and its check, as a .bak in
+// the way does: otherwise the game's own file would be kept nowhere after
+// the next build.
+TEST_F(CommitTest, AnOrigInTheWayStopsTheRun) {
+  for (const Program* p : kBoth) {
+    for (bool check : {false, true}) {
+      SCOPED_TRACE(std::string(p->name) + (check ? " --check" : ""));
+      Scratch s;
+      s.write(p->info, p->infoText);
+      s.write(p->output, p->old);
+      s.makeFolder(p->output + ".orig");
+      std::vector<std::string> args = {p->info};
+      if (check) args.insert(args.begin(), "--check");
+      RunResult r = s.run(p->exe, args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find(p->output + ": error: cannot keep the old file as " + p->output +
+                           ".orig, which is a folder, so it is not replaced; --no-backup "
+                           "replaces it without keeping it"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(s.read(p->output), p->old);
+      EXPECT_EQ(s.entries(), (std::vector<std::string>{p->info, p->output, p->output + ".orig"}));
+    }
+  }
+}
+
+// A clean-up that fails after the replace: the file is written (status 0),
+// and a warning names the file left and what it holds. The next run names
+// it again, as a leftover of its file, and so does a check.
+TEST_F(CommitTest, AFailedCleanUpIsAWarningAndTheNextRunNamesTheLeftover) {
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  s.write("t.scr", le32({1, 0}));
+  s.write("t.scr.bak", "previous");
+  frame::setFaultHook([&](FileOperation o, const std::string& path) {
+    return o == FileOperation::kRemove && path.find(".oq-held-") != std::string::npos ? EIO : 0;
+  });
+  RunResult r = runInProcess(ostrel::tool(), {"t.sc_"}, s);
+  frame::setFaultHook(nullptr);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
+  std::string left;
+  for (const std::string& e : s.entries()) {
+    if (e.rfind(".oq-held-", 0) == 0) left = e;
+  }
+  ASSERT_FALSE(left.empty());
+  EXPECT_EQ(left.size(), std::string(".oq-held-12345678.t.scr.tmp").size());
+  EXPECT_EQ(s.read(left), "previous");
+  const std::string holds =
+      "holds the t.scr.bak before the last build, its only copy: rename it to t.scr.bak to keep "
+      "it, or delete it";
+  EXPECT_NE(r.err.find("t.scr: warning: cannot remove " + s.path(left) + " (" +
+                       frame::systemReason(EIO) + "), which " + holds),
+            std::string::npos)
+      << r.err;
+  for (const char* mode : {"--check", ""}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::string> args = {"t.sc_"};
+    if (*mode) args.insert(args.begin(), mode);
+    RunResult next = s.run(OSTREL_EXE, args);
+    EXPECT_NE(next.err.find("t.scr: warning: an earlier run left " + left + ", which " + holds),
+              std::string::npos)
+        << next.err;
+  }
+  EXPECT_EQ(s.read(left), "previous");  // it is the user's to keep or delete
+}
+
+}  // namespace
