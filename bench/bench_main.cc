@@ -10,13 +10,19 @@
 // The programs are those beside oq_bench unless named. The inputs go into a
 // folder of their own inside DIR (the system's temporary folder by
 // default), which is removed on every exit: at the end, after a failure,
-// and on SIGINT, SIGTERM or SIGHUP.
+// and on SIGINT, SIGTERM or SIGHUP. Run as root, it also makes a btrfs
+// image in that folder and mounts it on a loop device, for the case of a
+// tail that the file system shares; elsewhere that case is left out, saying
+// why.
 //
-// The programs flush their output to disk before they replace the old file;
-// `cp` does not. On a disk, that flush is part of what a run costs.
+// The programs flush their output to disk before they replace the old file,
+// and so does the reference, `dd conv=fsync`: on a disk, that flush is part
+// of what a run costs.
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,13 +50,20 @@ const char kUsage[] =
     "Runs ostrel and quarvel (by default those beside oq_bench) on inputs written to a\n"
     "scratch folder inside DIR (default: the system's temporary folder), beside\n"
     "reference commands, and prints median times, ratios, targets and peak memory.\n"
+    "As root it also mounts a btrfs image there, for the case of a shared tail.\n"
     "--mb N sets the size of the large inputs (256), --runs N the runs of each (5).\n"
     "Exit status: 0 when every target is met, 3 when one is missed, 1 or 2 on an error.\n";
 
-// The scratch folder, removed on every exit.
+// The scratch folder, removed on every exit, and a file system mounted in
+// it, unmounted first.
 fs::path scratch;
+fs::path mounted;
 
 void removeScratch() {
+  if (!mounted.empty()) {
+    if (umount(mounted.c_str()) != 0) umount2(mounted.c_str(), MNT_DETACH);
+    mounted.clear();
+  }
   if (scratch.empty()) return;
   std::error_code ignored;
   fs::remove_all(scratch, ignored);
@@ -70,13 +83,17 @@ fs::path ownFolder() {
   return ec ? fs::path() : self.parent_path();
 }
 
+// The most a run may use above a run on empty input.
+constexpr long kMemoryKb = 1024;
+
 struct Sample {
   double seconds = 0;
   long peakKb = 0;
 };
 
-// Runs `argv` in `dir` with stdout and stderr on /dev/null.
-Sample runOnce(const std::vector<std::string>& argv, const fs::path& dir) {
+// Runs `argv` in `dir` with stdout and stderr on /dev/null; its exit
+// status.
+int runQuietly(const std::vector<std::string>& argv, const fs::path& dir, Sample* sample) {
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -94,9 +111,18 @@ Sample runOnce(const std::vector<std::string>& argv, const fs::path& dir) {
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
+  if (sample != nullptr) {
+    sample->seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sample->peakKb = usage.ru_maxrss;
+  }
+  return status;
+}
+
+// The same, for a run that must succeed.
+Sample runOnce(const std::vector<std::string>& argv, const fs::path& dir) {
   Sample s;
-  s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  s.peakKb = usage.ru_maxrss;
+  int status = runQuietly(argv, dir, &s);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "oq_bench: '%s' failed (status %d)\n", argv[0].c_str(), status);
     std::exit(1);
@@ -172,12 +198,140 @@ void writeLargeScrInfo(const fs::path& p, std::size_t mb) {
   out << dos(scrInfo(50));
 }
 
-struct Case {
-  const char* name;
-  std::vector<std::string> program;
-  std::vector<std::string> reference;
-  double target;
+// An SCR file of `entries` entries in one view.
+void writeLargeScr(const fs::path& p, std::uint32_t entries) {
+  std::ofstream out(p, std::ios::binary);
+  std::string bytes;
+  frame::putFixed32(bytes, 1);
+  frame::putFixed32(bytes, entries);
+  out << bytes;
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    bytes.clear();
+    for (std::uint32_t f = 0; f < 4; ++f) frame::putFixed32(bytes, i * 4 + f);
+    out << bytes;
+  }
+}
+
+// The name of the file system that holds `dir`, as far as told here.
+std::string fileSystemOf(const fs::path& dir) {
+  struct statfs st {};
+  if (statfs(dir.c_str(), &st) != 0) return "?";
+  switch (static_cast<unsigned long>(st.f_type)) {
+    case 0xEF53:
+      return "ext4";
+    case 0x9123683E:
+      return "btrfs";
+    case 0x58465342:
+      return "xfs";
+    case 0x01021994:
+      return "tmpfs";
+    default:
+      return "other";
+  }
+}
+
+// Makes a btrfs image of `mb` megabytes in `dir` and mounts it there on a
+// loop device; the folder it is mounted on, or empty with `why` said.
+fs::path mountBtrfs(const fs::path& dir, std::size_t mb, std::string& why) {
+  if (geteuid() != 0) {
+    why = "mounting an image needs root";
+    return {};
+  }
+  fs::path image = dir / "btrfs.img", point = dir / "btrfs";
+  { std::ofstream(image, std::ios::binary).put('\0'); }
+  fs::resize_file(image, static_cast<std::uintmax_t>(mb) << 20);
+  fs::create_directories(point);
+  if (runQuietly({"mkfs.btrfs", "-q", image.string()}, dir, nullptr) != 0) {
+    why = "mkfs.btrfs failed or is missing (apt-get install btrfs-progs)";
+    return {};
+  }
+  if (runQuietly({"mount", "-o", "loop", image.string(), point.string()}, dir, nullptr) != 0) {
+    why = "the image could not be mounted on a loop device";
+    return {};
+  }
+  mounted = point;
+  return point;
+}
+
+// The inputs of every case, in `dir` and, unless it is empty, `btrfs`.
+void writeInputs(const fs::path& dir, const fs::path& btrfs, std::size_t mb) {
+  writeLargeScrInfo(dir / "large.sc_", mb);
+  write(dir / "large.ca_", dos(camInfo(100)));
+  write(dir / "large.cam", camFile(100, mb << 20));
+  write(dir / "track.sc_", dos(scrInfo(50)));
+  write(dir / "track.ca_", dos(camInfo(100)));
+  write(dir / "track.cam", camFile(100, 4096));
+  write(dir / "empty.sc_", "");
+  write(dir / "empty.ca_", "");
+  write(dir / "empty.cam", camFile(0, 0));
+  // Memory, whatever the size of what is read: an old SCR file of a
+  // million entries (16 MB) to compare with, and to decode; an old CAM file
+  // of 400,000 cameras.
+  write(dir / "many.sc_", dos(scrInfo(50)));
+  writeLargeScr(dir / "many.scr.old", 1000000);
+  write(dir / "many.ca_", dos(camInfo(100)));
+  write(dir / "many.cam.old", camFile(400000, 4096));
+
+  if (!btrfs.empty()) {
+    write(btrfs / "large.ca_", dos(camInfo(100)));
+    write(btrfs / "large.cam", camFile(100, mb << 20));
+  }
+}
+
+// The same, in a process of its own: a child starts out with the resident
+// memory of its parent, which wait4 counts as the child's, so the memory
+// the inputs take must never be this process's.
+void writeInputsApart(const fs::path& dir, const fs::path& btrfs, std::size_t mb) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    try {
+      writeInputs(dir, btrfs, mb);
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "oq_bench: the inputs could not be written in %s\n", dir.c_str());
+    std::exit(1);
+  }
+}
+
+// The old file of a case (`from`), put back as `to` before each run of the
+// program: a hard link to it, so that the run replaces the link only.
+struct Restore {
+  std::string from;
+  std::string to;
 };
+
+struct Case {
+  std::string name;
+  std::vector<std::string> program;
+  std::vector<std::string> reference;  // none: the case is about memory
+  double target;                       // 0: none
+  fs::path dir;                        // where both run
+  std::vector<Restore> restore;        // before each run of the program
+  std::string referenceOutput;         // removed before each run of the reference
+};
+
+void prepareProgram(const Case& c) {
+  for (const Restore& r : c.restore) {
+    fs::remove(c.dir / r.to);
+    fs::create_hard_link(c.dir / r.from, c.dir / r.to);
+  }
+}
+
+void prepareReference(const Case& c) {
+  if (!c.referenceOutput.empty()) fs::remove(c.dir / c.referenceOutput);
+}
+
+// The reference for a run that writes `from`'s bytes: the same bytes
+// copied to a new file and flushed to disk.
+std::vector<std::string> ddCopy(const std::string& from, const std::string& to) {
+  return {"dd", "if=" + from, "of=" + to, "bs=1M", "conv=fsync", "status=none"};
+}
 
 }  // namespace
 
@@ -224,48 +378,121 @@ int main(int argc, char** argv) {
   scratch = dir;
   std::atexit(removeScratch);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, onSignal);
-  std::printf("inputs in %s (%zu MB), %d runs each\n", dir.c_str(), mb, runs);
+  std::printf("inputs in %s (%zu MB, %s), %d runs each\n", dir.c_str(), mb,
+              fileSystemOf(dir).c_str(), runs);
 
-  writeLargeScrInfo(dir / "large.sc_", mb);
-  write(dir / "large.ca_", dos(camInfo(100)));
-  write(dir / "large.cam", camFile(100, mb << 20));
-  write(dir / "track.sc_", dos(scrInfo(50)));
-  write(dir / "track.ca_", dos(camInfo(100)));
-  write(dir / "track.cam", camFile(100, 4096));
-  write(dir / "empty.sc_", "");
-  write(dir / "empty.ca_", "");
-  write(dir / "empty.cam", camFile(0, 0));
+  std::string why;
+  // Room for the old file, its backups and the reference's copy, even where
+  // every new file is a copy of its own.
+  fs::path btrfs = mountBtrfs(dir, 5 * mb + 512, why);
+  writeInputsApart(dir, btrfs, mb);
 
   std::vector<Case> cases = {
-      {"ostrel, large info file", {ostrel, "large.sc_"}, {"wc", "-l", "large.sc_"}, 2.0},
-      {"quarvel, large tail", {quarvel, "large.ca_"}, {"cp", "large.cam", "copy.cam"}, 1.5},
-      {"ostrel, typical track", {ostrel, "track.sc_"}, {"cp", "track.sc_", "copy.sc_"}, 1.2},
-      {"quarvel, typical track", {quarvel, "track.ca_"}, {"cp", "track.ca_", "copy.ca_"}, 1.2},
+      {"ostrel, large info file",
+       {ostrel, "large.sc_"},
+       {"wc", "-l", "large.sc_"},
+       1.5,
+       dir,
+       {},
+       ""},
+      {"quarvel, large tail",
+       {quarvel, "large.ca_"},
+       ddCopy("large.cam", "copy.cam"),
+       0.9,
+       dir,
+       {},
+       "copy.cam"},
+      {"ostrel, typical track",
+       {ostrel, "track.sc_"},
+       ddCopy("track.scr", "copy.scr"),
+       1.0,
+       dir,
+       {},
+       "copy.scr"},
+      {"quarvel, typical track",
+       {quarvel, "track.ca_"},
+       ddCopy("track.cam", "copy.cam"),
+       1.0,
+       dir,
+       {},
+       "copy.cam"},
+      {"ostrel, 16 MB old file",
+       {ostrel, "many.sc_"},
+       {},
+       0,
+       dir,
+       {{"many.scr.old", "many.scr"}},
+       ""},
+      {"ostrel, 16 MB decode",
+       {ostrel, "--decode", "-o", "many.txt", "many.scr.old"},
+       {},
+       0,
+       dir,
+       {},
+       ""},
+      {"quarvel, 400,000 cameras",
+       {quarvel, "many.ca_"},
+       {},
+       0,
+       dir,
+       {{"many.cam.old", "many.cam"}},
+       ""},
   };
+  if (!btrfs.empty()) {
+    cases.push_back({"quarvel, large tail, btrfs",
+                     {quarvel, "large.ca_"},
+                     ddCopy("large.cam", "copy.cam"),
+                     0.05,
+                     btrfs,
+                     {},
+                     "copy.cam"});
+  }
   long emptyOstrel = median({runOnce({ostrel, "empty.sc_"}, dir)}).peakKb;
   long emptyQuarvel = median({runOnce({quarvel, "empty.ca_"}, dir)}).peakKb;
 
-  std::printf("\n%-24s %10s %10s %7s %7s %10s %10s\n", "case", "program", "reference", "ratio",
+  std::printf("\n%-28s %10s %10s %7s %7s %10s %10s\n", "case", "program", "reference", "ratio",
               "target", "peak KB", "above empty");
   bool allMet = true;
   for (const Case& c : cases) {
     std::vector<Sample> program, reference;
-    runOnce(c.program, dir);  // warm the cache
-    runOnce(c.reference, dir);
+    bool timed = !c.reference.empty();
+    auto runProgram = [&] {
+      prepareProgram(c);
+      return runOnce(c.program, c.dir);
+    };
+    auto runReference = [&] {
+      prepareReference(c);
+      return runOnce(c.reference, c.dir);
+    };
+    runProgram();  // warm the cache
+    if (timed) runReference();
     for (int i = 0; i < runs; ++i) {
-      program.push_back(runOnce(c.program, dir));
-      reference.push_back(runOnce(c.reference, dir));
+      program.push_back(runProgram());
+      if (timed) reference.push_back(runReference());
     }
-    Measure p = median(program), r = median(reference);
-    double ratio = p.medianSeconds / r.medianSeconds;
+    Measure p = median(program);
     long above = p.peakKb - (c.program[0] == ostrel ? emptyOstrel : emptyQuarvel);
-    bool met = ratio <= c.target && above <= 8 * 1024;
+    bool met = above <= kMemoryKb;
+    if (timed) {
+      Measure r = median(reference);
+      double ratio = p.medianSeconds / r.medianSeconds;
+      met = met && ratio <= c.target;
+      std::printf("%-28s %9.4fs %9.4fs %7.2f %7.2f", c.name.c_str(), p.medianSeconds,
+                  r.medianSeconds, ratio, c.target);
+    } else {
+      std::printf("%-28s %9.4fs %10s %7s %7s", c.name.c_str(), p.medianSeconds, "-", "-", "-");
+    }
+    std::printf(" %10ld %10ld %s\n", p.peakKb, above, met ? "met" : "MISSED");
     allMet = allMet && met;
-    std::printf("%-24s %9.4fs %9.4fs %7.2f %7.2f %10ld %10ld %s\n", c.name, p.medianSeconds,
-                r.medianSeconds, ratio, c.target, p.peakKb, above, met ? "met" : "MISSED");
   }
-  std::printf("\npeak KB on empty input: ostrel %ld, quarvel %ld; target: at most 8192 above\n",
-              emptyOstrel, emptyQuarvel);
+  std::printf("\npeak KB on empty input: ostrel %ld, quarvel %ld; target: at most %ld above\n",
+              emptyOstrel, emptyQuarvel, kMemoryKb);
+  std::printf("file systems: %s %s", dir.c_str(), fileSystemOf(dir).c_str());
+  if (!btrfs.empty()) {
+    std::printf(", %s %s\n", btrfs.c_str(), fileSystemOf(btrfs).c_str());
+  } else {
+    std::printf("; no btrfs case: %s\n", why.c_str());
+  }
   removeScratch();
   return allMet ? 0 : 3;
 }
