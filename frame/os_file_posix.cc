@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frame/clone_range.h"
 #include "frame/diagnostic.h"
 #include "frame/fault_injection.h"
 #include "frame/file_names.h"
@@ -187,6 +188,27 @@ void File::write(const char* data, std::size_t n) {
 }
 
 void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
+  // Whole blocks are shared with the source where the file system can
+  // (clone_range.h), unless a test limits the kernel's part; the bytes
+  // around them, and all of a range it refuses to share, are copied.
+  off_t written = ::lseek(fd_, 0, SEEK_CUR);
+  if (written >= 0 && length <= kernelCopyLimit()) {
+    auto at = static_cast<std::uint64_t>(written);
+    os::WholeBlocks whole = os::wholeBlocks(offset, at, length, os::shareBlockSize(fd_));
+    if (whole.bytes > 0) {
+      copyFrom(source, offset, whole.head);
+      offset += whole.head;
+      length -= whole.head;
+      int error = os::shareRange(source.fd_, offset, fd_, at + whole.head, whole.bytes);
+      if (error == 0) {
+        if (int injected = seam(0, FileOperation::kWrite, path_))
+          fail(path_, "cannot write", injected);
+        seek(at + whole.head + whole.bytes);
+        offset += whole.bytes;
+        length -= whole.bytes;
+      }
+    }
+  }
 #ifdef __linux__
   // In the kernel first, as far as the test limit lets it (fault_injection.h).
   constexpr std::uint64_t kChunk = 8 << 20;

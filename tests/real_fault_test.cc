@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "tests/e2e_support.h"
+#include "tests/mount_point.h"
 
 namespace {
 
@@ -23,27 +24,18 @@ std::string camFile(int count, std::size_t tail) {
 
 // A tmpfs of `size` bytes mounted on a folder of the scratch folder while
 // it lives.
-class SmallDisk {
+class SmallDisk : public MountPoint {
  public:
-  SmallDisk(const Scratch& s, const std::string& folder, const char* size) : path_(s.path(folder)) {
+  SmallDisk(const Scratch& s, const std::string& folder, const char* size)
+      : MountPoint(s.path(folder)) {
     s.makeFolder(folder);
     std::string options = std::string("size=") + size;
-    if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0) {
-      mounted_ = true;
+    if (::mount("tmpfs", path().c_str(), "tmpfs", 0, options.c_str()) == 0) {
+      succeeded();
     } else {
-      reason_ = std::strerror(errno);
+      failed(std::strerror(errno));
     }
   }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& reason() const { return reason_; }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-  std::string reason_;
 };
 
 TEST(RealFaultTest, AFullDiskLeavesTheOldFilesIntact) {

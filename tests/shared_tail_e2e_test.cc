@@ -1,0 +1,152 @@
+// quarvel on a file system whose files may share blocks (btrfs, on an image
+// the test makes and mounts on a loop device): where the tail keeps its
+// place in a block, the new CAM file shares the old file's blocks instead of
+// a copy of them, and is byte for byte what a copy would have made. That
+// needs root, loop devices and btrfs-progs; elsewhere the test is skipped.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/by_name.h"
+#include "tests/e2e_support.h"
+#include "tests/mount_point.h"
+
+namespace {
+
+const std::string kQuarvel = QUARVEL_EXE;
+
+// `tool` in the usual folders for programs, or empty.
+std::string findTool(const std::string& tool) {
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  path += ":/usr/sbin:/sbin:/usr/bin:/bin";
+  std::stringstream folders(path);
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    std::string candidate = folder + "/" + tool;
+    if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// Runs `exe` with `args`, its output into `out` (a file), and returns its status.
+int runTool(const std::string& exe, const std::vector<std::string>& args,
+            const std::string& out = "") {
+  SpawnOptions o;
+  o.dir = "/";  // every path given is a full one
+  o.out = out;
+  return waitFor(spawn(exe, args, o));
+}
+
+// A btrfs image of the scratch folder, mounted on `folder` of it while it
+// lives; reason() says why not where it cannot be.
+class BtrfsImage : public MountPoint {
+ public:
+  BtrfsImage(const Scratch& s, const std::string& folder) : MountPoint(s.path(folder)) {
+    std::string why = make(s, folder);
+    if (why.empty()) {
+      succeeded();
+    } else {
+      failed(why);
+    }
+  }
+
+ private:
+  // Makes the image and mounts it: "" once mounted, else why not.
+  std::string make(const Scratch& s, const std::string& folder) {
+    if (::geteuid() != 0) return "mounting an image on a loop device needs root";
+    if (::access("/dev/loop-control", F_OK) != 0) return "there are no loop devices here";
+    std::string mkfs = findTool("mkfs.btrfs"), mount = findTool("mount");
+    if (mkfs.empty() || findTool("btrfs").empty() || mount.empty()) {
+      return "btrfs-progs (mkfs.btrfs, btrfs) or mount is not installed";
+    }
+    s.makeFolder(folder);
+    std::string image = s.path(folder + ".img");
+    s.write(folder + ".img", "");
+    if (::truncate(image.c_str(), 512 << 20) != 0 || runTool(mkfs, {"-q", image}) != 0) {
+      return "mkfs.btrfs could not make an image";
+    }
+    if (runTool(mount, {"-o", "loop", image, path()}) != 0) {
+      return "the image could not be mounted on a loop device";
+    }
+    return "";
+  }
+};
+
+// The bytes of `path` that no other file shares, as `btrfs filesystem du`
+// counts them; -1 when it cannot tell.
+long long exclusiveBytes(const Scratch& s, const std::string& path) {
+  ::sync();
+  std::string listing = s.path("du.txt");
+  if (runTool(findTool("btrfs"), {"filesystem", "du", "--raw", path}, listing) != 0) return -1;
+  std::stringstream lines(s.read("du.txt"));
+  std::string header, total, exclusive;
+  std::getline(lines, header);
+  lines >> total >> exclusive;
+  try {
+    return std::stoll(exclusive);
+  } catch (...) {
+    return -1;
+  }
+}
+
+// A CAM file of `count` cameras (fields 0) and a tail of `tail` bytes that
+// tells its blocks apart.
+std::string camFile(int count, std::size_t tail) {
+  std::string bytes = le32({count});
+  bytes.resize(4 + 36 * static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < tail; ++i) bytes += static_cast<char>(i * 7 + i / 4093);
+  return bytes;
+}
+
+struct SharedTailCase {
+  std::string name;
+  int oldCount;  // the new file has 2 cameras
+  bool shared;   // its tail shares the old file's blocks
+};
+
+// The tail moves by whole blocks where the camera block loses 1024 cameras:
+// 36 * 1024 bytes are 9 blocks of 4096.
+const SharedTailCase kSharedTailCases[] = {
+    {"same_camera_count", 2, true},
+    {"camera_block_shorter_by_whole_blocks", 1026, true},
+    {"camera_block_of_another_size", 3, false},
+};
+
+class SharedTailTest : public ::testing::TestWithParam<SharedTailCase> {};
+
+TEST_P(SharedTailTest, TheTailSharesTheOldBlocksWhereItKeepsItsPlaceInABlock) {
+  const SharedTailCase& c = GetParam();
+  Scratch s;
+  BtrfsImage disk(s, "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "no btrfs image to test on: " << disk.reason();
+
+  constexpr std::size_t kTail = 32 << 20;
+  const std::string old = camFile(c.oldCount, kTail);
+  s.write("disk/t.cam", old);
+  s.write("disk/t.ca_", camCount("2") + camBlock(1) + camBlock(2));
+  RunResult r = s.run(kQuarvel, {"disk/t.ca_"});
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  const std::string tail = old.substr(4 + 36 * static_cast<std::size_t>(c.oldCount));
+  std::string block = le32({2});
+  for (int n = 1; n <= 2; ++n) block += le32(camFields(n));
+  EXPECT_TRUE(s.read("disk/t.cam") == block + tail)
+      << "the new file is not the new block and the old tail";
+  EXPECT_TRUE(s.read("disk/t.cam.bak") == old) << "the backup is not the old file";
+
+  long long exclusive = exclusiveBytes(s, s.path("disk/t.cam"));
+  ASSERT_GE(exclusive, 0) << "btrfs filesystem du gave no figure";
+  if (c.shared) {
+    EXPECT_LE(exclusive, 1 << 20);
+  } else {
+    EXPECT_GE(exclusive, static_cast<long long>(kTail));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, SharedTailTest, ::testing::ValuesIn(kSharedTailCases), ByName());
+
+}  // namespace
