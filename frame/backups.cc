@@ -10,13 +10,14 @@
 namespace frame {
 
 BackupSet::BackupSet(const Folder& folder, std::string name, std::string target,
-                     const Backups& wanted, FileId expected, unsigned mode)
+                     const Backups& wanted, FileId expected, unsigned mode, Warnings* warnings)
     : folder_(folder),
       name_(std::move(name)),
       target_(std::move(target)),
       wanted_{nameOf(wanted.bak), nameOf(wanted.orig)},
       expected_(expected),
-      mode_(mode) {}
+      mode_(mode),
+      warnings_(warnings) {}
 
 BackupSet::~BackupSet() { undo(); }
 
@@ -120,7 +121,7 @@ void BackupSet::place() {
       if (b.replaces) {
         folder_.replace(b.temp, b.name);
         // Still there when both were names of one file.
-        if (int error = folder_.remove(b.temp)) left_.push_back({b, error});
+        if (int error = folder_.remove(b.temp)) left_.push_back({b, error, false});
       } else {
         try {
           folder_.moveToNewName(b.temp, b.name);
@@ -145,23 +146,28 @@ void BackupSet::place() {
   made_.clear();
 }
 
-void BackupSet::finish(Warnings* warnings) noexcept {
+void BackupSet::finish() noexcept {
   for (const Made& b : placed_) kept_.push_back(folder_.pathOf(b.name));
   placed_.clear();
   if (!held_.temp.empty()) {
-    if (int error = folder_.remove(held_.temp)) left_.push_back({held_, error});
+    if (int error = folder_.remove(held_.temp)) left_.push_back({held_, error, false});
     held_ = Made();
   }
-  // The file was written: a clean-up that failed is a warning, which says
-  // what the file left holds.
-  for (const auto& [made, error] : left_) {
-    if (warnings == nullptr) break;
-    TemporaryRole role =
-        made.temp.rfind(".oq-held-", 0) == 0 ? TemporaryRole::kHeldBackup : TemporaryRole::kBackup;
+  tellLeft();
+}
+
+// A clean-up that failed is a warning, which says what the file left holds.
+void BackupSet::tellLeft() noexcept {
+  for (const Left& left : left_) {
+    if (warnings_ == nullptr) break;
+    const std::string file = folder_.pathOf(left.made.temp);
+    TemporaryRole role = left.made.temp.rfind(".oq-held-", 0) == 0 ? TemporaryRole::kHeldBackup
+                                                                   : TemporaryRole::kBackup;
     try {
-      warnings->add(target_, 0,
-                    "cannot remove " + folder_.pathOf(made.temp) + " (" + systemReason(error) +
-                        "), which " + leftoverText(role, name_));
+      warnings_->add(target_, 0,
+                     (left.notPutBack ? "cannot put " + file + " back as " + wanted_.bak
+                                      : "cannot remove " + file) +
+                         " (" + systemReason(left.error) + "), which " + leftoverText(role, name_));
     } catch (...) {
     }
   }
@@ -182,9 +188,13 @@ void BackupSet::undo() noexcept {
       try {
         folder_.replace(held_.temp, it->name);
         held_.temp.clear();
-      } catch (...) {
-        // The held copy stays, under a name that says what it holds.
+      } catch (const Failure& f) {
+        // The held copy stays, under a name that says what it holds, and no
+        // later clean-up may remove it.
         heldIsTheOnlyCopy = true;
+        left_.push_back({held_, f.error() != 0 ? f.error() : EIO, true});
+        forgetTemporary(held_.slot);
+        held_ = Made();
       }
     } else {
       folder_.remove(it->name);
@@ -194,6 +204,7 @@ void BackupSet::undo() noexcept {
   for (Made& b : made_) removeMade(b);
   made_.clear();
   if (!heldIsTheOnlyCopy) removeMade(held_);
+  tellLeft();
 }
 
 }  // namespace frame

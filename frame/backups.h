@@ -52,8 +52,9 @@ class BackupSet {
  public:
   // For the file `name` in `folder`, which must be the file `expected` when
   // the backups are made; `target` is the name the user gave, for messages.
+  // A clean-up that fails is told in `warnings`, when given.
   BackupSet(const Folder& folder, std::string name, std::string target, const Backups& wanted,
-            FileId expected, unsigned mode);
+            FileId expected, unsigned mode, Warnings* warnings = nullptr);
   BackupSet(const BackupSet&) = delete;
   BackupSet& operator=(const BackupSet&) = delete;
   ~BackupSet();
@@ -63,8 +64,10 @@ class BackupSet {
   // prepared -> placed. Throws (back in empty, nothing left) on failure.
   void place();
   // placed -> done; a held .bak that cannot be removed is a warning.
-  void finish(Warnings* warnings) noexcept;
-  // placed or prepared -> undone/empty: every file as it was.
+  void finish() noexcept;
+  // placed or prepared -> undone/empty: every file as it was. Where the
+  // .bak from before cannot be put back, it stays under its held name, and
+  // a warning says so.
   void undo() noexcept;
 
   // The backups placed ("t.scr.bak", "t.scr.orig"), once done.
@@ -79,6 +82,7 @@ class BackupSet {
   };
   bool copyOrLink(const std::string& from, Made& made, bool mustBeExpected, unsigned mode);
   void removeMade(Made& made) noexcept;
+  void tellLeft() noexcept;
   [[noreturn]] void changedMeanwhile() const;
 
   const Folder& folder_;
@@ -87,10 +91,16 @@ class BackupSet {
   Backups wanted_;  // names in folder_
   FileId expected_;
   unsigned mode_;
+  Warnings* warnings_;
   std::vector<Made> made_;  // prepared, in the order they are placed
   Made held_;               // the .bak there before
   std::vector<Made> placed_;
-  std::vector<std::pair<Made, int>> left_;  // not removed in a clean-up, and why
+  struct Left {
+    Made made;
+    int error;
+    bool notPutBack;  // the .bak from before, which could not be put back
+  };
+  std::vector<Left> left_;  // what a clean-up could not remove or put back, and why
   std::vector<std::string> kept_;
 };
 

@@ -184,7 +184,8 @@ SafeOutputFile::SafeOutputFile(std::string target, const Backups& backups, const
     // A backup in the way is refused now; the backups themselves are made
     // at the commit, so that nothing but the new file is there until then.
     checkBackups(target_, backups);
-    backups_ = std::make_unique<BackupSet>(folder_, name_, target_, backups, entry.id, entry.mode);
+    backups_ = std::make_unique<BackupSet>(folder_, name_, target_, backups, entry.id, entry.mode,
+                                           warnings_);
   }
   for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
     std::string candidate = temporaryName(TemporaryRole::kNew, name_);
@@ -321,7 +322,7 @@ void SafeOutputFile::finish(bool replace) {
   committed_ = true;
   forgetTemporary(slot_);
   slot_ = -1;
-  if (backups_) backups_->finish(warnings_);
+  if (backups_) backups_->finish();
   try {
     folder_.sync();
   } catch (const Failure& f) {

@@ -174,14 +174,20 @@ TEST_F(CommitTest, AFolderSwappedDuringTheRunIsNeverWrittenInto) {
       s.makeFolder("other");
       s.write("d/" + p->info, p->infoText);
       s.write("d/" + p->output, p->old);
+      if (p == &kQuarvel) s.write("other/" + p->output, p->old);  // what a swap would offer
       auto swap = [&] {
         ASSERT_EQ(::rename(s.path("d").c_str(), s.path("d.old").c_str()), 0);
         ASSERT_EQ(::symlink("other", s.path("d").c_str()), 0);
       };
       // Before: as the info file is read, after the plan.
-      RunResult r = held ? runRacing(*p, s, FileOperation::kCreate, swap, "d/")
+      RunResult r = held ? runRacing(*p, s, FileOperation::kHoldFolder, swap, "d/")
                          : runRacing(*p, s, FileOperation::kRead, swap, "d/", p->info);
-      EXPECT_EQ(s.entries("other"), std::vector<std::string>{});
+      if (p == &kQuarvel) {
+        EXPECT_EQ(s.entries("other"), std::vector<std::string>{p->output});
+        EXPECT_EQ(s.read("other/" + p->output), p->old);
+      } else {
+        EXPECT_EQ(s.entries("other"), std::vector<std::string>{});
+      }
       if (held) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(s.read("d.old/" + p->output), p->written);
@@ -194,6 +200,26 @@ TEST_F(CommitTest, AFolderSwappedDuringTheRunIsNeverWrittenInto) {
       }
     }
   }
+}
+
+// A new file, and its folder swapped before the commit holds it: the file
+// is not made in the other folder, where no file was planned either.
+TEST_F(CommitTest, ANewFileIsNotMadeInAFolderSwappedForAnother) {
+  Scratch s;
+  s.makeFolder("d");
+  s.makeFolder("other");
+  s.write("d/t.sc_", kOneEntry);
+  RunResult r = runRacing(
+      kOstrel, s, FileOperation::kRead,
+      [&] {
+        ASSERT_EQ(::rename(s.path("d").c_str(), s.path("d.old").c_str()), 0);
+        ASSERT_EQ(::symlink("other", s.path("d").c_str()), 0);
+      },
+      "d/", "t.sc_");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find(kChanged), std::string::npos) << r.err;
+  EXPECT_EQ(s.entries("other"), std::vector<std::string>{});
+  EXPECT_EQ(s.entries("d.old"), std::vector<std::string>{"t.sc_"});
 }
 
 // Another program replaces the file during the run, or moves it away (as
@@ -230,6 +256,91 @@ TEST_F(CommitTest, AFileReplacedOrMovedDuringTheRunIsNotReplaced) {
       EXPECT_FALSE(anyTemporary(s.entries()));
     }
   }
+}
+
+// The file replaced by another program after the backups were made, just
+// before the new file gets its name: the last look before the move finds
+// that the name holds another file, and the backups made are taken back.
+TEST_F(CommitTest, AFileReplacedAfterItsBackupsWereMadeIsNotReplaced) {
+  for (const Program* p : kBoth) {
+    SCOPED_TRACE(p->name);
+    Scratch s;
+    s.write(p->info, p->infoText);
+    s.write(p->output, p->old);
+    s.write(p->output + ".bak", "previous");
+    RunResult r = runRacing(
+        *p, s, FileOperation::kClose,
+        [&] {
+          s.write("by another program", "theirs");
+          ASSERT_EQ(::rename(s.path("by another program").c_str(), s.path(p->output).c_str()), 0);
+        },
+        "", ".oq-new-");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(kChanged), std::string::npos) << r.err;
+    EXPECT_EQ(s.read(p->output), "theirs");
+    EXPECT_EQ(s.read(p->output + ".bak"), "previous");
+    EXPECT_FALSE(s.exists(p->output + ".orig"));
+    EXPECT_FALSE(anyTemporary(s.entries()));
+  }
+}
+
+// A file system without modes (FAT on a memory stick, some FUSE and
+// network mounts) says so when the new file is given the old one's mode:
+// the replace goes on without them. Any other failure still stops it.
+TEST_F(CommitTest, AFileSystemWithoutModesReplacesAllTheSame) {
+  for (int error : {ENOSYS, ENOTSUP, EOPNOTSUPP, EPERM, EIO}) {
+    SCOPED_TRACE(frame::systemReason(error));
+    Scratch s;
+    s.write("t.sc_", kOneEntry);
+    s.write("t.scr", le32({1, 0}));
+    frame::setFaultHook([&](FileOperation o, const std::string&) {
+      return o == FileOperation::kSetMode ? error : 0;
+    });
+    RunResult r = runInProcess(ostrel::tool(), {"t.sc_"}, s);
+    frame::setFaultHook(nullptr);
+    if (error == EIO) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(s.read("t.scr"), le32({1, 0}));
+    } else {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
+      EXPECT_EQ(s.read("t.scr.bak"), le32({1, 0}));
+    }
+  }
+}
+
+// Two failures in one commit: the replace fails, and so does putting the
+// .bak from before back. The .bak from before is then kept under its held
+// name, never removed: it is the only copy.
+TEST_F(CommitTest, TheBakFromBeforeIsNeverLostWhenItCannotBePutBack) {
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  s.write("t.scr", le32({1, 0}));
+  s.write("t.scr.bak", "previous");
+  int bakMoves = 0;
+  frame::setFaultHook([&](FileOperation o, const std::string& path) {
+    if (o != FileOperation::kReplace) return 0;
+    if (path == s.path("t.scr")) return EIO;
+    // The first move to .bak places the new backup; the second puts the
+    // one from before back.
+    return path == s.path("t.scr.bak") && ++bakMoves == 2 ? EIO : 0;
+  });
+  RunResult r = runInProcess(ostrel::tool(), {"t.sc_"}, s);
+  frame::setFaultHook(nullptr);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(s.read("t.scr"), le32({1, 0}));
+  EXPECT_EQ(bakMoves, 2);
+  std::string kept;
+  for (const std::string& e : s.entries()) {
+    if (s.read(e) == "previous") kept = e;
+  }
+  ASSERT_EQ(kept.rfind(".oq-held-", 0), 0u) << "the .bak from before is in no file";
+  EXPECT_NE(r.err.find("t.scr: warning: cannot put " + s.path(kept) + " back as t.scr.bak (" +
+                       frame::systemReason(EIO) +
+                       "), which holds the t.scr.bak before the last "
+                       "build, its only copy"),
+            std::string::npos)
+      << r.err;
 }
 
 // -o names a file that did not exist when the run began, and another

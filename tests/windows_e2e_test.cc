@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "frame/diagnostic.h"
+#include "frame/fault_injection.h"
 #include "frame/windows_text.h"
+#include "ostrel/ostrel_tool.h"
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
@@ -362,6 +364,32 @@ TEST(WindowsTest, ANameInAFolderThatDoesNotExistIsSimplyNotFound) {
     EXPECT_NE(r.out.find("I can't find '" + name + "' file !!!"), std::string::npos) << r.out;
   }
   EXPECT_EQ(s.entries(), std::vector<std::string>{"t.sc_"});
+}
+
+// The folder of a replace is held for the commit: while the new file is
+// written, another program can neither move nor delete the folder, so it
+// cannot be swapped for another one under the run.
+TEST(WindowsTest, TheFolderOfAReplaceCannotBeMovedDuringTheRun) {
+  Scratch s;
+  s.makeFolder("d");
+  s.write("d/t.sc_", kOneEntry);
+  s.write("d/t.scr", le32({1, 0}));
+  bool tried = false;
+  BOOL moved = TRUE;
+  frame::setFaultHook([&](frame::FileOperation op, const std::string&) {
+    if (op == frame::FileOperation::kCreate && !tried) {
+      tried = true;
+      moved = MoveFileW(frame::toWide(s.path("d")).c_str(), frame::toWide(s.path("d.old")).c_str());
+    }
+    return 0;
+  });
+  RunResult r = runInProcess(ostrel::tool(), {"d/t.sc_"}, s);
+  frame::setFaultHook(nullptr);
+  ASSERT_TRUE(tried);
+  EXPECT_FALSE(moved) << "the folder was moved while the run held it";
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s.read("d/t.scr"), kOneEntryScr);
+  EXPECT_EQ(s.read("d/t.scr.bak"), le32({1, 0}));
 }
 
 }  // namespace
