@@ -1,0 +1,196 @@
+// What reaches the disk, seen from the system calls of a real run (strace):
+// a file that replaces another, or is made new, is flushed (fsync) after
+// its last byte is written and before it takes its name; and its folder is
+// flushed after, so that the new name itself survives a power cut. A run
+// that skipped either would leave, after a crash, an empty file or the old
+// name where the user was told the new file is.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/by_name.h"
+#include "tests/e2e_support.h"
+#include "tests/info_text.h"
+
+namespace {
+
+// The full path of `program` on PATH, or "" when it is not there.
+std::string onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// One system call of the trace, as `strace -y` prints it.
+struct Call {
+  std::string name;                // "fsync"
+  std::vector<std::string> fds;    // the paths of its descriptor arguments, in order
+  std::vector<std::string> names;  // its string arguments, in order
+};
+
+// "1234 linkat(3</d/#12>(deleted), "", AT_FDCWD</d>, "t.scr", AT_EMPTY_PATH) = 0"
+Call parse(const std::string& line) {
+  Call call;
+  // The process id first, padded with spaces to a width of its own.
+  std::size_t begin = line.find_first_not_of(' ', line.find(' '));
+  std::size_t open = line.find('(', begin);
+  if (begin == std::string::npos || open == std::string::npos) return call;
+  call.name = line.substr(begin, open - begin);
+  std::size_t end = line.rfind(") = ");
+  for (std::size_t i = open + 1; i < end && end != std::string::npos; ++i) {
+    if (line[i] == '"') {
+      std::size_t close = line.find('"', i + 1);
+      call.names.push_back(line.substr(i + 1, close - i - 1));
+      i = close;
+    } else if (line[i] == '<') {
+      std::size_t close = line.find('>', i + 1);
+      call.fds.push_back(line.substr(i + 1, close - i - 1));
+      i = close;
+    }
+  }
+  return call;
+}
+
+bool isNaming(const std::string& name) {
+  return name == "rename" || name == "renameat" || name == "renameat2" || name == "link" ||
+         name == "linkat";
+}
+
+bool isFlush(const std::string& name) { return name == "fsync" || name == "fdatasync"; }
+
+// The descriptor a call writes file data through, or "" for none.
+std::string writtenThrough(const Call& call) {
+  if (call.name == "copy_file_range" && call.fds.size() >= 2) return call.fds[1];
+  if ((call.name == "write" || call.name == "pwrite64" || call.name == "writev") &&
+      !call.fds.empty()) {
+    return call.fds[0];
+  }
+  return "";
+}
+
+struct FlushCase {
+  const char* name;
+  const char* program;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> args;
+  std::string target;  // the file the run puts in place
+};
+
+class DiskFlush : public testing::TestWithParam<FlushCase> {};
+
+TEST_P(DiskFlush, TheFileBeforeItsNameAndTheFolderAfter) {
+  const FlushCase& c = GetParam();
+  std::string strace = onPath("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  Scratch s;
+  std::string log = s.path("trace.log");  // a name no look-up of the run takes for its own
+  // strace needs ptrace, which some containers forbid.
+  SpawnOptions probe;
+  probe.dir = s.path("");
+  if (waitFor(spawn(strace, {"-o", "/dev/null", "true"}, probe)) != 0) {
+    GTEST_SKIP() << "strace cannot trace a program here";
+  }
+  for (const auto& [name, bytes] : c.files) s.write(name, bytes);
+  std::vector<std::string> args{"-f",
+                                "-y",
+                                "-o",
+                                log,
+                                "-e",
+                                "trace=openat,write,pwrite64,writev,copy_file_range,fsync,"
+                                "fdatasync,rename,renameat,renameat2,link,linkat",
+                                std::string(c.program) == "ostrel" ? OSTREL_EXE : QUARVEL_EXE};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  SpawnOptions o;
+  o.dir = s.path("");
+  ASSERT_EQ(waitFor(spawn(strace, args, o)), 0);
+  std::ifstream in(log);
+  std::vector<Call> calls;
+  for (std::string line; std::getline(in, line);) calls.push_back(parse(line));
+  std::string folder = s.path("");
+  folder.pop_back();  // as -y shows a folder: without its last '/'
+
+  // The call that gives the new file its name.
+  std::size_t commit = 0;
+  while (commit < calls.size() && !(isNaming(calls[commit].name) && !calls[commit].names.empty() &&
+                                    calls[commit].names.back() == c.target)) {
+    ++commit;
+  }
+  ASSERT_LT(commit, calls.size()) << "the file was never named " << c.target;
+  // Back through the names it had before, to the descriptor it was written
+  // through: a file made without a name, or under a temporary name.
+  std::string source, through;
+  for (std::size_t i = commit + 1; i-- > 0;) {
+    const Call& call = calls[i];
+    if (i == commit ||
+        (isNaming(call.name) && !call.names.empty() && call.names.back() == source)) {
+      bool fromDescriptor = call.name == "linkat" && call.names.size() == 2 &&
+                            call.names[0].empty() && !call.fds.empty();
+      if (fromDescriptor) {
+        through = call.fds[0];
+        break;
+      }
+      source = call.names.front();
+      through = folder + "/" + source;
+    }
+  }
+  std::size_t lastWrite = calls.size();
+  for (std::size_t i = 0; i < commit; ++i) {
+    if (writtenThrough(calls[i]) == through) lastWrite = i;
+  }
+  ASSERT_LT(lastWrite, commit) << "no write to " << through << " was seen";
+  bool fileFlushed = false;
+  for (std::size_t i = lastWrite + 1; i < commit; ++i) {
+    if (isFlush(calls[i].name) && !calls[i].fds.empty() && calls[i].fds[0] == through) {
+      fileFlushed = true;
+    }
+  }
+  EXPECT_TRUE(fileFlushed) << "the new file is not flushed between its last write and its name";
+  bool folderFlushed = false;
+  for (std::size_t i = commit + 1; i < calls.size(); ++i) {
+    if (isFlush(calls[i].name) && !calls[i].fds.empty() && calls[i].fds[0] == folder) {
+      folderFlushed = true;
+    }
+  }
+  EXPECT_TRUE(folderFlushed) << "its folder is not flushed after the new name";
+}
+
+const std::string kCamInfo = camCount("2") + camBlock(1) + camBlock(2);
+const std::string kOldCam = le32(join({{1}, camFields(1)})) + "the tail, kept";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DiskFlush,
+    testing::Values(
+        FlushCase{"a_build_over_an_old_file",
+                  "ostrel",
+                  {{"t.sc_", kOneEntry}, {"t.scr", "old"}},
+                  {"t.sc_"},
+                  "t.scr"},
+        FlushCase{"a_new_build", "ostrel", {{"t.sc_", kOneEntry}}, {"t.sc_"}, "t.scr"},
+        FlushCase{"a_build_without_backups",
+                  "ostrel",
+                  {{"t.sc_", kOneEntry}, {"t.scr", "old"}},
+                  {"--no-backup", "t.sc_"},
+                  "t.scr"},
+        FlushCase{"a_rewrite_that_keeps_a_tail",
+                  "quarvel",
+                  {{"t.ca_", kCamInfo}, {"t.cam", kOldCam}},
+                  {"t.ca_"},
+                  "t.cam"},
+        FlushCase{
+            "a_decode_into_a_new_file", "ostrel", {{"t.scr", kOneEntryScr}}, {"t.scr"}, "t.sc_"},
+        FlushCase{"a_decode_over_the_file_of_o",
+                  "quarvel",
+                  {{"t.cam", kOldCam}, {"mine.ca_", "old text"}},
+                  {"--decode", "-o", "mine.ca_", "t.cam"},
+                  "mine.ca_"}),
+    ByName());
+
+}  // namespace
