@@ -87,7 +87,7 @@ void refuseForeignLink(const std::string& path, const std::string& link, uid_t o
 
 std::string followLinks(const std::string& path) {
   std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
+  for (int hops = 0; hops <= 40; ++hops) {  // 40 links, and the file they lead to
     struct stat st;
     int error = seam(errorIf(::lstat(current.c_str(), &st) != 0), FileOperation::kLookUp, current);
     if (error != 0) {

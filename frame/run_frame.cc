@@ -272,8 +272,22 @@ std::vector<Input> Run::inputs(const Command& command, const std::vector<std::st
     }
     std::string folder = name;
     if (folder.back() != '/' && !endsWith(folder, "\\") && !endsWith(folder, ":")) folder += '/';
+    int error = 0;
+    std::optional<std::vector<std::string>> entries = listFolder(folder, &error);
+    if (!entries) {
+      // A listing cut short is no listing: the files it left out would be
+      // left out of the run without a word.
+      list.push_back(
+          {name,
+           Failure::withError(name,
+                              "is a folder that cannot be listed (" + systemReason(error) +
+                                  "), so its info files cannot be told: name them",
+                              error),
+           ""});
+      continue;
+    }
     std::vector<std::string> infos;
-    for (const std::string& entry : listFolder(folder).value_or(std::vector<std::string>{})) {
+    for (const std::string& entry : *entries) {
       // Names that end in the extension: not the backups of an info file
       // (t7.sc_.bak), which would build the track again from old text.
       if (endsWith(lowerAscii(entry), own.info.extension.text) &&

@@ -5,29 +5,14 @@
 // that skipped either would leave, after a crash, an empty file or the old
 // name where the user was told the new file is.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
 
 namespace {
-
-// The full path of `program` on PATH, or "" when it is not there.
-std::string onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
 
 // One system call of the trace, as `strace -y` prints it.
 struct Call {
@@ -88,16 +73,11 @@ class DiskFlush : public testing::TestWithParam<FlushCase> {};
 
 TEST_P(DiskFlush, TheFileBeforeItsNameAndTheFolderAfter) {
   const FlushCase& c = GetParam();
-  std::string strace = onPath("strace");
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  std::string why;
+  std::string strace = usableStrace(why);
+  if (strace.empty()) GTEST_SKIP() << why;
   Scratch s;
   std::string log = s.path("trace.log");  // a name no look-up of the run takes for its own
-  // strace needs ptrace, which some containers forbid.
-  SpawnOptions probe;
-  probe.dir = s.path("");
-  if (waitFor(spawn(strace, {"-o", "/dev/null", "true"}, probe)) != 0) {
-    GTEST_SKIP() << "strace cannot trace a program here";
-  }
   for (const auto& [name, bytes] : c.files) s.write(name, bytes);
   std::vector<std::string> args{"-f",
                                 "-y",

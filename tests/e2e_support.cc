@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -114,7 +115,7 @@ std::vector<std::string> Scratch::entries(const std::string& folder) const {
 }
 
 unsigned Scratch::mode(const std::string& name) const {
-  return static_cast<unsigned>(fs::status(u8(path(name))).permissions()) & 0777u;
+  return static_cast<unsigned>(fs::status(u8(path(name))).permissions()) & 07777u;
 }
 
 RunResult Scratch::run(const std::string& exe, const std::vector<std::string>& args,
@@ -261,6 +262,27 @@ int waitFor(int pid) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string usableStrace(std::string& why) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "");
+  std::string strace;
+  for (std::string folder; strace.empty() && std::getline(folders, folder, ':');) {
+    std::string candidate = (folder.empty() ? "." : folder) + "/strace";
+    if (access(candidate.c_str(), X_OK) == 0) strace = candidate;
+  }
+  if (strace.empty()) {
+    why = "strace is not installed";
+    return "";
+  }
+  SpawnOptions o;
+  o.dir = "/";
+  if (waitFor(spawn(strace, {"-o", "/dev/null", "/bin/true"}, o)) != 0) {
+    why = "strace cannot trace a program here";
+    return "";
+  }
+  return strace;
 }
 #endif
 

@@ -44,7 +44,7 @@ class Scratch {
   void makeFolder(const std::string& name) const;
   // The sorted names in `folder` (the scratch folder itself by default).
   std::vector<std::string> entries(const std::string& folder = "") const;
-  // The permission bits of `name` (POSIX).
+  // The permission bits of `name`, setuid, setgid and sticky included (POSIX).
   unsigned mode(const std::string& name) const;
 
   // A file of the source tree, by its path from the top.
@@ -87,6 +87,10 @@ int spawn(const std::string& exe, const std::vector<std::string>& args, const Sp
 
 // Waits for process `pid`: its exit status, or 128 + the signal that ended it.
 int waitFor(int pid);
+
+// The full path of strace when it is installed and may trace a program
+// here (some containers forbid ptrace); else "", and `why` says why not.
+std::string usableStrace(std::string& why);
 #endif
 
 // The closing report of a successful run.
