@@ -163,7 +163,14 @@ SafeOutputFile::SafeOutputFile(std::string target, const Backups& backups, const
     }
     throw Failure(target_, f.where().message);
   }
-  Entry entry = folder_.entry(name_);
+  Entry entry;
+  try {
+    entry = folder_.entry(name_);
+  } catch (const Failure& f) {
+    // A folder that may be listed but not searched: the folder is the cause.
+    if (f.error() == EACCES) cannotCreateIn(file_, target_, EACCES);
+    throw;
+  }
   const bool exists = entry.kind != PathKind::kMissing;
   if (seen.known) {
     // The plan looked at the target before; the run may replace only that.
@@ -209,7 +216,10 @@ SafeOutputFile::SafeOutputFile(std::string target, const Backups& backups, const
   }
   if (temp_.empty()) throw Failure(target_, "cannot create a temporary file beside it");
   try {
-    if (exists) asTarget([&] { out_.setMode(entry.mode); });
+    if (exists) {
+      mode_ = entry.mode;
+      asTarget([&] { out_.setMode(entry.mode); });
+    }
   } catch (...) {
     discard();  // no destructor runs for an object that was never made
     throw;
@@ -281,6 +291,9 @@ void SafeOutputFile::nameNewFile() {
 }
 
 void SafeOutputFile::finish(bool replace) {
+  // Again after the last write, which took setuid and setgid away (a write
+  // by anyone but root does).
+  if (mode_ && (*mode_ & 06000) != 0) asTarget([&] { out_.setMode(*mode_); });
   asTarget([&] { out_.sync(); });
   try {
     if (backups_) backups_->prepare();

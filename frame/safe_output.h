@@ -46,6 +46,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,7 +121,8 @@ class SafeOutputFile {
   Warnings* warnings_;
   std::string temp_;  // the new file's name in folder_
   File out_;
-  int slot_ = -1;  // in the signal registry, once named
+  std::optional<unsigned> mode_;  // the mode of the file replaced, given to the new one
+  int slot_ = -1;                 // in the signal registry, once named
   bool committed_ = false;
   std::unique_ptr<BackupSet> backups_;
 };

@@ -132,8 +132,8 @@ TEST(FileKinds, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsOne) {
   }
 }
 
-// A file where a folder should be: the create says that the path is no
-// folder, naming the file asked for.
+// A file where a folder should be: the create says that it is no folder,
+// naming it.
 TEST(FileKinds, APathThroughAFileIsSaidToBeOne) {
   const Program& p = kPrograms[0];
   Scratch s;
@@ -142,7 +142,7 @@ TEST(FileKinds, APathThroughAFileIsSaidToBeOne) {
   RunResult r = s.run(p.exe, {"--decode", "-o", "afile/x.sc_", p.binary});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "ostrel:afile/x.sc_: error: cannot create: not a directory\n"
+            "ostrel:afile/: error: cannot create x.sc_ in this folder: not a directory\n"
             "ostrel: note: nothing was written; the files are as they were\n");
   EXPECT_EQ(s.read("afile"), "a file, not a folder");
 }

@@ -69,7 +69,9 @@ RunResult runAsNobody(const Scratch& s, const std::string& exe,
                              std::filesystem::copy_options::overwrite_existing);
   ::chmod(bin.c_str(), 0755);
   ::chmod(copy.c_str(), 0755);
-  std::string err = s.path("") + "../" + "nobody.err";
+  std::string folder = s.path("");
+  folder.pop_back();
+  std::string err = folder + ".nobody.err";  // beside the folder: one for each test run at once
   SpawnOptions o;
   o.dir = s.path("");
   o.err = err;
@@ -121,6 +123,64 @@ TEST(OutputPathTest, AFolderThatMayNotBeWrittenIsNamedToAUserWhoIsNotRoot) {
           linked ? std::vector<std::string>{p.output} : std::vector<std::string>{p.info, p.output};
       EXPECT_EQ(s.entries("ro"), left);
       EXPECT_TRUE(s.read("ro/" + p.output) == p.old);
+    }
+  }
+}
+
+// A folder that may be listed but not searched (mode 0644): the folder is
+// named as the cause, not the file in it, which cannot even be looked at.
+// The file written straight into it, and through a link that leads there.
+TEST(OutputPathTest, AFolderThatMayNotBeSearchedIsNamedToAUserWhoIsNotRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as nobody";
+  const Program& p = kPrograms[0];
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;  // in the folder
+  };
+  for (const Case& c : std::vector<Case>{{{"--decode", "-o", "locked/x.sc_", "t.scr"}, "x.sc_"},
+                                         {{p.info}, "t.scr"},
+                                         {{"--check", p.info}, "t.scr"}}) {
+    SCOPED_TRACE(c.args.front());
+    Scratch s;
+    ASSERT_EQ(::chmod(s.path("").c_str(), 0777), 0);
+    s.makeFolder("locked");
+    s.write(p.info, p.infoText);
+    if (c.file == "x.sc_") {
+      s.write("t.scr", kOneEntryScr);
+    } else {
+      ASSERT_EQ(::symlink("locked/t.scr", s.path("t.scr").c_str()), 0);
+    }
+    ASSERT_EQ(::chmod(s.path("locked").c_str(), 0644), 0);
+    RunResult r = runAsNobody(s, p.exe, c.args);
+    if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
+    ASSERT_EQ(::chmod(s.path("locked").c_str(), 0755), 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(withoutNotes(r.err), "ostrel:locked/: error: cannot create " + c.file +
+                                       " in this folder: permission denied\n");
+    EXPECT_TRUE(s.entries("locked").empty());
+  }
+}
+
+// Setuid and setgid are taken away by any write from a user who is not
+// root: the new file gets them back before it takes its name.
+TEST(OutputPathTest, TheModeOfTheFileReplacedIsKeptForAUserWhoIsNotRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as nobody";
+  for (const Program& p : kPrograms) {
+    for (unsigned mode : {06755u, 04750u, 02775u, 01755u, 0640u}) {
+      SCOPED_TRACE(std::string(p.name) + " " + std::to_string(mode));
+      Scratch s;
+      ASSERT_EQ(::chmod(s.path("").c_str(), 0777), 0);
+      s.write(p.info, p.infoText);
+      s.write(p.output, p.old);
+      for (const std::string& name : {p.info, p.output}) {
+        ASSERT_EQ(::chown(s.path(name).c_str(), 65534, 65534), 0);
+      }
+      ASSERT_EQ(::chmod(s.path(p.output).c_str(), mode), 0);
+      RunResult r = runAsNobody(s, p.exe, {p.info});
+      if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_FALSE(s.read(p.output) == p.old);
+      EXPECT_EQ(s.mode(p.output), mode);
     }
   }
 }
