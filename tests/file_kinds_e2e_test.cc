@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "frame/os_file.h"
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"
 #include "tests/e2e_support.h"
@@ -54,24 +55,33 @@ TEST(FileKinds, TheModeOfTheFileReplacedIsKept) {
 }
 
 // Read-only is what its owner may do: the bits of the group and of others
-// do not make a file writable, nor does being root.
+// do not make a file writable, nor does being root. A build, a check and a
+// decode over the file of -o alike.
 TEST(FileKinds, AFileItsOwnerMayNotWriteIsNotReplaced) {
   for (const Program& p : kPrograms) {
     for (unsigned mode : {0444u, 0464u, 0466u, 0422u, 0400u}) {
-      SCOPED_TRACE(std::string(p.name) + " " + std::to_string(mode));
-      Scratch s;
-      s.write(p.info, p.infoText);
-      s.write(p.binary, p.old);
-      chmodIn(s, p.binary, mode);
-      RunResult r = s.run(p.exe, {p.info});
-      EXPECT_EQ(r.status, 1);
-      EXPECT_NE(withoutNotes(r.err).find(std::string(p.name) + ":" + p.binary +
-                                         ": error: is read-only, so it is not replaced"),
-                std::string::npos)
-          << r.err;
-      EXPECT_TRUE(s.read(p.binary) == p.old);
-      EXPECT_EQ(s.mode(p.binary), mode);
-      EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary}));
+      const std::string decoded = "mine" + p.info.substr(1);
+      for (const std::vector<std::string>& args :
+           {std::vector<std::string>{p.info}, std::vector<std::string>{"--check", p.info},
+            std::vector<std::string>{"--decode", "-o", decoded, p.binary}}) {
+        SCOPED_TRACE(std::string(p.name) + " " + args.front() + " " + std::to_string(mode));
+        Scratch s;
+        s.write(p.info, p.infoText);
+        s.write(p.binary, p.old);
+        s.write(decoded, "my own text");
+        const std::string target = args.front() == "--decode" ? decoded : p.binary;
+        chmodIn(s, target, mode);
+        RunResult r = s.run(p.exe, args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(withoutNotes(r.err).find(std::string(p.name) + ":" + target +
+                                           ": error: is read-only, so it is not replaced"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_TRUE(s.read(p.binary) == p.old);
+        EXPECT_EQ(s.read(decoded), "my own text");
+        EXPECT_EQ(s.mode(target), mode);
+        EXPECT_EQ(s.entries(), (std::vector<std::string>{decoded, p.info, p.binary}));
+      }
     }
   }
 }
@@ -232,6 +242,26 @@ TEST(FileKinds, ARunLeavesNoDescriptorOpen) {
     runInProcess(c.tool, c.args, s);  // again, over what the first run made
     EXPECT_EQ(openDescriptors(), before);
   }
+}
+
+// The file layer's own part of that: a file moved over another closes the
+// other.
+TEST(FileKinds, AFileMovedOverAnOpenOneClosesIt) {
+  if (openDescriptors().empty()) GTEST_SKIP() << "/proc/self/fd cannot be listed";
+  Scratch s;
+  s.write("a", "a");
+  s.write("b", "b");
+  std::vector<std::string> before = openDescriptors();
+  {
+    frame::File a = frame::File::openForReading(s.path("a"));
+    frame::File b = frame::File::openForReading(s.path("b"));
+    a = std::move(b);
+    EXPECT_EQ(openDescriptors().size(), before.size() + 1);
+    char c = 0;
+    EXPECT_EQ(a.read(&c, 1), 1u);
+    EXPECT_EQ(c, 'b');
+  }
+  EXPECT_EQ(openDescriptors(), before);
 }
 
 }  // namespace
