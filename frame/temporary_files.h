@@ -1,7 +1,7 @@
 // The temporary files of a run, removed when a signal ends it.
 //
 // A new file is made so that it goes with the process however the process
-// ends (File::createTemporary: on Linux it has no name until it is
+// ends (Folder::createTemporary: on Linux it has no name until it is
 // complete, on Windows it is deleted when closed), and is given a name only
 // for the moment of its replace. A run killed by SIGINT (Ctrl-C), SIGTERM
 // or SIGHUP (a closed terminal), or on Windows by Ctrl-C, Ctrl-Break or a
@@ -9,8 +9,9 @@
 // it ends as the signal would have ended it (the way git's lock files go).
 // A run killed outright (SIGKILL, a power cut) cannot: only in the moment
 // of a replace, or on a file system without unnamed files, may it leave a
-// temporary `.oq-XXXXXXXX.tmp` beside the file it was writing, which may be
-// deleted. A run started with a signal ignored (nohup) keeps ignoring it.
+// temporary beside the file it was writing, named for what it holds
+// (temporary_names.h). A run started with a signal ignored (nohup) keeps
+// ignoring it.
 //
 // The handlers are installed by watchSignals(), before the first new file
 // is made, so that a signal finds them whether or not a temporary has a name
