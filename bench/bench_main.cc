@@ -103,6 +103,7 @@ int runQuietly(const std::vector<std::string>& argv, const fs::path& dir, Sample
     dup2(null, 1);
     dup2(null, 2);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());

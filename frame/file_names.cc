@@ -125,7 +125,12 @@ Listed listMatches(const std::string& folder, const std::string& name, Warnings&
 [[noreturn]] void several(const std::string& path, const std::string& folder,
                           const std::vector<std::string>& matches) {
   std::string list;
-  for (const std::string& m : matches) list += (list.empty() ? "'" : ", '") + folder + m + "'";
+  for (const std::string& m : matches) {
+    list += list.empty() ? "'" : ", '";
+    list += folder;
+    list += m;
+    list += '\'';
+  }
   throw Failure(path,
                 "several files match this name in other letter case (" + list + "); keep only one");
 }

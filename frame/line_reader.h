@@ -76,7 +76,7 @@ class LineReader {
  public:
   static constexpr std::size_t kMaxPiece = 79;
   // The bytes read from the source at a time (fewer where it delivers fewer).
-  static constexpr std::size_t kBlockSize = 32 * 1024;
+  static constexpr std::size_t kBlockSize = std::size_t{32} * 1024;
 
   // Reads `source`; `name` is the file name used in diagnostics.
   LineReader(std::unique_ptr<ByteSource> source, std::string name);

@@ -106,7 +106,7 @@ std::string followLinks(const std::string& path) {
     std::string target(buffer.data(), static_cast<std::size_t>(n));
     if (target.empty() || target[0] != '/') {
       std::size_t slash = current.find_last_of('/');
-      target = (slash == std::string::npos ? "" : current.substr(0, slash + 1)) + target;
+      if (slash != std::string::npos) target.insert(0, current, 0, slash + 1);
     }
     current = target;
   }

@@ -212,6 +212,7 @@ class Run {
   void printKept(const RunPlan& plan, const std::vector<std::string>& kept) {
     if (kept.empty()) return;
     std::vector<std::string> names;
+    names.reserve(kept.size());
     for (const std::string& k : kept) names.push_back(nameOf(k));
     printNote(plan.names.written,
               "the old " + nameOf(plan.names.written) + " is kept as " + listText(names));

@@ -72,14 +72,12 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
       CameraRecord record;
       for (std::size_t f = 0; f < record.field.size(); ++f) {
         std::string what = "field " + std::to_string(f + 1) + " of camera " + camera;
+        std::string lost = what;
+        lost += " is read here, so this block is lost: is a line of camera ";
+        lost += camera;
+        lost += " missing?";
         record.field[f] =
-            layout
-                .valueNotOpening(kFieldColumn, what, kCameraKeyword, kNumberColumn,
-                                 what +
-                                     " is read here, so this block is lost: is a line of "
-                                     "camera " +
-                                     camera + " missing?")
-                .value;
+            layout.valueNotOpening(kFieldColumn, what, kCameraKeyword, kNumberColumn, lost).value;
       }
       info.table[place] = record;
     }

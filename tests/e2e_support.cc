@@ -300,6 +300,7 @@ RunResult runInProcess(const frame::Tool& tool, const std::vector<std::string>& 
 RunResult runInProcess(const frame::Tool& tool, const std::vector<std::string>& args,
                        const Scratch& in) {
   std::vector<std::string> paths;
-  for (const std::string& a : args) paths.push_back(a.rfind("-", 0) == 0 ? a : in.path(a));
+  paths.reserve(args.size());
+  for (const std::string& a : args) paths.push_back(a.rfind('-', 0) == 0 ? a : in.path(a));
   return runInProcess(tool, paths);
 }

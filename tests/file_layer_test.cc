@@ -41,6 +41,7 @@ bool isTemporary(const std::string& path) { return path.find(".oq-") != std::str
 // The names of `ops`, as the seam tells them, for a failure to show.
 std::vector<std::string> namesOf(const std::vector<FileOperation>& ops) {
   std::vector<std::string> names;
+  names.reserve(ops.size());
   for (FileOperation op : ops) names.push_back(frame::operationName(op));
   return names;
 }
@@ -193,8 +194,9 @@ TEST_F(FileLayerTest, AFileThatChangesWhileItIsReadIsAnError) {
       frame::setFaultHook(nullptr);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.out.find("generated"), std::string::npos);
-      EXPECT_EQ(withoutNotes(r.err),
-                std::string(c.tool == ostrel::tool ? "ostrel:" : "quarvel:") + changing + changed);
+      EXPECT_EQ(withoutNotes(r.err), std::string(c.tool == ostrel::tool ? "ostrel:" : "quarvel:")
+                                         .append(changing)
+                                         .append(changed));
       EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam", "t.scr"}));
     }
   }

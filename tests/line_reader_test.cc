@@ -85,7 +85,8 @@ std::vector<PiecesCase> linesAfterTheFirst() {
       const std::vector<std::string> pieces = piecesOfLine(length, end);
       auto add = [&](const std::string& where, std::size_t before, const std::string& after) {
         PiecesCase c = shortLines(before);
-        c.name = kind + "_" + where;
+        c.name = kind;
+        c.name += "_" + where;
         c.text += line + after;
         c.pieces.insert(c.pieces.end(), pieces.begin(), pieces.end());
         if (!after.empty()) c.pieces.push_back(after);
@@ -244,7 +245,7 @@ TEST(KeywordTest, IsAnExactCaseSensitiveSubstring) {
 TEST(LineReaderTest, FindLineCountsEveryLineOfALongRunOfShortOnes) {
   // Thousands of one-byte lines: the scan counts newlines sixteen at a time
   // in byte-wide counters, which must be summed before they overflow.
-  for (std::size_t lines : {std::size_t{255 * 16}, std::size_t{5001}, std::size_t{70000}}) {
+  for (std::size_t lines : {std::size_t{255} * 16, std::size_t{5001}, std::size_t{70000}}) {
     LineReader reader = LineReader::fromText(std::string(lines, '\n') + "xx KEY\n", "t.sc_");
     Line line;
     ASSERT_TRUE(reader.findLine("KEY", line));
@@ -372,7 +373,7 @@ TEST(TextHygieneTest, RefusesUtf16AndNulBytesAndSkipsAUtf8Mark) {
     EXPECT_EQ(refusalOf("\xFF\xFE", chunk), utf16);
     EXPECT_EQ(refusalOf("\xFE\xFFx", chunk), utf16);
     EXPECT_EQ(refusalOf(std::string("N\0U\0M\0B\0E\0R\0\r\0\n\0", 16), chunk), utf16);
-    EXPECT_EQ(refusalOf(std::string("a\nb\nc\0d\n", 9), chunk), "3: holds NUL bytes: i");
+    EXPECT_EQ(refusalOf(std::string("a\nb\nc\0d\n", 8), chunk), "3: holds NUL bytes: i");
     EXPECT_EQ(refusalOf(std::string("\0", 1), chunk), "1: holds NUL bytes: i");
   }
   LineReader reader = LineReader::fromText(std::string("a\n\0b\n", 5), "t.sc_");

@@ -45,7 +45,7 @@ TEST(RealFaultTest, AFullDiskLeavesTheOldFilesIntact) {
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.reason();
 
   // quarvel: the new file does not fit beside the old one.
-  const std::string cam = camFile(2, 80 * 1024);
+  const std::string cam = camFile(2, std::size_t{80} * 1024);
   s.write("disk/t.cam", cam);
   s.write("disk/t.ca_", camCount("2") + camBlock(1) + camBlock(2));
   RunResult q = s.run(kQuarvel, {"disk/t.ca_"});
@@ -60,7 +60,8 @@ TEST(RealFaultTest, AFullDiskLeavesTheOldFilesIntact) {
   const std::string scr = le32({1, 1, 9, 9, 9, 9});
   s.write("disk/t.scr", scr);
   s.write("disk/t.sc_", scrHeader("2", {"25", "25"}) + scrEntries(50));
-  s.write("disk/filler", std::string(128 * 1024, 'f'));  // cut short where the disk ends
+  s.write("disk/filler",
+          std::string(std::size_t{128} * 1024, 'f'));  // cut short where the disk ends
   RunResult o = s.run(kOstrel, {"disk/t.sc_"});
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("no space left on device"), std::string::npos) << o.err;

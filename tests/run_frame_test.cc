@@ -52,8 +52,9 @@ struct FrameRun {
   int status = -1;
   bool wrote = false;
 
-  FrameRun(std::vector<std::string> args, std::string input, const Writer& writer = nullptr)
-      : in(std::move(input)) {
+  FrameRun(const std::vector<std::string>& args, const std::string& input,
+           const Writer& writer = nullptr)
+      : in(input) {
     Console console{in, out, err, false};
     Tool tool{ostrel::profile(),
               [&](const RunPlan& plan, Warnings& w) -> std::unique_ptr<Conversion> {

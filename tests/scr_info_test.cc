@@ -209,7 +209,7 @@ TEST(ScrWarningTest, AShiftInTheLastEntryAsksForNoOtherCount) {
 TEST(ScrWarningTest, ALongLineIsWarnedAboutBeforeTheErrorItCauses) {
   frame::Warnings warnings;
   std::string text = scrHeader("1", {"1"}) + "entry " + std::string(90, 'x') + "\r\n" +
-                     scrEntry(1, 2, 3, 4).substr(9, 36 * 3);
+                     scrEntry(1, 2, 3, 4).substr(9, std::size_t{36} * 3);
   EXPECT_THROW(parse(text, &warnings), frame::Failure);
   ASSERT_EQ(warnings.list().size(), 1u);
   EXPECT_EQ(warnings.list()[0].line, 5);
