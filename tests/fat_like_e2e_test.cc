@@ -1,0 +1,325 @@
+// The programs on a file system like FAT on Linux (a memory stick): no
+// modes to set, no hard links, no symbolic links, no files without a name.
+// A FUSE pass-through in Python (tests/fat_like_fs.py) gives one on a folder
+// of the scratch folder. Each run there must write its file byte for byte,
+// keep the backups as copies, leave no temporary and exit 0, whether a mode
+// is refused as a FUSE driver refuses it (ENOSYS) or as the kernel's own FAT
+// driver does (EPERM).
+//
+// Skipped, with the reason, where FUSE cannot be had: not root, no
+// /dev/fuse, no fusermount, no python3 with fusepy, or a mount that fails.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "tests/by_name.h"
+#include "tests/e2e_support.h"
+#include "tests/info_text.h"
+
+namespace {
+
+const std::string kOstrel = OSTREL_EXE;
+const std::string kQuarvel = QUARVEL_EXE;
+const std::string kFileSystem = std::string(SOURCE_DIR) + "/tests/fat_like_fs.py";
+
+// The first of `names` that can be run, from PATH or the usual folders;
+// empty if none can.
+std::string findProgram(const std::vector<std::string>& names) {
+  std::vector<std::string> folders;
+  if (const char* path = std::getenv("PATH")) {
+    std::stringstream list(path);
+    for (std::string folder; std::getline(list, folder, ':');) {
+      if (!folder.empty()) folders.push_back(folder);
+    }
+  }
+  for (const char* usual : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) folders.push_back(usual);
+  for (const std::string& name : names) {
+    for (const std::string& folder : folders) {
+      const std::string candidate = folder + "/" + name;
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+  }
+  return "";
+}
+
+// The FAT-like file system of `backing` mounted on `mountPoint` (folders of
+// `s`) while it lives; why() says why not, when it could not be.
+class FatLikeMount {
+ public:
+  FatLikeMount(const Scratch& s, const std::string& backing, const std::string& mountPoint,
+               const std::string& chmodError)
+      : s_(s), mountPoint_(s.path(mountPoint)) {
+    if (::geteuid() != 0) {
+      why_ = "mounting a FUSE file system needs root here";
+      return;
+    }
+    int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (fuse < 0) {
+      why_ = std::string("FUSE is not available: /dev/fuse: ") + std::strerror(errno);
+      return;
+    }
+    ::close(fuse);
+    fusermount_ = findProgram({"fusermount", "fusermount3"});
+    if (fusermount_.empty()) {
+      why_ = "no fusermount or fusermount3 here (Debian's fuse3)";
+      return;
+    }
+    // Debian's python3 first: another one earlier on PATH may lack fusepy.
+    std::string python;
+    for (const std::string& candidate :
+         {std::string("/usr/bin/python3"), findProgram({"python3"})}) {
+      if (!candidate.empty() && s.run(candidate, {kFileSystem, "--probe"}).status == 0) {
+        python = candidate;
+        break;
+      }
+    }
+    if (python.empty()) {
+      why_ = "no python3 with the fuse module here (Debian's python3-fusepy)";
+      return;
+    }
+    s.makeFolder(backing);
+    s.makeFolder(mountPoint);
+    // The file system says "mounted" on a pipe of its own once it serves
+    // requests; the pipe closes without it when the mount fails.
+    int ready[2];
+    if (::pipe(ready) != 0) {
+      why_ = std::string("cannot make a pipe: ") + std::strerror(errno);
+      return;
+    }
+    ::fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+    SpawnOptions o;
+    o.dir = s.path("");
+    o.err = s.path("fs.err");
+    pid_ = spawn(
+        python,
+        {kFileSystem, "--ready-fd", std::to_string(ready[1]), "--chmod-error", chmodError, "--log",
+         s.path("fs.log"), "--parent", std::to_string(::getpid()), s.path(backing), mountPoint_},
+        o);
+    ::close(ready[1]);
+    std::string said;
+    pollfd p{ready[0], POLLIN, 0};
+    // A guard against a mount that hangs, not a measure of speed.
+    while (said.find('\n') == std::string::npos && ::poll(&p, 1, 60 * 1000) == 1) {
+      char c[64];
+      ssize_t got = ::read(ready[0], c, sizeof c);
+      if (got <= 0) break;
+      said.append(c, static_cast<std::size_t>(got));
+    }
+    ::close(ready[0]);
+    mounted_ = said == "mounted\n";
+    if (!mounted_) {
+      unmount();
+      why_ = "cannot mount the FAT-like file system: " + s.read("fs.err");
+    }
+  }
+  ~FatLikeMount() { unmount(); }
+  FatLikeMount(const FatLikeMount&) = delete;
+  FatLikeMount& operator=(const FatLikeMount&) = delete;
+
+  const std::string& why() const { return why_; }
+  // The requests refused and the files created so far, a line each.
+  std::string log() const { return s_.exists("fs.log") ? s_.read("fs.log") : ""; }
+
+  // Unmounts, and ends the file system's process (which a mount that
+  // failed may leave running).
+  void unmount() {
+    if (pid_ < 0) return;
+    // A start that failed may have mounted all the same.
+    if (!mounted_ || s_.run(fusermount_, {"-u", mountPoint_}).status != 0) {
+      ::umount2(mountPoint_.c_str(), MNT_DETACH);
+    }
+    mounted_ = false;
+    ::kill(pid_, SIGKILL);
+    waitFor(pid_);
+    pid_ = -1;
+  }
+
+ private:
+  const Scratch& s_;
+  std::string mountPoint_;
+  std::string fusermount_;
+  std::string why_;
+  int pid_ = -1;
+  bool mounted_ = false;
+};
+
+using Files = std::map<std::string, std::string>;
+
+// One run on the mount: the info file's text, the options before it, every
+// file of the folder afterwards with its bytes (the info file among them),
+// and what must begin a line of the file system's log during the run
+// (`met`): what shows that it met the refusals and went around them.
+struct Step {
+  const char* what;
+  std::string info;
+  std::vector<std::string> options;
+  Files files;
+  std::vector<std::string> met;
+};
+
+struct Program {
+  std::string exe;
+  std::string info;    // the info file's name
+  std::string output;  // the file it writes
+  Files before;        // files there before the first step
+  std::vector<Step> steps;
+};
+
+struct Case {
+  std::string name;
+  Program program;
+  std::string chmodError;  // what setting a mode gives
+};
+
+// What every run meets: the new file made under a name, since none can be
+// given later to a file made without one.
+const std::string kNamedNew = "create /.oq-new-";
+// Replacing a file: its mode, refused. Backups: a link refused, a copy made.
+const std::string kModeRefused = "refused chmod /.oq-new-";
+const std::string kLinkRefused = "refused link /.oq-bak-";
+const std::string kCopied = "create /.oq-bak-";
+// The .bak there before, held as a copy until the replace is done.
+const std::string kHeldCopied = "create /.oq-held-";
+
+const std::string kTail = std::string("\0\r\n\x1A\xFF tail", 10);
+
+Program ostrel() {
+  const std::string second = scrHeader("1", {"2"}) + scrEntries(2);
+  const std::string secondScr = le32({1, 2, 1, 0, 0, -1, 2, 0, 0, -2});
+  const std::string third = scrHeader("1", {"1"}) + scrEntry(5, 6, 7, 8);
+  const std::string thirdScr = le32({1, 1, 5, 6, 7, 8});
+  const std::string fourth = scrHeader("1", {"1"}) + scrEntry(9, 9, 9, 9);
+  const std::string fourthScr = le32({1, 1, 9, 9, 9, 9});
+  return Program{kOstrel,
+                 "t.sc_",
+                 "t.scr",
+                 {},
+                 {{"a new SCR file",
+                   kOneEntry,
+                   {},
+                   {{"t.sc_", kOneEntry}, {"t.scr", kOneEntryScr}},
+                   {kNamedNew}},
+                  {"a second build keeps the first as .bak and .orig",
+                   second,
+                   {},
+                   {{"t.sc_", second},
+                    {"t.scr", secondScr},
+                    {"t.scr.bak", kOneEntryScr},
+                    {"t.scr.orig", kOneEntryScr}},
+                   {kNamedNew, kModeRefused, kLinkRefused, kCopied}},
+                  {"a third build replaces .bak and keeps .orig",
+                   third,
+                   {},
+                   {{"t.sc_", third},
+                    {"t.scr", thirdScr},
+                    {"t.scr.bak", secondScr},
+                    {"t.scr.orig", kOneEntryScr}},
+                   {kNamedNew, kModeRefused, kLinkRefused, kCopied, kHeldCopied}},
+                  {"--no-backup leaves the backups as they were",
+                   fourth,
+                   {"--no-backup"},
+                   {{"t.sc_", fourth},
+                    {"t.scr", fourthScr},
+                    {"t.scr.bak", secondScr},
+                    {"t.scr.orig", kOneEntryScr}},
+                   {kNamedNew, kModeRefused}}}};
+}
+
+Program quarvel() {
+  const std::string old = le32({1, 900, 901, 902, 903, 904, 905, 906, 907, 908}) + kTail;
+  const std::string first = camCount("2") + camBlock(2) + camBlock(1);
+  const std::string firstCam = le32(join({{2}, camFields(1), camFields(2)})) + kTail;
+  const std::string second = camCount("1") + camBlock(1);
+  const std::string secondCam = le32(join({{1}, camFields(1)})) + kTail;
+  const std::string third = camCount("3") + camBlock(1) + camBlock(2) + camBlock(3);
+  const std::string thirdCam = le32(join({{3}, camFields(1), camFields(2), camFields(3)})) + kTail;
+  return Program{
+      kQuarvel,
+      "t.ca_",
+      "t.cam",
+      {{"t.cam", old}},
+      {{"a rewrite keeps the tail, and the old file as .bak and .orig",
+        first,
+        {},
+        {{"t.ca_", first}, {"t.cam", firstCam}, {"t.cam.bak", old}, {"t.cam.orig", old}},
+        {kNamedNew, kModeRefused, kLinkRefused, kCopied}},
+       {"a second rewrite replaces .bak and keeps .orig",
+        second,
+        {},
+        {{"t.ca_", second}, {"t.cam", secondCam}, {"t.cam.bak", firstCam}, {"t.cam.orig", old}},
+        {kNamedNew, kModeRefused, kLinkRefused, kCopied, kHeldCopied}},
+       {"--no-backup leaves the backups as they were",
+        third,
+        {"--no-backup"},
+        {{"t.ca_", third}, {"t.cam", thirdCam}, {"t.cam.bak", firstCam}, {"t.cam.orig", old}},
+        {kNamedNew, kModeRefused}}}};
+}
+
+std::vector<Case> cases() {
+  std::vector<Case> all;
+  for (const char* error : {"ENOSYS", "EPERM"}) {
+    all.push_back({std::string("ostrel_") + error, ostrel(), error});
+    all.push_back({std::string("quarvel_") + error, quarvel(), error});
+  }
+  return all;
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class FatLikeTest : public testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    mount_.emplace(s_, "disk", "fat", GetParam().chmodError);
+    if (!mount_->why().empty()) GTEST_SKIP() << mount_->why();
+  }
+  // Before the scratch folder goes, also when the test failed.
+  void TearDown() override { mount_.reset(); }
+
+  Files filesOn() const {
+    Files files;
+    for (const std::string& name : s_.entries("fat")) files[name] = s_.read("fat/" + name);
+    return files;
+  }
+
+  Scratch s_;
+  std::optional<FatLikeMount> mount_;
+};
+
+TEST_P(FatLikeTest, WritesTheFileAndCopiesAsBackupsLeavingNoTemporary) {
+  const Program& p = GetParam().program;
+  for (const auto& [name, bytes] : p.before) s_.write("fat/" + name, bytes);
+  for (const Step& step : p.steps) {
+    SCOPED_TRACE(step.what);
+    s_.write("fat/" + p.info, step.info);
+    const std::size_t logged = mount_->log().size();
+    std::vector<std::string> args = step.options;
+    args.push_back("fat/" + p.info);
+    RunResult r = s_.run(p.exe, args);
+    const std::string log = mount_->log().substr(logged);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(withoutNotes(r.err), "");
+    const std::string report = closingReport("fat/" + p.output, "t");
+    EXPECT_TRUE(r.out.size() >= report.size() &&
+                r.out.compare(r.out.size() - report.size(), report.size(), report) == 0)
+        << r.out;
+    EXPECT_EQ(filesOn(), step.files);
+    for (const std::string& line : step.met) {
+      EXPECT_TRUE(log.rfind(line, 0) == 0 || log.find("\n" + line) != std::string::npos)
+          << "no '" << line << "...' in the file system's log:\n"
+          << log;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FatLikeTest, testing::ValuesIn(cases()), ByName());
+
+}  // namespace
