@@ -4,37 +4,48 @@
 
 namespace frame {
 
+template <class Line>
+void ChangeList::add(const Line& line) {
+  if (lines_.size() < kShown) {
+    lines_.push_back(line());
+  } else {
+    ++more_;
+  }
+}
+
 void ChangeList::count(const std::string& what, std::uint32_t before, std::uint32_t after,
                        const std::string& unit) {
   if (before == after) return;
-  lines_.push_back(what + ": " + std::to_string(before) + " -> " + std::to_string(after) + unit);
+  add([&] { return what + ": " + std::to_string(before) + " -> " + std::to_string(after) + unit; });
 }
 
-void ChangeList::records(const std::function<std::string(std::size_t)>& label,
-                         const std::vector<Record>& before, const std::vector<Record>& after) {
-  std::size_t places = std::max(before.size(), after.size());
-  for (std::size_t i = 0; i < places; ++i) {
-    if (i >= before.size()) {
-      lines_.push_back(label(i + 1) + ": added");
-    } else if (i >= after.size()) {
-      lines_.push_back(label(i + 1) + ": removed");
+void ChangeList::records(const std::function<std::string(std::uint64_t)>& label, std::size_t fields,
+                         std::uint64_t beforeCount, const FieldAt& before, std::uint64_t afterCount,
+                         const FieldAt& after) {
+  std::uint64_t places = std::max(beforeCount, afterCount);
+  for (std::uint64_t i = 0; i < places; ++i) {
+    if (i >= beforeCount) {
+      add([&] { return label(i + 1) + ": added"; });
+    } else if (i >= afterCount) {
+      add([&] { return label(i + 1) + ": removed"; });
     } else {
-      for (std::size_t f = 0; f < after[i].size() && f < before[i].size(); ++f) {
-        if (before[i][f] == after[i][f]) continue;
-        lines_.push_back(label(i + 1) + ", field " + std::to_string(f + 1) + ": " +
-                         std::to_string(before[i][f]) + " -> " + std::to_string(after[i][f]));
+      for (std::size_t f = 0; f < fields; ++f) {
+        std::int32_t a = before(i, f), b = after(i, f);
+        if (a == b) continue;
+        add([&] {
+          return label(i + 1) + ", field " + std::to_string(f + 1) + ": " + std::to_string(a) +
+                 " -> " + std::to_string(b);
+        });
       }
     }
   }
 }
 
-std::vector<std::string> ChangeList::shown(std::size_t limit) const {
-  std::vector<std::string> out;
-  std::size_t cut = std::min(lines_.size(), limit);
-  out.assign(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(cut));
-  std::size_t more = lines_.size() - cut;
-  if (more > 0)
-    out.push_back("and " + std::to_string(more) + (more == 1 ? " more change" : " more changes"));
+std::vector<std::string> ChangeList::shown() const {
+  std::vector<std::string> out = lines_;
+  if (more_ > 0) {
+    out.push_back("and " + std::to_string(more_) + (more_ == 1 ? " more change" : " more changes"));
+  }
   out.insert(out.end(), notes_.begin(), notes_.end());
   return out;
 }

@@ -20,16 +20,19 @@ namespace frame {
 // change by change.
 inline constexpr std::uint64_t kComparedBytes = 16u << 20;
 
-// The fields of one record, in file order.
-using Record = std::vector<std::int32_t>;
-
 class ChangeList {
  public:
+  // The changes shown word for word; those past them are counted.
+  static constexpr std::size_t kShown = 10;
+
+  // `same` says whether the build writes the very bytes that are there,
+  // as the caller found by comparing them: that is told by the bytes, not
+  // by whether a change was found to list.
+  explicit ChangeList(bool same) : same_(same) {}
   // `before` and `after` are the whole of what a build compares (the old
-  // file and the new one, as bytes): whether the build changes anything is
-  // told by them, not by whether a change was found to list. `sameRest`
-  // says whether the rest of the two files, compared apart (the tails of
-  // two CAM files), is the same too.
+  // file and the new one, as bytes); `sameRest` says whether the rest of
+  // the two files, compared apart (the tails of two CAM files), is the same
+  // too.
   ChangeList(std::string_view before, std::string_view after, bool sameRest = true)
       : same_(before == after && sameRest) {}
 
@@ -37,12 +40,17 @@ class ChangeList {
   void count(const std::string& what, std::uint32_t before, std::uint32_t after,
              const std::string& unit = "");
 
-  // Compares the records of one list place by place: a field that differs
-  // gives "<label(i)>, field F: A -> B"; a record that only `after` has,
-  // "<label(i)>: added"; one that only `before` has, "<label(i)>: removed".
-  // `i` is the record's 1-based place.
-  void records(const std::function<std::string(std::size_t)>& label,
-               const std::vector<Record>& before, const std::vector<Record>& after);
+  // Field `f` of the record at 0-based place `i` of one file.
+  using FieldAt = std::function<std::int32_t(std::uint64_t i, std::size_t f)>;
+
+  // Compares the records of one list place by place, `fields` fields each:
+  // a field that differs gives "<label(i)>, field F: A -> B"; a record that
+  // only `after` has, "<label(i)>: added"; one that only `before` has,
+  // "<label(i)>: removed". `i` is the record's 1-based place. The fields are
+  // asked for in file order, and only the lines shown are written out.
+  void records(const std::function<std::string(std::uint64_t)>& label, std::size_t fields,
+               std::uint64_t beforeCount, const FieldAt& before, std::uint64_t afterCount,
+               const FieldAt& after);
 
   // A line of its own ("the tail of 280 bytes is kept").
   void note(std::string line) { notes_.push_back(std::move(line)); }
@@ -50,14 +58,19 @@ class ChangeList {
   // Whether the build writes the very bytes that are there.
   bool same() const { return same_; }
   // Whether there is no change to list.
-  bool empty() const { return lines_.empty(); }
+  bool empty() const { return lines_.empty() && more_ == 0; }
 
-  // The changes, at most `limit` of them, then "and N more changes"; then
-  // the notes.
-  std::vector<std::string> shown(std::size_t limit = 10) const;
+  // The first kShown changes, then "and N more changes"; then the notes.
+  std::vector<std::string> shown() const;
 
  private:
+  // A change: written out by `line` while fewer than kShown are, else
+  // counted.
+  template <class Line>
+  void add(const Line& line);
+
   std::vector<std::string> lines_;
+  std::uint64_t more_ = 0;
   std::vector<std::string> notes_;
   bool same_;
 };

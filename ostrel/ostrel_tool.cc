@@ -1,6 +1,7 @@
 #include "ostrel/ostrel_tool.h"
 
 #include "frame/binary_reader.h"
+#include "frame/byte_window.h"
 #include "frame/file_names.h"
 #include "frame/line_reader.h"
 #include "frame/safe_output.h"
@@ -40,22 +41,26 @@ const frame::ToolProfile& profile() {
 
 namespace {
 
-// The whole SCR file `path`, to be compared.
-std::string readForCompare(const std::string& path) {
+// The SCR file `path`, opened to be compared: its counts fit its length,
+// and it is read a window at a time as the comparison goes.
+frame::BinaryReader openForCompare(const std::string& path) {
   frame::BinaryReader file = frame::BinaryReader::open(path, 12);
   ScrShape shape = scrShape(file.bytes(), file.size(), path);
   if (shape.size() > frame::kComparedBytes) {
     throw frame::Failure(path, "holds " + std::to_string(shape.n1 + shape.n2) +
                                    " entries, too many to be compared one by one");
   }
-  file.readTo(shape.size());
-  file.checkEnd();
-  return std::string(file.bytes());
+  return file;
 }
 
 frame::ChangeList compareScr(const std::string& before, const std::string& after) {
-  std::string old = readForCompare(before);
-  return scrChanges(old, readForCompare(after), before);
+  frame::BinaryReader old = openForCompare(before);
+  frame::BinaryReader now = openForCompare(after);
+  frame::ByteWindow a(old.handle(), old.size()), b(now.handle(), now.size());
+  frame::ChangeList changes = scrChanges(a, b, before);
+  old.checkEnd();
+  now.checkEnd();
+  return changes;
 }
 
 class ScrConversion : public frame::Conversion {
@@ -71,7 +76,11 @@ class ScrConversion : public frame::Conversion {
 
   std::optional<frame::ChangeList> changes() override {
     if (!exists_) return std::nullopt;
-    return scrChanges(readForCompare(target_), bytes_, target_);
+    frame::BinaryReader old = openForCompare(target_);
+    frame::ByteWindow before(old.handle(), old.size()), after(bytes_);
+    frame::ChangeList changes = scrChanges(before, after, target_);
+    old.checkEnd();
+    return changes;
   }
 
   std::string summary() const override {

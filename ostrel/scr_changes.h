@@ -7,13 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "frame/byte_window.h"
 #include "frame/change_list.h"
 
 namespace ostrel {
 
 // The changes from the SCR file `before` (named `name`) to the SCR file
-// `after`. Throws frame::Failure naming `name` when `before` is not an SCR
-// file (its length is not that of its counts).
+// `after`, both read a window at a time (an old file of a million entries
+// is not held in memory). Throws frame::Failure naming `name` when `before`
+// is not an SCR file (its length is not that of its counts).
+frame::ChangeList scrChanges(frame::ByteWindow& before, frame::ByteWindow& after,
+                             const std::string& name);
+// The same, over SCR files in memory.
 frame::ChangeList scrChanges(std::string_view before, std::string_view after,
                              const std::string& name);
 

@@ -11,46 +11,45 @@
 namespace quarvel {
 namespace {
 
-std::vector<frame::Record> cameras(std::string_view block) {
-  std::uint32_t count = frame::getFixed32(block.data());
-  std::vector<frame::Record> list;
-  for (std::uint64_t camera = 0; camera < count; ++camera) {
-    frame::Record record;
-    for (std::uint64_t f = 0; f < 9; ++f) {
-      std::uint64_t at = 4 + kRecordBytes * camera + 4 * f;
-      record.push_back(static_cast<std::int32_t>(frame::getFixed32(block.data() + at)));
-    }
-    list.push_back(std::move(record));
-  }
-  return list;
+// Field `f` of camera `i` (from 0) of the camera block `block`.
+frame::ChangeList::FieldAt cameras(frame::ByteWindow& block) {
+  return [&block](std::uint64_t i, std::size_t f) {
+    return static_cast<std::int32_t>(block.fixed32(4 + kRecordBytes * i + 4 * f));
+  };
 }
 
-}  // namespace
-
-namespace {
-
-void listCameras(frame::ChangeList& changes, std::string_view before, std::string_view after) {
-  if (before == after) return;
-  changes.count("cameras", frame::getFixed32(before.data()), frame::getFixed32(after.data()));
-  changes.records([](std::size_t i) { return "camera " + std::to_string(i); }, cameras(before),
-                  cameras(after));
+void listCameras(frame::ChangeList& changes, frame::ByteWindow& before, frame::ByteWindow& after,
+                 bool sameBlocks) {
+  if (sameBlocks) return;
+  std::uint32_t was = before.fixed32(0), is = after.fixed32(0);
+  changes.count("cameras", was, is);
+  changes.records([](std::uint64_t i) { return "camera " + std::to_string(i); }, 9, was,
+                  cameras(before), is, cameras(after));
 }
 
 std::string bytesText(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 }  // namespace
 
-frame::ChangeList camChanges(std::string_view before, std::string_view after, std::uint64_t tail) {
-  frame::ChangeList changes(before, after);
-  listCameras(changes, before, after);
+frame::ChangeList camChanges(frame::ByteWindow& before, frame::ByteWindow& after,
+                             std::uint64_t tail) {
+  bool same = frame::sameBytes(before, after);
+  frame::ChangeList changes(same);
+  listCameras(changes, before, after, same);
   changes.note("its tail of " + bytesText(tail) + " is kept as it was");
   return changes;
 }
 
-frame::ChangeList camFileChanges(std::string_view before, std::string_view after,
+frame::ChangeList camChanges(std::string_view before, std::string_view after, std::uint64_t tail) {
+  frame::ByteWindow a(before), b(after);
+  return camChanges(a, b, tail);
+}
+
+frame::ChangeList camFileChanges(frame::ByteWindow& before, frame::ByteWindow& after,
                                  std::uint64_t beforeTail, std::uint64_t afterTail, bool sameTail) {
-  frame::ChangeList changes(before, after, sameTail);
-  listCameras(changes, before, after);
+  bool sameBlocks = frame::sameBytes(before, after);
+  frame::ChangeList changes(sameBlocks && sameTail);
+  listCameras(changes, before, after, sameBlocks);
   if (beforeTail <= UINT32_MAX && afterTail <= UINT32_MAX) {
     changes.count("its tail", static_cast<std::uint32_t>(beforeTail),
                   static_cast<std::uint32_t>(afterTail), " bytes");

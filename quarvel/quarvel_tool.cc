@@ -44,13 +44,13 @@ namespace {
 
 std::uint64_t tailOf(const OldCamFile& cam) { return cam.file.size() - cam.block.tailOffset; }
 
-// Reads the camera block of `cam`, to be compared.
-void readBlock(OldCamFile& cam) {
+// The camera block of `cam`, to be compared a window at a time.
+frame::ByteWindow blockOf(OldCamFile& cam) {
   if (cam.block.tailOffset > frame::kComparedBytes) {
     throw frame::Failure(cam.file.path(), "holds " + std::to_string(cam.block.cameraCount) +
                                               " cameras, too many to be compared one by one");
   }
-  cam.file.readTo(cam.block.tailOffset);
+  return frame::ByteWindow(cam.file.handle(), cam.block.tailOffset);
 }
 
 // Whether the tails of `a` and `b`, of one length, hold the same bytes:
@@ -73,12 +73,12 @@ bool sameTails(OldCamFile& a, OldCamFile& b) {
 frame::ChangeList compareCam(const std::string& before, const std::string& after) {
   OldCamFile a = openOldCam(before);
   OldCamFile b = openOldCam(after);
-  readBlock(a);
-  readBlock(b);
+  frame::ByteWindow blockA = blockOf(a), blockB = blockOf(b);
   bool same = tailOf(a) == tailOf(b) && sameTails(a, b);
+  frame::ChangeList changes = camFileChanges(blockA, blockB, tailOf(a), tailOf(b), same);
   a.file.checkEnd();
   b.file.checkEnd();
-  return camFileChanges(a.file.bytes(), b.file.bytes(), tailOf(a), tailOf(b), same);
+  return changes;
 }
 
 class CamConversion : public frame::Conversion {
@@ -104,8 +104,8 @@ class CamConversion : public frame::Conversion {
   }
 
   std::optional<frame::ChangeList> changes() override {
-    readBlock(old_);
-    return camChanges(old_.file.bytes(), block_, tailOf(old_));
+    frame::ByteWindow before = blockOf(old_), after(block_);
+    return camChanges(before, after, tailOf(old_));
   }
 
   std::vector<std::string> write() override {
