@@ -549,9 +549,9 @@ Outcome Run::compare(const RunPlan& plan) {
 }
 
 Outcome Run::decodeToStdout(const RunPlan& plan) {
-  std::string text = tool_.decoder(plan.names.read, warnings_);
+  std::unique_ptr<Decoding> decoding = tool_.decoder(plan.names.read, warnings_);
   printWarnings();
-  writeBytes(console_, text);
+  decoding->writeTo([&](std::string_view piece) { writeBytes(console_, piece); });
   return Outcome::kDone;
 }
 
@@ -559,10 +559,10 @@ Outcome Run::decodeToStdout(const RunPlan& plan) {
 // existing one is never replaced: it may hold the user's own comments) or
 // into the file of -o (replaced: it was named on purpose).
 Outcome Run::decodeToFile(const RunPlan& plan) {
-  std::string text = tool_.decoder(plan.names.read, warnings_);
+  std::unique_ptr<Decoding> decoding = tool_.decoder(plan.names.read, warnings_);
   SafeOutputFile::checkTarget(plan.names.written, plan.backups, &warnings_);
   SafeOutputFile out(plan.names.written, plan.backups, plan.seen, &warnings_);
-  out.write(text);
+  decoding->writeTo([&](std::string_view piece) { out.write(piece); });
   printWarnings();
   checkStdout();
   if (plan.mayReplace) {

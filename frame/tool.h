@@ -13,6 +13,7 @@
 #include "frame/change_list.h"
 #include "frame/diagnostic.h"
 #include "frame/run_plan.h"
+#include "frame/text_pieces.h"
 #include "frame/tool_profile.h"
 
 namespace frame {
@@ -39,9 +40,28 @@ class Conversion {
 using Converter =
     std::function<std::unique_ptr<Conversion>(const RunPlan& plan, Warnings& warnings)>;
 
-// The way back: the info text of the binary file at `path`. Throws Failure
-// when the file cannot be decoded.
-using Decoder = std::function<std::string(const std::string& path, Warnings& warnings)>;
+// A binary file being decoded: what there is to warn about it is known
+// once it is open; the text is made as the file is read.
+class Decoding {
+ public:
+  virtual ~Decoding() = default;
+  // Hands the info text to `write` a piece at a time, reading the file as
+  // it goes. Throws Failure when the file cannot be read as it was (it
+  // changed while it was read).
+  virtual void writeTo(const TextWriter& write) = 0;
+};
+
+// All of the text of `decoding`, as one string (for tests).
+inline std::string wholeText(Decoding& decoding) {
+  std::string text;
+  decoding.writeTo([&](std::string_view piece) { text += piece; });
+  return text;
+}
+
+// The way back: opens the binary file at `path` to be decoded, adding the
+// warnings about it. Throws Failure when the file cannot be decoded.
+using Decoder =
+    std::function<std::unique_ptr<Decoding>(const std::string& path, Warnings& warnings)>;
 
 // What going back to a backup changes: the change list from the binary
 // file `before` to the binary file `after`, both whole files of the

@@ -121,7 +121,7 @@ std::unique_ptr<frame::Conversion> convertScr(const frame::RunPlan& plan,
 }
 
 const frame::Tool& tool() {
-  static const frame::Tool kTool = {profile(), convertScr, decodeScrFile, compareScr};
+  static const frame::Tool kTool = {profile(), convertScr, openScrDecoding, compareScr};
   return kTool;
 }
 

@@ -9,10 +9,12 @@
 #ifndef OSTREL_SCR_DECODE_H_
 #define OSTREL_SCR_DECODE_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "frame/diagnostic.h"
+#include "frame/tool.h"
 
 namespace ostrel {
 
@@ -22,9 +24,14 @@ namespace ostrel {
 // ostrel builds decodes with a warning.
 std::string decodeScr(std::string_view bytes, const std::string& name, frame::Warnings& warnings);
 
-// Reads the SCR file `path` and decodes it; its length is checked against
-// its counts before the entries are read. A file whose length changes while
-// it is read is an error (frame/binary_reader.h).
+// Opens the SCR file `path` to be decoded as decodeScr() decodes it, a
+// window at a time; its length is checked against its counts before the
+// entries are read. A file whose length changes while it is read is an
+// error (frame/binary_reader.h).
+std::unique_ptr<frame::Decoding> openScrDecoding(const std::string& path,
+                                                 frame::Warnings& warnings);
+
+// The same, all of its text at once.
 std::string decodeScrFile(const std::string& path, frame::Warnings& warnings);
 
 }  // namespace ostrel

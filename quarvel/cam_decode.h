@@ -11,10 +11,12 @@
 #ifndef QUARVEL_CAM_DECODE_H_
 #define QUARVEL_CAM_DECODE_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "frame/diagnostic.h"
+#include "frame/tool.h"
 
 namespace quarvel {
 
@@ -24,9 +26,14 @@ namespace quarvel {
 // file with more cameras than quarvel rewrites decodes with a warning.
 std::string decodeCam(std::string_view bytes, const std::string& name, frame::Warnings& warnings);
 
-// Reads the camera block of the CAM file `path` (not its tail) and decodes it.
-// A file whose length changes while it is read is an error, even when the
-// change lies in the tail (frame/binary_reader.h).
+// Opens the CAM file `path` to be decoded as decodeCam() decodes it, its
+// camera block (not its tail) read a window at a time. A file whose length
+// changes while it is read is an error, even when the change lies in the
+// tail (frame/binary_reader.h).
+std::unique_ptr<frame::Decoding> openCamDecoding(const std::string& path,
+                                                 frame::Warnings& warnings);
+
+// The same, all of its text at once.
 std::string decodeCamFile(const std::string& path, frame::Warnings& warnings);
 
 }  // namespace quarvel

@@ -141,7 +141,7 @@ std::unique_ptr<frame::Conversion> convertCam(const frame::RunPlan& plan,
 }
 
 const frame::Tool& tool() {
-  static const frame::Tool kTool = {profile(), convertCam, decodeCamFile, compareCam};
+  static const frame::Tool kTool = {profile(), convertCam, openCamDecoding, compareCam};
   return kTool;
 }
 

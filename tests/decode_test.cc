@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/binary_reader.h"
+#include "frame/byte_window.h"
 #include "frame/fault_injection.h"
 #include "frame/line_reader.h"
 #include "frame/little_endian.h"
@@ -351,6 +352,50 @@ TEST_F(DecodeFileTest, AFileWhoseLengthChangesWhileItIsDecodedIsAnError) {
 }
 
 }  // namespace
+
+// Files larger than what the decode reads at a time (files the programs do
+// not build, but decode): read from disk a window at a time, they give the
+// text they give in memory, and one cut while its later windows are read
+// is an error all the same.
+TEST_F(DecodeFileTest, AFileOfManyWindowsDecodesAsInMemory) {
+  struct Large {
+    const char* name;
+    std::string (*fromDisk)(const std::string&, frame::Warnings&);
+    std::string (*inMemory)(std::string_view, const std::string&, frame::Warnings&);
+    std::string bytes;
+  };
+  std::vector<long long> scr = {1, 20000}, cam = {9000};
+  for (long long i = 0; i < 20000 * 4; ++i) scr.push_back(i * 7 - 3);
+  for (long long i = 0; i < 9000 * 9; ++i) cam.push_back(i * 11 - 5);
+  const Large files[] = {{"t.scr", ostrel::decodeScrFile, ostrel::decodeScr, le32(scr)},
+                         {"t.cam", quarvel::decodeCamFile, quarvel::decodeCam, le32(cam) + "tail"}};
+  for (const Large& f : files) {
+    SCOPED_TRACE(f.name);
+    ASSERT_GT(f.bytes.size(), 4 * frame::ByteWindow::kWindow);
+    Scratch s;
+    s.write(f.name, f.bytes);
+    frame::Warnings fromDisk, inMemory;
+    EXPECT_TRUE(f.fromDisk(s.path(f.name), fromDisk) == f.inMemory(f.bytes, f.name, inMemory));
+    EXPECT_EQ(fromDisk.size(), inMemory.size());
+
+    // Cut to a window and a half once the text is under way.
+    int reads = 0;
+    frame::setFaultHook([&](frame::FileOperation op, const std::string& p) {
+      if (op == frame::FileOperation::kRead && p == s.path(f.name) && ++reads == 3) {
+        s.write(f.name, f.bytes.substr(0, frame::ByteWindow::kWindow * 3 / 2));
+      }
+      return 0;
+    });
+    frame::Warnings warnings;
+    try {
+      f.fromDisk(s.path(f.name), warnings);
+      ADD_FAILURE() << "no error";
+    } catch (const frame::Failure& e) {
+      EXPECT_EQ(e.where().message, "changed while it was read; try again when nothing writes it");
+    }
+    frame::setFaultHook(nullptr);
+  }
+}
 
 // An info file that appears while a decode runs, after the plan found none:
 // the decode made its text for a new file, and refuses rather than replace
