@@ -91,7 +91,8 @@ std::size_t startBefore(std::string_view text, std::size_t column) {
 
 // The number that stands wholly left of `column` as a misplaced value: the
 // last one before the column with only blanks behind it, set apart from
-// the label in front (by ':' or '=', or by two blanks). Its start, or npos.
+// the label in front (by ':' or '=', or by two blanks or a tab). Its start,
+// or npos.
 // "  field 5" is a label, not a value: one space before its digit.
 std::size_t numberLeftOf(std::string_view text, std::size_t column) {
   std::size_t i = std::min(column, text.size());
@@ -100,8 +101,11 @@ std::size_t numberLeftOf(std::string_view text, std::size_t column) {
   while (i > 0 && isDigit(text[i - 1])) --i;
   if (i > 0 && isSign(text[i - 1])) --i;
   std::size_t start = i, blanks = 0;
-  while (i > 0 && isBlank(text[i - 1])) --i, ++blanks;
-  if (i == 0 || blanks >= 2 || text[i - 1] == ':' || text[i - 1] == '=') return start;
+  bool tab = false;  // which an editor shows as several blanks
+  for (; i > 0 && isBlank(text[i - 1]); --i, ++blanks) {
+    if (text[i - 1] == '\t') tab = true;
+  }
+  if (i == 0 || blanks >= 2 || tab || text[i - 1] == ':' || text[i - 1] == '=') return start;
   return std::string_view::npos;
 }
 
@@ -124,31 +128,81 @@ std::size_t typographicMinus(std::string_view text, std::size_t i) {
 
 std::string spaces(std::size_t n) { return n == 1 ? "one space" : std::to_string(n) + " spaces"; }
 
-// What is probably wrong with the value line `text`, whose value of `what`
-// at `column` reads as `r`; empty when nothing is.
-std::string explainBytes(std::string_view text, std::size_t column, const std::string& what,
-                         const ColumnReading& r);
-
-std::string explain(std::string_view text, std::size_t column, const std::string& what,
-                    const ColumnReading& r) {
-  text = bodyOf(text);
-  std::string problem = explainBytes(text, column, what, r);
-  // A tab in front is the cause when it moves what is read from what the
-  // editor shows at the column; one that moves nothing is no one's concern.
-  if (text.substr(0, std::min(column, text.size())).find('\t') == std::string_view::npos) {
-    return problem;
+// The byte of `text` that an editor shows at column `shown` (tab stops every
+// 8 columns), or npos.
+std::size_t byteShownAt(std::string_view text, std::size_t shown) {
+  std::size_t col = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (col == shown) return i;
+    col += text[i] == '\t' ? 8 - col % 8 : 1;
+    if (col > shown) return std::string_view::npos;
   }
-  std::string shown = expandTabs(text);
-  ColumnReading s = readColumn(shown, column);
-  if (s.hasDigits == r.hasDigits && s.value == r.value) return problem;
-  return what + " is read as " + std::to_string(r.value) +
-         (s.hasDigits && s.value != r.value
-              ? ", not " + std::string(shown.substr(s.start, s.end - s.start))
-              : std::string()) +
-         ": a tab counts as one character here; use spaces";
+  return std::string_view::npos;
 }
 
-std::string explainBytes(std::string_view text, std::size_t column, const std::string& what,
+// Whether a tab in front of byte `end` is shown wider than one character:
+// one that is not moves nothing.
+bool wideTabBefore(std::string_view text, std::size_t end) {
+  std::size_t col = 0;
+  for (std::size_t i = 0; i < end && i < text.size(); ++i) {
+    std::size_t width = text[i] == '\t' ? 8 - col % 8 : 1;
+    if (width > 1) return true;
+    col += width;
+  }
+  return false;
+}
+
+// What is probably wrong with a value line: its warning, empty when nothing
+// is.
+struct Explanation {
+  std::string message;
+  bool noNumber = false;                       // no number on the line to point at
+  std::size_t meant = std::string_view::npos;  // a number that stands in the wrong place
+};
+
+// The same, from the bytes alone, as if every character were one column.
+Explanation explainBytes(std::string_view text, std::size_t column, const std::string& what,
+                         const ColumnReading& r);
+
+// For the value line `text`, whose value of `what` at `column` reads as `r`.
+Explanation explain(std::string_view text, std::size_t column, const std::string& what,
+                    const ColumnReading& r) {
+  text = bodyOf(text);
+  Explanation e = explainBytes(text, column, what, r);
+  std::size_t meant = e.meant;
+  // The number an editor shows at the column, where a tab in front moves it
+  // from what is read there.
+  if (text.substr(0, std::min(column, text.size())).find('\t') != std::string_view::npos) {
+    std::string shown = expandTabs(text);
+    ColumnReading s = readColumn(shown, column);
+    if (s.hasDigits != r.hasDigits || s.value != r.value) {
+      if (s.hasDigits) {
+        meant = byteShownAt(text, s.start);
+      } else if (e.message.empty()) {
+        e.message = what + " is read as " + std::to_string(r.value) +
+                    ": a tab counts as one character here; use spaces";
+        return e;
+      }
+    }
+  }
+  // A number behind a tab that the editor shows wider: the spaces that put
+  // it at the column, in the file and on screen alike.
+  if (meant == std::string_view::npos || !wideTabBefore(text, meant)) return e;
+  std::size_t tabs = static_cast<std::size_t>(
+      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(meant), '\t'));
+  if (meant - tabs > column) return e;
+  std::string number(text.substr(meant, digitsEnd(text, meant) - meant));
+  std::string theTabs = tabs == 1 ? "the tab" : "the " + std::to_string(tabs) + " tabs";
+  std::size_t needed = column - (meant - tabs);
+  e.message =
+      what + " is read as " + std::to_string(r.value) + ", not " + number +
+      ": a tab counts as one character here; " +
+      (needed == 0 ? "remove " + theTabs : "replace " + theTabs + " with " + spaces(needed));
+  e.noNumber = false;
+  return e;
+}
+
+Explanation explainBytes(std::string_view text, std::size_t column, const std::string& what,
                          const ColumnReading& r) {
   const std::string col = columnText(text, column);
   const std::string readAs = what + " is read as " + std::to_string(r.value);
@@ -168,21 +222,22 @@ std::string explainBytes(std::string_view text, std::size_t column, const std::s
       // stands in front is read whole as it is.
       bool starts = onScreen == 0 || (!isDigit(text[onScreen - 1]) && !isSign(text[onScreen - 1]));
       if (starts && s.hasDigits && (s.value != r.value || !r.hasDigits)) {
-        return readAs + ", not " + number(s.start) + ": '" + std::string(wide) + "' counts as " +
-               (wide.size() == 2   ? "two"
-                : wide.size() == 3 ? "three"
-                                   : "four") +
-               " characters here; write it without accents";
+        return {readAs + ", not " + number(s.start) + ": '" + std::string(wide) + "' counts as " +
+                (wide.size() == 2   ? "two"
+                 : wide.size() == 3 ? "three"
+                                    : "four") +
+                " characters here; write it without accents"};
       }
     }
   }
   std::size_t start = startBefore(text, column);
   if (start < column) {
     std::string n = number(start);
-    return readAs + ", not " + n + ": add " + spaces(column - start) + " before " + n;
+    return {readAs + ", not " + n + ": add " + spaces(column - start) + " before " + n, false,
+            start};
   }
   if (r.hasDigits && r.start >= 3 && typographicMinus(text, r.start - 3)) {
-    return readAs + ", not -" + number(r.start) + ": type the minus sign with the - key";
+    return {readAs + ", not -" + number(r.start) + ": type the minus sign with the - key"};
   }
   if (r.hasDigits && r.end + 1 < text.size() && (text[r.end] == ',' || text[r.end] == '.') &&
       isDigit(text[r.end + 1])) {
@@ -192,13 +247,13 @@ std::string explainBytes(std::string_view text, std::size_t column, const std::s
     }
     std::string written(text.substr(r.start, end - r.start));
     if (written.find('.') != std::string::npos) {
-      return readAs + ", not " + written + ": write a whole number, without a decimal point";
+      return {readAs + ", not " + written + ": write a whole number, without a decimal point"};
     }
     std::string digits;
     for (char c : written) {
       if (c != ',') digits += c;
     }
-    return readAs + ", not " + written + ": write " + digits;
+    return {readAs + ", not " + written + ": write " + digits};
   }
   if (!r.hasDigits) {
     std::size_t i = r.start;
@@ -206,8 +261,8 @@ std::string explainBytes(std::string_view text, std::size_t column, const std::s
       std::size_t j = i + 1;
       while (j < text.size() && isBlank(text[j])) ++j;
       if (j > i + 1 && j < text.size() && isDigit(text[j])) {
-        return readAs + ", not " + text[i] + number(j) + ": remove the space after the " +
-               (text[i] == '-' ? "minus" : "plus") + " sign";
+        return {readAs + ", not " + text[i] + number(j) + ": remove the space after the " +
+                (text[i] == '-' ? "minus" : "plus") + " sign"};
       }
     }
     // A minus of several bytes at the column, or one that the column cuts.
@@ -215,21 +270,52 @@ std::string explainBytes(std::string_view text, std::size_t column, const std::s
       if (at > i || at >= text.size()) continue;
       if (std::size_t m = typographicMinus(text, at);
           m > 0 && at + m < text.size() && isDigit(text[at + m])) {
-        return readAs + ", not -" + number(at + m) + ": type the minus sign with the - key";
+        return {readAs + ", not -" + number(at + m) + ": type the minus sign with the - key"};
       }
     }
     std::size_t left = numberLeftOf(text, column);
     if (left != std::string_view::npos) {
       std::string n = number(left);
-      return readAs + ", not " + n + ": add " + spaces(column - left) + " before " + n;
+      return {readAs + ", not " + n + ": add " + spaces(column - left) + " before " + n, false,
+              left};
     }
-    return readAs + ": no number stands at " + col + "; write one there";
+    return {readAs + ": no number stands at " + col + "; write one there", true};
   }
   if (r.outOfRange) {
-    return readAs + ", not " + std::string(text.substr(r.start, r.end - r.start)) +
-           ": numbers go from -2147483648 to 4294967295";
+    return {readAs + ", not " + std::string(text.substr(r.start, r.end - r.start)) +
+            ": numbers go from -2147483648 to 4294967295"};
   }
-  return "";
+  return {};
+}
+
+// The line `text` with runs of digits as '#' and of blanks as one space,
+// without blanks around: "  field 3   :" and "  field 4 :" look alike.
+std::string shapeOf(std::string_view text) {
+  std::string shape;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\n') break;
+    if (isBlank(c) || c == '\r') {
+      if (!shape.empty() && shape.back() != ' ') shape += ' ';
+    } else if (isDigit(c)) {
+      if (shape.empty() || shape.back() != '#') shape += '#';
+    } else {
+      shape += c;
+    }
+  }
+  if (!shape.empty() && shape.back() == ' ') shape.pop_back();
+  return shape;
+}
+
+bool holds(const std::vector<std::string>& shapes, const std::string& shape) {
+  return std::find(shapes.begin(), shapes.end(), shape) != shapes.end();
+}
+
+void remember(std::vector<std::string>& shapes, std::string shape) {
+  constexpr std::size_t kShapes = 32;  // a layout has a few kinds of line
+  if (!shape.empty() && shapes.size() < kShapes && !holds(shapes, shape)) {
+    shapes.push_back(std::move(shape));
+  }
 }
 
 // True when `line` starts (behind blanks) with `keyword` in other letter
@@ -242,15 +328,19 @@ bool startsAsKeyword(std::string_view line, std::string_view keyword) {
 
 }  // namespace
 
-bool LayoutReader::next(Line& line) {
+bool LayoutReader::read(Line& line, bool counted) {
   if (!reader_.readLine(line)) {
     endLine();
     endPhysicalLine();
     return false;
   }
-  count(line);
+  count(line, counted);
   return true;
 }
+
+bool LayoutReader::next(Line& line) { return read(line, true); }
+
+bool LayoutReader::scan(Line& line) { return read(line, false); }
 
 bool LayoutReader::find(std::string_view keyword, Line& line) {
   // The lines that hold neither the keyword nor a watched one, in any
@@ -282,15 +372,94 @@ void LayoutReader::skip(int count) {
   }
 }
 
-bool LayoutReader::skipped(Line& line, std::size_t column, const std::string& block) {
+void LayoutReader::beginBlock(const std::string& name, LineNumber start) {
+  ++block_;
+  inBlock_ = true;
+  // A sign that no other joined in its reach is told alone.
+  if (hasPending_ && block_ > pending_.block + (pending_.noNumber ? 1 : 0)) settle();
+  blockName_ = name;
+  blockStart_ = start != 0 ? start : reader_.nextLineNumber();
+}
+
+bool LayoutReader::skipped(Line& line, std::size_t column) {
   if (!next(line)) return false;
-  if (!shiftWarned_ && readColumn(line.text, column).hasDigits) {
-    shiftWarned_ = true;
-    warnings_.add(
-        file(), line.number,
-        "a line that " + block + " skips holds a number: a line above is missing or extra");
+  ColumnReading r = readColumn(line.text, column);
+  if (!r.hasDigits) {
+    remember(skippedShapes_, shapeOf(line.text));
+    return true;
   }
+  Sign s;
+  s.line = line.number;
+  s.block = block_;
+  s.strong = holds(valueShapes_, shapeOf(line.text.substr(0, r.start)));
+  s.shift = "a line that " + blockName_ + " skips holds a number" + shiftText();
+  sign(std::move(s));
   return true;
+}
+
+void LayoutReader::outside(const Line& line, std::size_t column) {
+  if (block_ < 0) return;  // no block above it
+  ColumnReading r = readColumn(line.text, column);
+  if (!r.hasDigits) return;
+  Sign s;
+  s.line = line.number;
+  s.block = block_;
+  s.strong = holds(valueShapes_, shapeOf(line.text.substr(0, r.start)));
+  s.shift =
+      "a line outside any block holds a number at " + columnText(line.text, column) + shiftText();
+  sign(std::move(s));
+}
+
+std::string LayoutReader::shiftText() const {
+  std::string text = ": a line above is missing or extra";
+  if (inBlock_ || block_ >= 0) {
+    text += " (" + blockName_ + " is read from line " + std::to_string(blockStart_) + " on)";
+  }
+  return text;
+}
+
+void LayoutReader::sign(Sign s) {
+  if (shiftTold_) return;  // the shift told explains it
+  if (hasPending_) {
+    // Numbers missing on two lines are two mistakes: a shift moves numbers.
+    bool bothMissing = s.noNumber && !s.strong && pending_.noNumber;
+    if (s.block >= 0 && !bothMissing &&
+        (s.block == pending_.block || (pending_.noNumber && s.block == pending_.block + 1))) {
+      // Two signs of one shift: the first tells it.
+      hasPending_ = false;
+      warnings_.add(file(), pending_.line, pending_.shift);
+      shiftTold_ = true;
+      return;
+    }
+    settle();
+  }
+  if (s.strong) {
+    warnings_.add(file(), s.line, s.shift);
+    shiftTold_ = true;
+  } else if (s.block < 0) {
+    if (!s.alone.empty()) warnings_.add(file(), s.line, s.alone);
+  } else {
+    pending_ = std::move(s);
+    hasPending_ = true;
+  }
+}
+
+void LayoutReader::settle() {
+  if (!hasPending_) return;
+  hasPending_ = false;
+  if (!pending_.alone.empty()) warnings_.add(file(), pending_.line, pending_.alone);
+}
+
+std::string LayoutReader::kindOf(std::string_view text) const {
+  text = bodyOf(text);
+  if (text.find_first_not_of(" \t") == std::string_view::npos) return "an empty line";
+  bool word = std::any_of(text.begin(), text.end(), [](char c) {
+    return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           static_cast<unsigned char>(c) >= 0x80;
+  });
+  if (!word) return "a separator line";
+  if (holds(skippedShapes_, shapeOf(text))) return "a line like those that the blocks skip";
+  return "";
 }
 
 Field LayoutReader::value(std::size_t column, const std::string& what) {
@@ -301,28 +470,52 @@ Field LayoutReader::value(std::size_t column, const std::string& what) {
 }
 
 Field LayoutReader::valueNotOpening(std::size_t column, const std::string& what,
-                                    std::string_view opener, std::size_t openerColumn,
-                                    const std::string& message) {
+                                    std::string_view opener, std::size_t openerColumn) {
   if (!next(line_)) {
     throw Failure(file(), reader_.nextLineNumber(), "the file ends before " + what);
   }
   // A line that opens a block: the keyword, its number, and no value. A
   // field line that merely mentions the word ("Camera height   250") is read
   // as the field it is.
-  if (!hasKeyword(line_.text, opener) || !readColumn(line_.text, openerColumn).hasDigits ||
-      readColumn(line_.text, column).hasDigits) {
+  ColumnReading number = readColumn(line_.text, openerColumn);
+  ColumnReading r = readColumn(line_.text, column);
+  if (!hasKeyword(line_.text, opener) || !number.hasDigits || r.hasDigits) {
     return valueOf(line_, column, what);
   }
-  if (!shiftWarned_) warnings_.add(file(), line_.number, message);
-  shiftWarned_ = true;
-  return {readColumn(line_.text, column).value, line_.number};
+  Sign s;
+  s.line = line_.number;
+  s.block = block_;
+  s.strong = true;
+  s.shift = what + " falls on the line of " + lowerAscii(opener) + " " +
+            std::to_string(number.value) + ", so that block is lost" + shiftText();
+  sign(std::move(s));
+  Field f{r.value, line_.number, true, number.value};
+  return f;
 }
 
 Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::string& what) {
   ColumnReading r = readColumn(line.text, column);
-  std::string problem = explain(line.text, column, what, r);
-  if (!problem.empty()) warnings_.add(file(), line.number, problem);
-  return {r.value, line.number};
+  Explanation e = explain(line.text, column, what, r);
+  Field f{r.value, line.number, !e.message.empty()};
+  if (e.noNumber) {
+    // No number at all: where the lines are read one off, a line of
+    // another kind.
+    Sign s;
+    s.line = line.number;
+    s.block = inBlock_ ? block_ : -1;
+    s.noNumber = true;
+    std::string kind = kindOf(line.text);
+    s.strong = !kind.empty();
+    s.shift = what + " falls on " + (kind.empty() ? "a line without a number" : kind) +
+              (inBlock_ ? shiftText() : ": a line above is missing or extra");
+    s.alone = e.message;
+    sign(std::move(s));
+  } else if (!e.message.empty()) {
+    warnings_.add(file(), line.number, e.message);
+  } else if (r.hasDigits) {
+    remember(valueShapes_, shapeOf(line.text.substr(0, r.start)));
+  }
+  return f;
 }
 
 LayoutReader::Miss LayoutReader::missed(std::string_view keyword) const {
@@ -349,10 +542,11 @@ void LayoutReader::warnMissing(std::string_view keyword, const std::string& cons
 void LayoutReader::finish() {
   endLine();
   endPhysicalLine();
+  settle();
   warnings_.sortByLine(firstWarning_);
 }
 
-void LayoutReader::count(const Line& line) {
+void LayoutReader::count(const Line& line, bool counted) {
   observe(line);
   if (!long_.open || line.number != long_.number) {
     endLine();
@@ -360,6 +554,12 @@ void LayoutReader::count(const Line& line) {
   }
   std::string_view body = bodyOf(line.text);
   long_.add(body);
+  if (counted && long_.pieces > 1 && !long_.moved) {
+    // Every line below moves: that is the shift, told by the line's warning.
+    long_.moved = true;
+    settle();
+    shiftTold_ = true;
+  }
   if (body.size() != line.text.size()) endLine();  // the piece ended its line
 }
 
@@ -419,7 +619,7 @@ void LayoutReader::endPhysicalLine() {
 void LayoutReader::endLine() {
   if (!long_.open) return;
   long_.open = false;
-  if (long_.pieces < 2) return;
+  if (long_.pieces < 2 || !long_.moved) return;
   std::string message = "this line is read as " + std::to_string(long_.pieces) + " lines (" +
                         std::to_string(long_.chars) + " characters";
   const char* blanks = long_.tabs ? "spaces and tabs" : "spaces";

@@ -10,9 +10,10 @@
 // ("field 1 of entry 1 of view 1 is read as 20, not 120: add one space
 // before 120"). The warnings never change a value; each value line gets at
 // most one, for the first of:
-// - a tab in front of the value column that changes what is read from what
-//   an editor shows there (tab stops every 8 columns): a tab is one
-//   character here, however wide the editor shows it;
+// - a number that an editor shows at the column, or that stands left of it,
+//   behind a tab that the editor shows wider than one character (tab stops
+//   every 8 columns): a tab is one character here, and the fix replaces the
+//   tabs in front of the number with the spaces that put it at the column;
 // - letters of more than one byte (UTF-8) in front of the column that
 //   change what is read from what stands at that column on screen;
 // - a number that starts before the value column, so that only its right
@@ -23,13 +24,27 @@
 // - no number at the column (read as 0), naming the number that stands
 //   left of it where one does;
 // - a number that does not fit in 32 bits (it wraps around).
-// Every line the layout counts that is 79 characters or longer gets a
-// warning too: it counts as several lines and moves every line below it. That
-// warning goes in front of the ones its line's pieces caused.
+// A line of 79 characters or more gets a warning when a piece behind its
+// first is read as a line of the layout (a count, a field, a line a block
+// skips): then every line below it moves. That warning goes in front of the
+// ones its line's pieces caused. A long line of which no piece but the first
+// is read (a comment between blocks that a scan passes) moves nothing.
 //
-// A skipped line of a block that holds a number at the block's value column
-// is where the lines start to be read one off: the first such line of a file
-// gets a warning saying that a line above it is missing or extra.
+// Shifts, a line missing or extra: the layout reads every line below it one
+// off, and the file shows it by signs, each of which would otherwise get a
+// warning of its own. The first sign of a shift gets the one warning, which
+// names the shift and the line a block is read from; the signs after it get
+// none. The signs:
+// - a value line that falls on an empty line, a separator line (no letter or
+//   digit), a line like those the blocks skip, or a line that opens a block:
+//   a shift by itself;
+// - a number at the value column of a line that a block skips, or of a line
+//   outside any block behind one: a shift by itself when the line looks like
+//   the value lines read (its label the same but for digits), else only
+//   together with another sign in the same block;
+// - a value line with no number at all: a shift only together with another
+//   sign in its block or the next, else the warning that a number is missing.
+// A label that holds a number on a skipped line is thus no warning alone.
 //
 // Columns in messages are those an editor's status bar shows ("Col 34" for
 // column 33): characters from 1, where a line that is valid UTF-8 counts a
@@ -50,7 +65,9 @@ namespace frame {
 
 struct Field {
   std::int32_t value = 0;
-  LineNumber line = 0;  // where it stood
+  LineNumber line = 0;      // where it stood
+  bool warned = false;      // its line got a warning
+  std::int32_t opened = 0;  // valueNotOpening(): the number of the block it fell on
 };
 
 class LayoutReader {
@@ -68,29 +85,43 @@ class LayoutReader {
   // The next piece, or false at the end of the file.
   bool next(Line& line);
 
+  // The next piece for a scan that tests lines for keywords: not a line of
+  // the layout, so a long line read so moves nothing. False at the end.
+  bool scan(Line& line);
+
   // Skips `count` lines, stopping quietly at the end of the file.
   void skip(int count = 1);
 
-  // Reads the next line into `line` as a skipped line of `block` ("entry 2
-  // of view 1"), whose values stand at `column`; false at the end of the
-  // file. A number at `column` there gets the warning that the lines are
-  // read one off, once per file.
-  bool skipped(Line& line, std::size_t column, const std::string& block);
+  // A block of the layout begins: `name` ("entry 2 of view 1") in messages,
+  // read from line `start` on (0: from the next line).
+  void beginBlock(const std::string& name, LineNumber start = 0);
 
-  // Whether lines were read one off somewhere: a skipped line that held a
-  // number, or a line counted as several.
-  bool moved() const { return shiftWarned_ || longWarned_; }
+  // The block begun last has been read.
+  void endBlock() { inBlock_ = false; }
+
+  // Reads the next line into `line` as a skipped line of the block begun
+  // last, whose values stand at `column`; false at the end of the file. A
+  // number at `column` there is a sign of a shift.
+  bool skipped(Line& line, std::size_t column);
+
+  // A line that a scan read outside any block, where values stand at
+  // `column`: a number there, behind a block, is a sign of a shift.
+  void outside(const Line& line, std::size_t column);
+
+  // Whether lines were read one off somewhere: a shift told, or a long line
+  // whose pieces were read as several lines.
+  bool moved() const { return shiftTold_ || longWarned_; }
 
   // Reads the next line and takes the value of `what` at `column`. Throws
   // Failure ("the file ends before <what>") when there is no next line.
   Field value(std::size_t column, const std::string& what);
 
   // The same, for a value line that must not open the next block: a line
-  // that holds `opener`, a number at `openerColumn` and none at `column`
-  // gets `message` as its warning (the block ended early and took in the
-  // next one's first line).
+  // that holds `opener`, a number at `openerColumn` and none at `column` is
+  // a shift (the block ended early and took in the next one's first line);
+  // the Field then tells that number as `opened`.
   Field valueNotOpening(std::size_t column, const std::string& what, std::string_view opener,
-                        std::size_t openerColumn, const std::string& message);
+                        std::size_t openerColumn);
 
   // Takes the value of `what` at `column` of a line already read.
   Field valueOf(const Line& line, std::size_t column, const std::string& what);
@@ -120,7 +151,26 @@ class LayoutReader {
   const std::string& file() const { return reader_.name(); }
 
  private:
-  void count(const Line& line);
+  // A sign of a shift, with the warning it gets as one, and alone.
+  struct Sign {
+    LineNumber line = 0;
+    std::string shift;      // the warning, as the first sign of a shift
+    std::string alone;      // the warning when no other sign joins it ("" for none)
+    bool strong = false;    // a shift by itself
+    bool noNumber = false;  // a value line without a number
+    int block = -1;
+  };
+  void sign(Sign s);
+  void settle();  // the sign waiting for another is told alone
+  // ": a line above is missing or extra (entry 2 of view 1 is read from
+  // line 16 on)"
+  std::string shiftText() const;
+  // "an empty line", "a separator line", ...: what a value line without a
+  // number is when it is a shift by itself; "" when it is not.
+  std::string kindOf(std::string_view text) const;
+
+  bool read(Line& line, bool counted);
+  void count(const Line& line, bool counted = true);
   void observe(const Line& line);
   void endLine();
   void endPhysicalLine();
@@ -129,8 +179,17 @@ class LayoutReader {
   Warnings& warnings_;
   std::size_t firstWarning_;  // the first of this file's warnings
   Line line_;
-  bool shiftWarned_ = false;
+  bool shiftTold_ = false;  // by a warning, or by a long line that moves the rest
   bool longWarned_ = false;
+  bool hasPending_ = false;
+  Sign pending_;    // a sign that waits for another
+  int block_ = -1;  // the block begun last, counted from 0
+  bool inBlock_ = false;
+  std::string blockName_;
+  LineNumber blockStart_ = 0;
+  // The labels of the value lines read with a number, and the skipped lines
+  // without one, digits masked: what a line out of place is told by.
+  std::vector<std::string> valueShapes_, skippedShapes_;
 
   // The line whose pieces are being counted.
   struct LongLine {
@@ -141,6 +200,7 @@ class LayoutReader {
     std::size_t trailing = 0;  // spaces and tabs at its end
     bool tabs = false;         // some of them tabs
     std::size_t mark = 0;      // where its warning goes in the list
+    bool moved = false;        // a piece behind its first was read as a line of the layout
 
     // Counts `body`, the next piece of the line without its newline.
     void add(std::string_view body);

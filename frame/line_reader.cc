@@ -405,6 +405,8 @@ bool LineReader::readLine(Line& line) {
     if (c == '\n') break;
   }
   if (scratch_.empty()) {
+    // Nothing but CRs before the end: empty lines with old Mac line ends.
+    if (droppedCr_ && !sawNewline_) refuseOldMacText();
     if (!atLineStart_) {  // the last line had no newline
       ++lineNumber_;
       atLineStart_ = true;

@@ -24,7 +24,8 @@
 //   file");
 // - a file whose lines end in CR alone (old Mac line ends): found when a
 //   piece with no newline lost a CR before the first newline of the file,
-//   and no newline follows in the rest of the block either. A stray CR in
+//   and no newline follows in the rest of the block either, or when the
+//   file holds nothing but CRs (empty lines, however many). A stray CR in
 //   a file of CR LF or LF lines is dropped as any CR is.
 // A UTF-8 byte-order mark (EF BB BF) at the very start is skipped, so line
 // 1's columns count from the character after it; everywhere else the bytes

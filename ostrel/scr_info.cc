@@ -92,7 +92,7 @@ std::optional<frame::Diagnostic> countFromHeads(const ScrInfo& info, const Count
         "line " + std::to_string(c.line[view - 1]) + " says " + plural(said, "entry", "entries") +
             " for view " + std::to_string(view) + ", but " +
             plural(blocks, "entry block", "entry blocks") + " of view " + std::to_string(view) +
-            " follow: make it " + std::to_string(blocks)};
+            (blocks == 1 ? " follows" : " follow") + ": make it " + std::to_string(blocks)};
   }
   return std::nullopt;
 }
@@ -114,7 +114,8 @@ void checkRest(frame::LineReader& reader, const ScrInfo& info, Counts& counts, s
   }
   // Only numbers behind the last entry tell that the counts are short (the
   // heads alone may be mislabelled in a file read as meant), and not when
-  // the lines were read one off already: that warning names the cause.
+  // the lines were read one off already or a count was read wrongly: that
+  // warning names the cause.
   if (first == 0 || moved) return;
   if (std::optional<frame::Diagnostic> d = countFromHeads(info, counts, views, reader.name())) {
     warnings.add(d->file, d->line, d->message);
@@ -145,7 +146,11 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
     return info;
   }
 
-  info.viewCount = layout.valueOf(header, kCountColumn, "the view count").value;
+  frame::Field viewCount = layout.valueOf(header, kCountColumn, "the view count");
+  info.viewCount = viewCount.value;
+  // A count read wrongly is told once, at its line: the blocks that then
+  // disagree with it ask for no other count.
+  bool countMisread = viewCount.warned;
   if (static_cast<std::uint32_t>(info.viewCount) > 2) {
     warnings.add(file, header.number,
                  "the view count is " + frame::countText(info.viewCount) +
@@ -154,6 +159,7 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
 
   Counts counts;
   frame::Field n1 = layout.value(kCountColumn, "the entry count of view 1");
+  countMisread = countMisread || n1.warned;
   std::uint64_t first = static_cast<std::uint32_t>(n1.value);
   auto tooMany = [&](frame::LineNumber line, const std::string& what) {
     warnings.dropLine(file, line);  // the line is the error itself
@@ -168,6 +174,7 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   if (info.twoViews()) {
     views = 2;
     frame::Field n2 = layout.value(kCountColumn, "the entry count of view 2");
+    countMisread = countMisread || n2.warned;
     std::uint64_t second = static_cast<std::uint32_t>(n2.value);
     if (second > kViewTableSize)
       tooMany(n2.line, "view 2 has " + frame::countText(n2.value) + kEntries);
@@ -187,18 +194,19 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
     for (std::uint32_t i = 0; i < count; ++i, ++place) {
       std::string entry = "entry " + std::to_string(i + 1) + " of view " + std::to_string(view + 1);
       frame::Line line;
-      if (layout.skipped(line, kFieldColumn, entry)) {
+      layout.beginBlock(entry);
+      if (layout.skipped(line, kFieldColumn)) {
         std::optional<Label> label = labelOf(line);
         if (label) counts.read.push_back(*label);
         counts.everyBlockHeaded = counts.everyBlockHeaded && label.has_value();
-        layout.skipped(line, kFieldColumn, entry);
+        layout.skipped(line, kFieldColumn);
       }
       for (std::size_t f = 0; f < 4; ++f) {
         try {
           info.table[place].field[f] =
               layout.value(kFieldColumn, "field " + std::to_string(f + 1) + " of " + entry).value;
         } catch (const frame::Failure& e) {
-          if (f > 0) throw;  // the file is cut inside an entry
+          if (f > 0 || countMisread) throw;  // cut inside an entry, or the count's warning says why
           // The count asks for more entries than the file holds.
           std::string why;
           if (std::optional<frame::Diagnostic> d = countFromHeads(info, counts, views, file)) {
@@ -212,11 +220,12 @@ ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
           throw frame::Failure(file, e.where().line, e.where().message + "; " + why);
         }
       }
-      layout.skipped(line, kFieldColumn, entry);
+      layout.skipped(line, kFieldColumn);
+      layout.endBlock();
     }
   }
   layout.finish();
-  checkRest(reader, info, counts, views, layout.moved(), warnings);
+  checkRest(reader, info, counts, views, layout.moved() || countMisread, warnings);
   layout.finish();
   return info;
 }

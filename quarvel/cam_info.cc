@@ -1,9 +1,11 @@
 #include "quarvel/cam_info.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/column_number.h"
+#include "frame/file_names.h"
 #include "frame/layout_reader.h"
 
 namespace quarvel {
@@ -26,6 +28,25 @@ std::string numberList(const std::vector<frame::LineNumber>& numbers) {
   return frame::listText(parts);
 }
 
+// The camera number of a line that would open its block but for the letter
+// case of its word ("camera 2", "CAMERA 2"): the word alone at its start, the
+// number behind it where the block's number is read; 0 for any other line.
+std::int32_t caseVariantOpener(std::string_view text) {
+  std::string_view keyword = kCameraKeyword;
+  if (text.size() <= keyword.size() ||
+      frame::lowerAscii(text.substr(0, keyword.size())) != frame::lowerAscii(keyword)) {
+    return 0;
+  }
+  frame::ColumnReading r = frame::readColumn(text, kNumberColumn);
+  if (!r.hasDigits || text.find_first_not_of(" \t", keyword.size()) != r.start ||
+      r.start == keyword.size() ||
+      text.find_first_not_of(" \t\r\n", r.end) != std::string_view::npos || r.value < 1 ||
+      static_cast<std::size_t>(r.value) > kCameraTableSize) {
+    return 0;
+  }
+  return r.value;
+}
+
 }  // namespace
 
 CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
@@ -37,12 +58,30 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   std::array<std::vector<frame::LineNumber>, kCameraTableSize>
       blocks;  // the lines of each place's blocks
 
+  // Cameras whose block is not read: opened in other letter case, or lost
+  // to the block above, which took in its first line. Their warning says
+  // why; no other says that they have no block.
+  std::array<bool, kCameraTableSize> told{};
+  bool countMisread = false;         // its warning says why the blocks disagree with it
+  frame::LineNumber quietUntil = 0;  // the lines of a block opened in other case
+
   frame::Line line;
-  while (layout.next(line)) {
+  while (layout.scan(line)) {
     if (frame::hasKeyword(line.text, kCountKeyword)) {
       frame::Field count = layout.valueOf(line, kCountColumn, "the camera count");
       info.cameraCount = count.value;
       countLine = count.line;
+      countMisread = count.warned;
+    } else if (!frame::hasKeyword(line.text, kCameraKeyword)) {
+      if (std::int32_t n = caseVariantOpener(line.text)) {
+        warnings.add(file, line.number,
+                     "this line opens no block: write \"Camera " + std::to_string(n) +
+                         "\", with a capital C");
+        told[static_cast<std::size_t>(n) - 1] = true;
+        quietUntil = line.number + 10;
+      } else if (line.number > quietUntil) {
+        layout.outside(line, kFieldColumn);
+      }
     } else if (frame::hasKeyword(line.text, kCameraKeyword)) {
       frame::ColumnReading r = frame::readColumn(line.text, kNumberColumn);
       std::int32_t n = r.value;
@@ -67,18 +106,20 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
                          "); the last block counts");
       }
       blocks[place].push_back(number.line);
+      layout.beginBlock("the block of camera " + camera, number.line);
       frame::Line skipped;
-      layout.skipped(skipped, kFieldColumn, "the block of camera " + camera);
+      layout.skipped(skipped, kFieldColumn);
       CameraRecord record;
       for (std::size_t f = 0; f < record.field.size(); ++f) {
         std::string what = "field " + std::to_string(f + 1) + " of camera " + camera;
-        std::string lost = what;
-        lost += " is read here, so this block is lost: is a line of camera ";
-        lost += camera;
-        lost += " missing?";
-        record.field[f] =
-            layout.valueNotOpening(kFieldColumn, what, kCameraKeyword, kNumberColumn, lost).value;
+        frame::Field field =
+            layout.valueNotOpening(kFieldColumn, what, kCameraKeyword, kNumberColumn);
+        record.field[f] = field.value;
+        if (field.opened >= 1 && static_cast<std::size_t>(field.opened) <= kCameraTableSize) {
+          told[static_cast<std::size_t>(field.opened) - 1] = true;
+        }
       }
+      layout.endBlock();
       info.table[place] = record;
     }
   }
@@ -100,8 +141,8 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   }
   std::vector<frame::LineNumber> missing, beyond;
   frame::LineNumber firstBeyond = 0;
-  for (std::size_t place = 0; place < kCameraTableSize; ++place) {
-    if (place < info.count() && blocks[place].empty())
+  for (std::size_t place = 0; place < kCameraTableSize && !countMisread; ++place) {
+    if (place < info.count() && blocks[place].empty() && !told[place])
       missing.push_back(static_cast<frame::LineNumber>(place + 1));
     if (place >= info.count() && !blocks[place].empty()) {
       beyond.push_back(static_cast<frame::LineNumber>(place + 1));

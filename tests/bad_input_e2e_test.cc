@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"scr_ctrl_z_first", false, "\x1A" + scrHeader("1", {"1"}) + scrEntries(1), "", 0,
                  kNoViews},
         BadInput{"scr_empty", false, "", "", 0, kNoViews},
-        BadInput{"scr_all_crs", false, std::string(5000, '\r'), "", 0, kNoViews},
+        BadInput{"scr_all_crs", false, std::string(5000, '\r'), "", 1, ""},  // old Mac text
         BadInput{"scr_negative_view_count", false, scrHeader("-5", {"1", "1"}) + scrEntries(2), "",
                  0, le32({-5, 1, 1, 1, 0, 0, -1, 2, 0, 0, -2})},
         BadInput{"scr_huge_entry_count", false, scrHeader("1", {"99999999999"}), "", 1, ""},
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"cam_megabyte_line", true, std::string(1 << 20, 'x'), kCam, 0, le32({0}) + "tail"},
         BadInput{"cam_ctrl_z_first", true, "\x1A" + camCount("1") + camBlock(1), kCam, 0,
                  le32({0}) + "tail"},
-        BadInput{"cam_all_crs", true, std::string(5000, '\r'), kCam, 0, le32({0}) + "tail"},
+        BadInput{"cam_all_crs", true, std::string(5000, '\r'), kCam, 1, ""},
         BadInput{"cam_negative_count", true, camCount("-1"), kCam, 1, ""},
         BadInput{"cam_huge_count", true, camCount("4294967295"), kCam, 1, ""},
         BadInput{"cam_negative_camera", true, camCount("1") + camBlock(-1), kCam, 1, ""},

@@ -89,10 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "NUMBER OF CAMERAS: 1 (Camera)\r\n" + camBlock(1),
                  join({{1}, camFields(1)}),
                  {}},
+        // A camera line in other letter case is named at its line.
         ScanCase{"keywords_are_case_sensitive",
                  "number of cameras: 3\r\ncamera 1\r\n" + camCount("0"),
                  {0},
-                 {}},
+                 {"2: this line opens no block: write \"Camera 1\", with a capital C"}},
         // A comment that mentions the words is no header typed in other case.
         ScanCase{"comment_with_the_words_of_the_count",
                  "; the number of cameras comes next\r\n" + camBlock(1),

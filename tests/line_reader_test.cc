@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         PiecesCase{"empty", "", {}},
         PiecesCase{"crlf_and_lf_alike", "a\r\nb\nc\r\n", {"a\n", "b\n", "c\n"}},
         PiecesCase{"cr_dropped_anywhere", "\ra\rb\r\r\n\r", {"ab\n"}},
-        PiecesCase{"only_crs", "\r\r\r\r", {}},
+        // CRs alone, with no newline at all, are refused as old Mac text.
+        PiecesCase{"only_crs_before_a_newline", "\r\r\r\r\n", {"\n"}},
         PiecesCase{"ctrl_z_ends_file",
                    "a\n\x1A"
                    "b\n",
@@ -276,7 +277,10 @@ TEST(TextHygieneTest, RefusesOldMacLineEnds) {
   const std::string scr = "; camera views\rNUMBER OF CAMERA VIEWS  1\rentries  1\r";
   for (const std::string& text :
        {scr, "\xEF\xBB\xBF" + scr, scr + "\x1A\n", std::string("a\r"), k79 + "y\rz\r",
-        "a\r" + std::string(78, 'x') + "\x1A\n", "\r\r" + scr + std::string(40000, 'x')}) {
+        "a\r" + std::string(78, 'x') + "\x1A\n", "\r\r" + scr + std::string(40000, 'x'),
+        // Nothing but empty lines, however few.
+        std::string("\r"), std::string(200, '\r'), std::string("\xEF\xBB\xBF\r\r"),
+        std::string("\r\r\x1A\n")}) {
     for (std::size_t chunk : {1u, 2u, 7u, 80u, 1u << 20}) {
       SCOPED_TRACE(testing::PrintToString(text.substr(0, 40)) + " chunk " + std::to_string(chunk));
       try {

@@ -65,7 +65,22 @@ struct Mistake {
   long line;            // of the warning that names the mistake
   std::string warning;  // its message, whole
   std::string written;
+  std::size_t warnings = 1;  // in all: one per cause
 };
+
+// The warnings of a run's stderr, without the program's and the file's name.
+std::vector<std::string> warningsIn(const std::string& err, const std::string& info) {
+  std::vector<std::string> found;
+  std::size_t at = 0;
+  while ((at = err.find(":" + info + ":", at)) != std::string::npos) {
+    at += info.size() + 2;
+    std::size_t end = err.find('\n', at);
+    std::string line = err.substr(at, end - at);
+    if (line.find(": warning: ") != std::string::npos) found.push_back(line);
+    at = end;
+  }
+  return found;
+}
 
 class MistakeTest : public testing::TestWithParam<Mistake> {};
 
@@ -80,6 +95,11 @@ TEST_P(MistakeTest, IsNamedAtItsLineAndWritesTheSameBytes) {
   std::string expected = (c.quarvel ? "quarvel:" : "ostrel:") + info + ":" +
                          std::to_string(c.line) + ": warning: " + c.warning + "\n";
   EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+  // The first warning names the mistake; each cause gets one.
+  std::vector<std::string> warnings = warningsIn(r.err, info);
+  ASSERT_FALSE(warnings.empty()) << r.err;
+  EXPECT_EQ(warnings[0], std::to_string(c.line) + ": warning: " + c.warning) << r.err;
+  EXPECT_EQ(warnings.size(), c.warnings) << r.err;
   EXPECT_TRUE(s.read(c.quarvel ? "t.cam" : "t.scr") == c.written);
   // In the order of their lines.
   std::vector<long> lines;
@@ -146,8 +166,19 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{
             "scr_tab_before_the_column", false, edit(kScrInfo, 13, "  field 3\t\t\t: 4500"), 13,
             "field 3 of entry 1 of view 1 is read as 0, not 4500: a tab counts as one character "
-            "here; use spaces",
+            "here; replace the 3 tabs with 22 spaces",
             le32(with(kScrFields, 5, 0))},
+        // The tab shows 4500 further right than it stands: adding spaces
+        // behind it would make the file right but not look so.
+        Mistake{"scr_tab_that_does_not_line_up", false, edit(kScrInfo, 13, "  field 3\t4500"), 13,
+                "field 3 of entry 1 of view 1 is read as 0, not 4500: a tab counts as one "
+                "character here; replace the tab with 24 spaces",
+                le32(with(kScrFields, 5, 0))},
+        Mistake{"scr_tab_in_the_label_and_a_number_one_column_left", false,
+                edit(kScrInfo, 11, "  fld\t1" + std::string(23, ' ') + ": 120"), 11,
+                "field 1 of entry 1 of view 1 is read as 20, not 120: a tab counts as one "
+                "character here; replace the tab with 2 spaces",
+                le32(with(kScrFields, 3, 20))},
         // Letters of two bytes move what is read left of what the editor
         // shows at the column.
         Mistake{"scr_accented_letters_before_the_column", false,
@@ -187,13 +218,32 @@ INSTANTIATE_TEST_SUITE_P(
                 edit(kScrInfo, 11, "  field 1\t\t\t: 120" + std::string(80, ' ')), 11,
                 "this line is read as 2 lines (97 characters, spaces at its end): remove those "
                 "spaces",
-                le32({2, 2, 1, 0, 0, 0, 4500, 0, 360, 2, 9800, 0, 75, 1, 2300})},
+                le32({2, 2, 1, 0, 0, 0, 4500, 0, 360, 2, 9800, 0, 75, 1, 2300}), 2},
         // The blank line under "View 1, entry 2" deleted: the fields of that
         // entry are read one line late, starting there.
         Mistake{"scr_line_deleted_in_a_block", false, without(kScrInfo, 17), 17,
                 "a line that entry 2 of view 1 skips holds a number: a line above is missing or "
-                "extra",
+                "extra (entry 2 of view 1 is read from line 16 on)",
                 le32({2, 2, 1, 120, 0, 4500, 16, 2, 9800, 20, 0, 1, 2300, -12, 0})},
+        // A field line deleted: the shift is named where it first shows, at
+        // the separator, not as a number missing there.
+        Mistake{"scr_field_line_deleted", false, without(kScrInfo, 12), 14,
+                "field 4 of entry 1 of view 1 falls on a separator line: a line above is missing "
+                "or extra (entry 1 of view 1 is read from line 9 on)",
+                le32({2, 2, 1, 120, 4500, 16, 0, 2, 9800, 20, 0, 1, 2300, -12, 0})},
+        // A count one column left is told once: no second warning asks for
+        // another count.
+        Mistake{"scr_count_one_column_left", false, edit(kScrInfo, 7, "Entries in view 2    : 1"),
+                7, "the entry count of view 2 is read as 0, not 1: add one space before 1",
+                le32({2, 2, 0, 120, 0, 4500, 16, 360, 2, 9800, 20})},
+        Mistake{"scr_both_counts_one_column_left", false,
+                edit(edit(kScrInfo, 6, "Entries in view 1    : 2"), 7, "Entries in view 2    : 1"),
+                6, "the entry count of view 1 is read as 0, not 2: add one space before 2",
+                le32({2, 0, 0}), 2},
+        Mistake{"scr_count_of_one_block_left_at_0", false,
+                edit(kScrInfo, 7, "Entries in view 2     : 0"), 23,
+                "line 7 says 0 entries for view 2, but 1 entry block of view 2 follows: make it 1",
+                le32({2, 2, 0, 120, 0, 4500, 16, 360, 2, 9800, 20})},
         // A third block in view 1 without raising its count is read as view
         // 2's entry, and view 2's own block is left behind.
         Mistake{"scr_block_added_without_its_count", false,
@@ -253,11 +303,38 @@ INSTANTIATE_TEST_SUITE_P(
                 edit(kCamInfo, 13, "  field 4                               - 40"), 13,
                 "field 4 of camera 1 is read as 0, not -40: remove the space after the minus sign",
                 camFile(with(kCam1, 3, 0))},
-        Mistake{
-            "cam_tab_before_the_column", true, edit(kCamInfo, 14, "  field 5\t\t\t\t1200"), 14,
-            "field 5 of camera 1 is read as 0, not 1200: a tab counts as one character here; use "
-            "spaces",
-            camFile(with(kCam1, 4, 0))},
+        Mistake{"cam_tab_before_the_column", true, edit(kCamInfo, 14, "  field 5\t\t\t\t1200"), 14,
+                "field 5 of camera 1 is read as 0, not 1200: a tab counts as one character here; "
+                "replace the 4 tabs with 31 spaces",
+                camFile(with(kCam1, 4, 0))},
+        Mistake{"cam_tab_that_does_not_line_up", true, edit(kCamInfo, 12, "  field 3\t250"), 12,
+                "field 3 of camera 1 is read as 0, not 250: a tab counts as one character here; "
+                "replace the tab with 31 spaces",
+                camFile(with(kCam1, 2, 0))},
+        // A field line deleted: field 9 falls on the empty line between the
+        // blocks, which is the shift, not a number to be written there.
+        Mistake{"cam_field_line_deleted", true, without(kCamInfo, 14), 18,
+                "field 9 of camera 1 falls on an empty line: a line above is missing or extra "
+                "(the block of camera 1 is read from line 8 on)",
+                camFile({1, 0, 250, -40, 0, 90, 5, 0, 0})},
+        // A field line doubled: the last one is pushed out of the block.
+        Mistake{"cam_field_line_added", true,
+                edit(kCamInfo, 13, "  field 3                               250", true), 19,
+                "a line outside any block holds a number at Col 41: a line above is missing or "
+                "extra (the block of camera 1 is read from line 8 on)",
+                camFile({1, 0, 250, 250, -40, 1200, 0, 90, 5})},
+        // A comment added in a block: read as a field, and the last field
+        // pushed out; the first sign is the warning.
+        Mistake{"cam_comment_added_in_a_block", true,
+                edit(kCamInfo, 14, "; the height comes next", true), 14,
+                "field 5 of camera 1 falls on a line without a number: a line above is missing or "
+                "extra (the block of camera 1 is read from line 8 on)",
+                camFile({1, 0, 250, -40, 0, 1200, 0, 90, 5})},
+        Mistake{"cam_camera_in_small_letters", true, edit(kCamInfo, 20, "camera 2"), 20,
+                "this line opens no block: write \"Camera 2\", with a capital C",
+                le32(join({{3}, kCam1, std::vector<long long>(9, 0), kCam3})) + kTail},
+        Mistake{"cam_count_one_column_left", true, edit(kCamInfo, 6, "NUMBER OF CAMERAS:3"), 6,
+                "the camera count is read as 0, not 3: add one space before 3", le32({0}) + kTail},
         Mistake{"cam_thousands_separator", true,
                 edit(kCamInfo, 14, "  field 5                               1,200"), 14,
                 "field 5 of camera 1 is read as 1, not 1,200: write 1200",
@@ -271,13 +348,13 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{
             "cam_line_deleted_under_the_camera_line", true, without(kCamInfo, 9), 9,
             "a line that the block of camera 1 skips holds a number: a line above is missing or "
-            "extra",
+            "extra (the block of camera 1 is read from line 8 on)",
             camFile({0, 250, -40, 1200, 0, 90, 5, 0, 0})},
         // Two lines of camera 1 deleted: its last field is read from the
         // next block's first line, and that block is lost.
         Mistake{"cam_block_that_swallows_the_next", true, without(without(kCamInfo, 19), 18), 18,
-                "field 9 of camera 1 is read here, so this block is lost: is a line of camera 1 "
-                "missing?",
+                "field 9 of camera 1 falls on the line of camera 2, so that block is lost: a line "
+                "above is missing or extra (the block of camera 1 is read from line 8 on)",
                 le32(join({{3}, with(kCam1, 8, 0), std::vector<long long>(9, 0), kCam3})) + kTail},
         Mistake{"cam_block_added_without_its_count", true, kCamInfo + "\r\n" + camBlock(4), 45,
                 "line 6 says 3 cameras, but camera 4 has a block, which is not written: make it 4",
@@ -319,6 +396,19 @@ TEST(MistakeTest, EditsThatReadAsIntendedGetNoWarning) {
            {false, edit(kScrInfo, 23, "View 1, entry 3")},
            // A field line that names the word, with its value: no block opens.
            {true, edit(kCamInfo, 12, "  Camera height                         250")},
+           // Labels that hold a number at the value column, on lines that are
+           // skipped: alone, such a number is no sign of a shift.
+           {false, edit(kScrInfo, 10, "; pit camera, height in metres:   12")},
+           {false, edit(kScrInfo, 15, "---- pit camera, height:" + std::string(9, ' ') + "12")},
+           {true,
+            edit(kCamInfo, 9, "  (pit camera, height in metres)" + std::string(8, ' ') + "12")},
+           {true, edit(kCamInfo, 19, "; pit camera, height in metres:         12")},
+           // Long lines that move no line that is read.
+           {false, edit(kScrInfo, 1, "; " + kNinetyX)},
+           {false, edit(kScrInfo, 29, std::string(90, '-'))},
+           {false, kScrInfo + "; " + kNinetyX + "\r\n"},
+           {true, edit(kCamInfo, 19, "; " + kNinetyX)},
+           {true, edit(kCamInfo, 6, "NUMBER OF CAMERAS: 3" + std::string(70, ' '))},
        }) {
     Scratch s;
     std::string info = c.quarvel ? "t.ca_" : "t.sc_";
@@ -352,6 +442,10 @@ const std::string kUtf16 =
     ": error: is UTF-16 text (Notepad calls it \"Unicode\"), which cannot be read here: save it as "
     "ANSI "
     "or UTF-8 text and try again\n";
+
+const std::string kOldMac =
+    ": error: has old Mac line ends (CR alone, no line feeds), so it reads as one line: save it "
+    "with Windows (CR LF) line ends\n";
 
 class NotTextTest : public testing::TestWithParam<NotText> {};
 
@@ -388,7 +482,10 @@ INSTANTIATE_TEST_SUITE_P(
                 edit(kScrInfo, 2, std::string("; Values start at column 24 \0 (counts)", 38)),
                 ":2: error: holds NUL bytes: it is not a text file\n"},
         NotText{"cam_binary_file_given", true, camFile(kCam1),
-                ":1: error: holds NUL bytes: it is not a text file\n"}),
+                ":1: error: holds NUL bytes: it is not a text file\n"},
+        // Lines that end in CR alone, however few: empty lines are lines too.
+        NotText{"scr_carriage_returns_only", false, std::string(40, '\r'), kOldMac},
+        NotText{"cam_carriage_returns_only", true, "\r", kOldMac}),
     ByName());
 
 TEST(TextTest, AUtf8MarkBeforeTheHeaderOnLineOneIsSkipped) {

@@ -180,13 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
         // spaces it is short enough; with 79 other characters it is not.
         WarningCase{"long_line_warned_before_the_value_it_holds",
                     withField1("  field 1\t: 1" + std::string(80, ' ')),
+                    // The tab is a cause of its own; what the second piece
+                    // moves is the long line's.
                     {"7: this line is read as 2 lines (93 characters, spaces at its end): remove "
                      "those spaces",
-                     "7: field 1 of entry 1 of view 1 is read as 0, not 1: add 21 spaces before 1",
-                     "7: field 2 of entry 1 of view 1 is read as 0: no number stands at Col 34; "
-                     "write one there",
-                     "10: a line that entry 1 of view 1 skips holds a number: a line above is "
-                     "missing or extra"}},
+                     "7: field 1 of entry 1 of view 1 is read as 0, not 1: a tab counts as one "
+                     "character here; replace the tab with 22 spaces"}},
         WarningCase{"warnings_in_the_order_of_their_lines",
                     scrHeader("3", {"1", "0"}) + "entry\r\n\r\n" + at("  field 1", 32, "12") +
                         scrEntry(0, 2, 3, 4).substr(9 + 36),
