@@ -256,12 +256,16 @@ fs::path mountBtrfs(const fs::path& dir, std::size_t mb, std::string& why) {
 
 // The inputs of every case, in `dir` and, unless it is empty, `btrfs`.
 void writeInputs(const fs::path& dir, const fs::path& btrfs, std::size_t mb) {
+  // Each run that writes a file replaces an old one that it changes (a
+  // build that changes nothing writes nothing): `.old`, put back before
+  // each run.
   writeLargeScrInfo(dir / "large.sc_", mb);
   write(dir / "large.ca_", dos(camInfo(100)));
-  write(dir / "large.cam", camFile(100, mb << 20));
+  write(dir / "large.cam.old", camFile(100, mb << 20));
   write(dir / "track.sc_", dos(scrInfo(50)));
+  writeLargeScr(dir / "track.scr.old", 50);
   write(dir / "track.ca_", dos(camInfo(100)));
-  write(dir / "track.cam", camFile(100, 4096));
+  write(dir / "track.cam.old", camFile(100, 4096));
   write(dir / "empty.sc_", "");
   write(dir / "empty.ca_", "");
   write(dir / "empty.cam", camFile(0, 0));
@@ -275,7 +279,7 @@ void writeInputs(const fs::path& dir, const fs::path& btrfs, std::size_t mb) {
 
   if (!btrfs.empty()) {
     write(btrfs / "large.ca_", dos(camInfo(100)));
-    write(btrfs / "large.cam", camFile(100, mb << 20));
+    write(btrfs / "large.cam.old", camFile(100, mb << 20));
   }
 }
 
@@ -401,21 +405,21 @@ int main(int argc, char** argv) {
        ddCopy("large.cam", "copy.cam"),
        0.9,
        dir,
-       {},
+       {{"large.cam.old", "large.cam"}},
        "copy.cam"},
       {"ostrel, typical track",
        {ostrel, "track.sc_"},
        ddCopy("track.scr", "copy.scr"),
        1.0,
        dir,
-       {},
+       {{"track.scr.old", "track.scr"}},
        "copy.scr"},
       {"quarvel, typical track",
        {quarvel, "track.ca_"},
        ddCopy("track.cam", "copy.cam"),
        1.0,
        dir,
-       {},
+       {{"track.cam.old", "track.cam"}},
        "copy.cam"},
       {"ostrel, 16 MB old file",
        {ostrel, "many.sc_"},
@@ -445,7 +449,7 @@ int main(int argc, char** argv) {
                      ddCopy("large.cam", "copy.cam"),
                      0.05,
                      btrfs,
-                     {},
+                     {{"large.cam.old", "large.cam"}},
                      "copy.cam"});
   }
   long emptyOstrel = median({runOnce({ostrel, "empty.sc_"}, dir)}).peakKb;
