@@ -92,4 +92,19 @@ std::string diagnosticText(std::string_view program, const std::vector<Shown>& l
   return text;
 }
 
+std::string wrappedText(std::string_view text, std::size_t width) {
+  if (width == 0) return std::string(text);
+  std::string out;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    wrapInto(out, text.substr(0, end), width, 0);
+    if (end == std::string_view::npos) {
+      out.pop_back();  // a prompt: the name is typed behind it
+      break;
+    }
+    text.remove_prefix(end + 1);
+  }
+  return out;
+}
+
 }  // namespace frame

@@ -49,6 +49,12 @@ struct Shown {
 std::string diagnosticText(std::string_view program, const std::vector<Shown>& list,
                            std::size_t width, bool ownWindow, std::string& heading);
 
+// `text` with each of its lines wrapped at `width` columns as a diagnostic's
+// are, never inside a word, the lines each goes on in not indented; `text`
+// as it is with `width` 0. A last line without a line end (a prompt) stays
+// without one. For what goes to stdout in a window of the program's own.
+std::string wrappedText(std::string_view text, std::size_t width);
+
 }  // namespace frame
 
 #endif  // FRAME_DIAGNOSTIC_TEXT_H_

@@ -15,8 +15,10 @@ namespace {
 
 #ifdef _WIN32
 constexpr const char* kSeparators = "/\\:";
+constexpr char kSeparator = '\\';
 #else
 constexpr const char* kSeparators = "/";
+constexpr char kSeparator = '/';
 #endif
 
 }  // namespace
@@ -27,6 +29,14 @@ std::string folderOf(const std::string& path) {
 }
 
 std::string nameOf(const std::string& path) { return path.substr(folderOf(path).size()); }
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty() ||
+      std::string_view(kSeparators).find(folder.back()) != std::string_view::npos) {
+    return folder + name;
+  }
+  return folder + kSeparator + name;
+}
 
 std::string lowerAscii(std::string_view s) {
   std::string out(s);

@@ -23,6 +23,11 @@ std::string folderOf(const std::string& path);
 // The rest of the path behind folderOf().
 std::string nameOf(const std::string& path);
 
+// The path of `name` in `folder`: with the system's separator ('\\' on
+// Windows, where a '/' would stand beside the '\\' of the folder, and '/'
+// elsewhere) between them when `folder` ends in no separator.
+std::string inFolder(const std::string& folder, const std::string& name);
+
 // `s` with every byte 'A' to 'Z' turned into lower case; all other bytes,
 // including those of non-ASCII letters, unchanged.
 std::string lowerAscii(std::string_view s);

@@ -21,9 +21,20 @@
 namespace frame {
 namespace {
 
+// Writes `text` on stdout. In a window of the program's own, stdout and
+// stderr are that one window: the text is wrapped at its width, as the
+// diagnostics beside it are, so that the window breaks no word.
+void say(Console& console, std::string_view text) {
+  if (console.aloneOnConsole) {
+    console.out << wrappedText(text, console.errWidth) << std::flush;
+  } else {
+    console.out << text << std::flush;
+  }
+}
+
 void printBanner(const ToolProfile& profile, Console& console) {
   clearScreen(console);
-  console.out << profile.banner.title << "\n" << profile.banner.credits << "\n\n";
+  say(console, std::string(profile.banner.title) + "\n" + profile.banner.credits + "\n\n");
 }
 
 }  // namespace
@@ -32,14 +43,13 @@ std::vector<std::string> startRun(const ToolProfile& profile, const std::vector<
                                   Console& console) {
   printBanner(profile, console);
   if (!names.empty()) return names;
-  console.out << profile.prompt << std::flush;
+  say(console, profile.prompt);
   return typedNames(readInputLine(console));
 }
 
 void finishRun(const RunNames& names, Console& console) {
-  console.out << "\nThe '" << printable(names.written) << "' file for '" << printable(names.track)
-              << "' track was generated !\nSee ya !\n"
-              << std::flush;
+  say(console, "\nThe '" + printable(names.written) + "' file for '" + printable(names.track) +
+                   "' track was generated !\nSee ya !\n");
 }
 
 std::string versionText(const ToolProfile& profile) {
@@ -67,6 +77,14 @@ enum class Outcome {
   kFailed,     // an error: nothing was written
 };
 constexpr std::size_t kOutcomes = 5;
+
+// -o takes one name, however the names come: on the command line, typed
+// at the prompt, or as the files of a folder.
+void oneName(const Command& command, std::size_t names) {
+  if (command.output && names > 1) {
+    throw Failure("", "-o names the one file that a decode writes: give one name with it");
+  }
+}
 
 bool restoring(const RunPlan& plan) {
   return plan.action == RunPlan::Action::kRestore || plan.action == RunPlan::Action::kCheckRestore;
@@ -108,7 +126,14 @@ class Run {
 
   int start(const Command& command);
 
+  // The window was closed by an empty line at a prompt that asked again:
+  // there is nothing left to read in it.
+  bool closed() const { return closed_; }
+
  private:
+  // The files of one line of names (or of the command line) in turn; the
+  // exit status of that line.
+  int takeNames(const Command& command, std::vector<std::string> names, bool typed);
   Outcome one(const Command& command, const Input& input);
   Outcome convert(const RunPlan& plan);
   Outcome check(const RunPlan& plan);
@@ -141,6 +166,13 @@ class Run {
     printDiagnostics({{{file, 0, message}, Severity::kNote}});
   }
 
+  // Writes `text` on stdout (say()). What follows it on stderr names its
+  // file again: a heading above the text is out of its place below it.
+  void say(std::string_view text) {
+    frame::say(console_, text);
+    heading_.clear();
+  }
+
   // Prints what writing the conversion changes in the file there; returns
   // whether it changes anything.
   // A compare says "unchanged" on stdout, in its own words.
@@ -151,8 +183,11 @@ class Run {
   void printFailure(const Failure& failure) {
     if (failure.kind() == Failure::Kind::kNotFound) {
       const std::string& name = failure.where().file;
-      std::ostream& shown = textOnStdout_ ? console_.err : console_.out;
-      shown << "I can't find '" << printable(name) << "' file !!!\n" << std::flush;
+      if (textOnStdout_) {
+        console_.err << "I can't find '" << printable(name) << "' file !!!\n" << std::flush;
+      } else {
+        say("I can't find '" + printable(name) + "' file !!!\n");
+      }
       // The next step, for someone who cannot see the folder from here.
       std::string next;
       if (name.empty()) {
@@ -161,8 +196,16 @@ class Run {
         next = "looked for it in " + fullFolderOf(name);
         if (failure.where().message != "no such file") next += "; " + failure.where().message;
       }
-      if (console_.aloneOnConsole) {
-        next += "; drop the file on the program, or into this window, to give its full name";
+      // Another name helps only when the file missing is the one named, not
+      // one that the file named needs (the CAM file beside an info file).
+      if (inFile_ && name == named_) {
+        next += binaryThere(name);
+        if (mayAskAgain_) {
+          next +=
+              "; drop the file into this window and press Enter, or press Enter alone to "
+              "close it";
+          askAgain_ = true;
+        }
       }
       printNote("", next);
       return;
@@ -171,8 +214,32 @@ class Run {
     // Said last, so that no one has to wonder what an error left behind. A
     // check never writes, and a file already replaced says so itself.
     if (inFile_ && !checking_ && !wrote_ && !failure.isAfterWrite()) {
-      printNote("", "nothing was written; the files are as they were");
+      // Among several files, of the one that failed: the others were taken
+      // as they were.
+      std::string file = nameOf(named_).empty() ? named_ : nameOf(named_);
+      printNote("", several_ ? "nothing was written for " + file + "; its files are as they were"
+                             : "nothing was written; the files are as they were");
     }
+  }
+
+  // "; t.scr is there: ...": the binary file of the track that the info
+  // file `name`, not found, stands for, when it is there, and what giving
+  // it to the program does ("" when it is not there). A track's files come
+  // in pairs, and Explorer, which hides extensions, shows both as "t".
+  std::string binaryThere(const std::string& name) {
+    const ProgramFiles& own = tool_.profile.own;
+    std::string track = lowerAscii(nameOf(name));
+    track = track.substr(0, track.find(own.info.extension.text));
+    if (track.empty()) return "";
+    Warnings quiet;  // a look around, not a file of the run
+    FoundName binary = findNoCase(folderOf(name) + track + own.binary.extension.text, quiet);
+    if (binary.kind == FoundName::Kind::kMissing || pathKind(binary.path) != PathKind::kFile) {
+      return "";
+    }
+    return "; " + nameOf(binary.path) + " is there: " +
+           (console_.aloneOnConsole ? std::string("dropped into this window")
+                                    : std::string("given to ") + program()) +
+           ", it is decoded into " + track + own.info.extension.text + ", its text to edit";
   }
 
   // Fails when anything written to stdout so far could not be written: a
@@ -195,9 +262,10 @@ class Run {
                                    " above; the file was written as read");
     }
     if (restoring(plan)) {
-      console_.out << "\n" << backText(names) << "\nSee ya !\n" << std::flush;
+      say("\n" + backText(names) + "\nSee ya !\n");
     } else {
       finishRun(names, console_);
+      heading_.clear();
     }
     if (!console_.out) {
       console_.out.clear();
@@ -227,9 +295,16 @@ class Run {
   std::string heading_;        // the file named above the messages last printed (diagnosticText())
   bool checking_ = false;      // a --check run
   bool textOnStdout_ = false;  // -o -: stdout carries the decoded text alone
+  bool several_ = false;       // the line of names being taken holds more than one file
   bool inFile_ = false;        // a file of the run is being taken
+  std::string named_;          // the name of that file, as given
   bool wrote_ = false;         // this file's output is in place
   std::vector<RunNames> written_;  // the files this run has written, and what from
+  // In a window of the program's own, a name not found is asked for again,
+  // so that a file dropped into the window is taken (askAgain_).
+  bool mayAskAgain_ = false;
+  bool askAgain_ = false;
+  bool closed_ = false;
 };
 
 // The folder that `name` lies in, as found on disk in any letter case (as
@@ -271,8 +346,7 @@ std::vector<Input> Run::inputs(const Command& command, const std::vector<std::st
       list.push_back({name, std::nullopt, ""});
       continue;
     }
-    std::string folder = name;
-    if (folder.back() != '/' && !endsWith(folder, "\\") && !endsWith(folder, ":")) folder += '/';
+    std::string folder = inFolder(name, "");
     int error = 0;
     std::optional<std::vector<std::string>> entries = listFolder(folder, &error);
     if (!entries) {
@@ -370,14 +444,7 @@ int Run::start(const Command& command) {
     case Command::Mode::kConvert:
       break;
   }
-  // -o takes one name, however the names come: on the command line, typed
-  // at the prompt, or as the files of a folder.
-  auto oneName = [&command](std::size_t names) {
-    if (command.output && names > 1) {
-      throw Failure("", "-o names the one file that a decode writes: give one name with it");
-    }
-  };
-  oneName(command.names.size());
+  oneName(command, command.names.size());
   // A check, and a decode to stdout, print no screen, banner or prompt:
   // their output is for scripts. Asked for a name, a decode to stdout shows
   // the banner and the prompt on stderr: stdout carries the text alone.
@@ -388,6 +455,27 @@ int Run::start(const Command& command) {
     Console onStderr{console_.in, console_.err, console_.err};
     names = startRun(profile, names, textOnStdout_ ? onStderr : console_);
   }
+  mayAskAgain_ = console_.aloneOnConsole && command.mode == Command::Mode::kConvert &&
+                 !command.output && !plain;
+  int status = takeNames(command, names, typed);
+  // A name not found, in a window of the program's own: the note offered to
+  // drop the file into the window, so the name is asked for again. An empty
+  // line closes the window; the run failed.
+  while (askAgain_) {
+    askAgain_ = false;
+    say(std::string("\n") + profile.prompt);
+    names = typedNames(readInputLine(console_));
+    if (names.size() == 1 && names[0].empty()) {
+      closed_ = true;
+      return 1;
+    }
+    status = std::max(status, takeNames(command, names, true));
+  }
+  return status;
+}
+
+int Run::takeNames(const Command& command, std::vector<std::string> names, bool typed) {
+  const ToolProfile& profile = tool_.profile;
   // Explorer hides extensions: "track7" typed at the prompt, where no file
   // bears that name, is the info file track7.sc_ when there is one.
   for (std::string& name : names) {
@@ -399,14 +487,16 @@ int Run::start(const Command& command) {
     if (findNoCase(info, quiet).kind != FoundName::Kind::kMissing) name = info;
   }
   std::vector<Input> list = inputs(command, names);
-  oneName(list.size());
+  oneName(command, list.size());
+  // Known before anything is taken, and said first: a file not used is
+  // told under its own name, not after the report of another.
+  for (const Input& input : list) {
+    if (!input.skipped.empty()) printNote(input.name, input.skipped);
+  }
+  several_ = list.size() > 1;
   std::array<std::size_t, kOutcomes> counts{};
   for (const Input& input : list) {
-    if (!input.skipped.empty()) {
-      printNote(input.name, input.skipped);
-      continue;
-    }
-    ++counts[static_cast<std::size_t>(one(command, input))];
+    if (input.skipped.empty()) ++counts[static_cast<std::size_t>(one(command, input))];
   }
   auto count = [&](Outcome o) { return counts[static_cast<std::size_t>(o)]; };
   std::size_t done = count(Outcome::kDone), remarks = count(Outcome::kRemarks),
@@ -426,7 +516,7 @@ int Run::start(const Command& command) {
       }
       line += ", " + std::to_string(failed) + " failed";
     }
-    console_.out << "\n" << line << "\n" << std::flush;
+    say("\n" + line + "\n");
   }
   return remarks + different + failed == 0 ? 0 : 1;
 }
@@ -435,9 +525,9 @@ int Run::start(const Command& command) {
 Outcome Run::one(const Command& command, const Input& input) {
   warnings_ = Warnings();
   printed_ = 0;
-  heading_.clear();  // each file's messages under a heading of their own
   wrote_ = false;
   inFile_ = true;
+  named_ = input.name;
   Outcome outcome = Outcome::kFailed;
   int status = guarded([&] {
     if (input.failure) throw *input.failure;
@@ -530,7 +620,7 @@ Outcome Run::check(const RunPlan& plan) {
   std::string summary = conversion->summary();
   SafeOutputFile::checkTarget(plan.names.written, plan.backups, &warnings_);
   printChanges(plan, *conversion);
-  console_.out << printable(summary) << "\n" << std::flush;
+  say(printable(summary) + "\n");
   return warnings_.empty() ? Outcome::kDone : Outcome::kRemarks;
 }
 
@@ -540,11 +630,19 @@ Outcome Run::compare(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = tool_.converter(plan, warnings_);
   bool changed = printChanges(plan, *conversion, false);
   std::string info = printable(plan.names.read), binary = printable(plan.names.written);
-  console_.out << (changed ? info + " does not build " + binary + " as it is: see above"
-                           : info + " builds " + binary + " unchanged")
-               << "\nNothing was written. To write the text of " << binary
-               << " anyway, name a file for it: " << program() << " -o FILE " << binary << "\n"
-               << std::flush;
+  std::string next = "To write the text of " + binary +
+                     " anyway, name a file for it: " + program() + " -o FILE " + binary;
+  if (console_.aloneOnConsole) {
+    // Explorer, where files are dragged, not named: what to do there. The
+    // binary file stands beside the info file, so its name is enough.
+    binary = printable(nameOf(plan.names.written));
+    next = "To get the text of " + binary + " anyway, rename " +
+           printable(nameOf(plan.names.read)) + ", then drop " + binary + " on " + program() +
+           " again";
+  }
+  say((changed ? info + " does not build " + binary + " as it is: see above"
+               : info + " builds " + binary + " unchanged") +
+      "\nNothing was written. " + next + "\n");
   return changed ? Outcome::kDifferent : Outcome::kSame;
 }
 
@@ -583,7 +681,7 @@ Outcome Run::decodeToFile(const RunPlan& plan) {
 int runTool(const Tool& tool, const std::vector<std::string>& args, Console& console) {
   Run run(tool, console);
   int status = run.guarded([&] { return run.start(parseCommand(tool.profile.own.program, args)); });
-  holdWindow(console);
+  if (!run.closed()) holdWindow(console);
   return status;
 }
 

@@ -140,6 +140,31 @@ TEST(LayoutTest, AHeadingCarriesOverToTheNextCall) {
             "  line 2: warning: b\n");
 }
 
+// What stdout shows in a window of the program's own: each line wrapped
+// at the width, never inside a word, a path longer than the room whole on
+// a line of its own; a prompt stays open for the name typed behind it.
+TEST(LayoutTest, WrapsEachLineOfTextAtTheWidth) {
+  struct Case {
+    std::string text;
+    std::size_t width;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"as it is\n\nwhen redirected, however long it is\n", 0,
+       "as it is\n\nwhen redirected, however long it is\n"},
+      {"\nThe 'C:\\Tracks\\track7.scr' file for 'track7' track was generated !\nSee ya !\n", 40,
+       "\nThe 'C:\\Tracks\\track7.scr' file for\n'track7' track was generated !\nSee ya "
+       "!\n"},
+      {"I can't find 'C:\\Users\\me\\Documents\\Tracks\\t.sc_' file !!!\n", 20,
+       "I can't find\n'C:\\Users\\me\\Documents\\Tracks\\t.sc_'\nfile !!!\n"},
+      {"Été à la plage, très beau\n", 10, "Été à la\nplage,\ntrès beau\n"},
+      {"input SCR info filename: ", 79, "input SCR info filename: "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wrappedText(c.text, c.width), c.shown) << c.text;
+  }
+}
+
 // Letters split across flushes and across a full buffer reach the console
 // whole.
 TEST(LetterBufferTest, HandsOnWholeLettersOnly) {

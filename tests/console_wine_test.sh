@@ -4,7 +4,9 @@
 # tmux is that terminal, here. A name with letters beyond ASCII is typed at
 # the prompt; the screen must show it as typed (the console is written in
 # UTF-16), the warnings grouped under the file's name and wrapped at the
-# window's width, and the pause before the window closes.
+# window's width, and the pause before the window closes. A name not found
+# is asked for again: a path dropped there is taken, an empty line closes
+# the window.
 # Usage: console_wine_test.sh WINE OSTREL_EXE SOURCE_DIR
 # Ends with 77 (skipped) when tmux or wine is not there.
 set -u
@@ -92,13 +94,49 @@ if start "$work/track" "$name.sc_"; then
   finish
 fi
 
+# The Windows name of an absolute path: Wine's drive Z: is /.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Waits until the prompt stands on the screen twice: the name is asked for
+# again.
+asked_again() {
+  for ((i = 0; i < 240; i++)); do
+    [ "$(t capture-pane -p -t run | grep -c 'input SCR info filename:')" -ge 2 ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
 if start "$work/none" "$name.sc_"; then
   await "file !!!" 60 || fail "no not-found line"
   expect "the not-found line" "I can't find '$name.sc_' file !!!"
-  # The next step, for someone who started it from Explorer.
+  # The next step, for someone who started it from Explorer: the drop it
+  # offers works, since the name is asked for again.
   expect_words "the folder searched" "note: looked for it in "
-  expect_words "the drop hint" "drop the file on the program, or into this window, to give its full name"
-  finish
+  expect_words "the drop hint" "drop the file into this window and press Enter, or press Enter alone to close it"
+  if asked_again; then
+    # A file dragged into the window types its path in quotes.
+    t send-keys -t run -l "\"$(winpath "$work/track/$name.sc_")\""
+    t send-keys -t run Enter
+    await "See ya !" 60 || fail "the file dropped at the prompt asked again was not built"
+    expect_words "its report" "track/$name.scr' file for '$name' track was generated !"
+    finish
+  else
+    fail "the name was not asked for again"
+  fi
+fi
+
+# An empty line where the name is asked for again closes the window.
+if start "$work/none" " "; then
+  await "no name was typed" 60 || fail "no note on the empty name"
+  if asked_again; then
+    t send-keys -t run Enter
+    await "RUN-ENDED" 60 || fail "an empty line at the second prompt did not end the run"
+    expect "the status of a run that found nothing" "RUN-ENDED 1"
+    t capture-pane -p -t run | grep -qF "Press Enter" && fail "the window waited for Enter again"
+  else
+    fail "the empty name was not asked for again"
+  fi
 fi
 
 [ "$failed" -eq 0 ] && echo "ok   the console shows the names, the warnings fit the window"

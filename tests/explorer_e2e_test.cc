@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
 
+#include "frame/file_names.h"
+#include "frame/run_frame.h"
+#include "ostrel/ostrel_tool.h"
+#include "quarvel/quarvel_tool.h"
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 
@@ -313,6 +319,293 @@ TEST(CommandLineTest, ANamePastedAtThePromptLosesItsQuotesAndBlanks) {
   RunResult bare = s.run(kOstrel, {}, "\tu.sc_ \t\n");
   EXPECT_EQ(bare.status, 0) << bare.out;
   EXPECT_EQ(s.read("u.scr"), kOneEntryScr);
+}
+
+// What a window shows: stdout and stderr, which are the one window.
+struct Window {
+  int status = -1;
+  std::string screen;
+  std::string left;  // the first line left unread on stdin
+};
+
+// `text` with "{F}" turned into `folder`, the folder searched as the note
+// names it, and "{S}" into the scratch folder's path as Explorer passes it.
+std::string filled(std::string text, const std::string& folder, const Scratch& s) {
+  for (const auto& [mark, with] : {std::pair<std::string, std::string>{"{F}", folder},
+                                   std::pair<std::string, std::string>{"{S}", s.path("")}}) {
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
+      text.replace(at, mark.size(), with);
+    }
+  }
+  return text;
+}
+
+// A run of `tool` in this process, in the scratch folder, on a console
+// `width` columns wide: with `alone`, a window of the program's own, as
+// Explorer opens one.
+Window inWindow(const frame::Tool& tool, const Scratch& s, std::vector<std::string> args,
+                const std::string& input, bool alone, std::size_t width, std::string& folder) {
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::u8path(s.path("")));
+  folder = frame::fullFolderOf("x");
+  for (std::string& a : args) a = filled(a, folder, s);
+  std::istringstream in(input);
+  std::ostringstream screen;
+  frame::Console console{in, screen, screen, false, alone, width};
+  Window w;
+  w.status = frame::runTool(tool, args, console);
+  std::filesystem::current_path(before);
+  w.screen = screen.str();
+  std::getline(in, w.left);
+  return w;
+}
+
+struct WindowCase {
+  const char* name;
+  bool quarvel;
+  bool alone;  // a window of the program's own; else a console it shares
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> args;
+  std::string input;
+  int status;
+  std::string screen;  // after the banner
+  std::string left;
+};
+
+class WindowTest : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowTest, ShowsWhatToDoNext) {
+  const WindowCase& c = GetParam();
+  Scratch s;
+  for (const auto& [name, bytes] : c.files) {
+    if (name.back() == '/') {
+      s.makeFolder(name.substr(0, name.size() - 1));
+    } else {
+      s.write(name, bytes);
+    }
+  }
+  std::string folder;
+  Window w = inWindow(c.quarvel ? quarvel::tool() : ostrel::tool(), s, c.args, c.input, c.alone,
+                      400, folder);
+  EXPECT_EQ(w.status, c.status);
+  EXPECT_EQ(w.screen, kPrograms[c.quarvel].banner + filled(c.screen, folder, s));
+  EXPECT_EQ(w.left, c.left);
+}
+
+#ifdef _WIN32
+#define SEP "\\"
+#else
+#define SEP "/"
+#endif
+
+const std::string kPrompt = "input SCR info filename: ";
+const std::string kAgain =
+    "; drop the file into this window and press Enter, or press Enter alone to close it\n";
+const std::string kPause = "\nPress Enter to close this window.";
+const std::string kChangedScr = le32({1, 1, 1, 2, 3, 5});
+// t.scr and t.sc_ dropped together, in either order: the note on the
+// binary file stands under its name, named once, above the build.
+const std::string kPairBuilt =
+    "{S}t.scr:\n  note: not decoded or compared: its info file '{S}t.sc_' is built in this "
+    "run instead\n  note: view 1, entry 1, field 4: 5 -> 4\n  note: the old t.scr is kept as "
+    "t.scr.bak and t.scr.orig\n" +
+    closingReport("{S}t.scr", "t") + kPause;
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, WindowTest,
+    testing::Values(
+        // The note offers to drop the file into the window: the name is
+        // asked for again, and an empty line closes the window.
+        WindowCase{"a_name_not_found_is_asked_for_again",
+                   false,
+                   true,
+                   {},
+                   {},
+                   "nosuch.sc_\n\nrest\n",
+                   1,
+                   kPrompt + "I can't find 'nosuch.sc_' file !!!\nnote: looked for it in {F}" +
+                       kAgain + "\n" + kPrompt,
+                   "rest"},
+        WindowCase{
+            "an_empty_name_is_asked_for_again",
+            false,
+            true,
+            {},
+            {},
+            "\n\nrest\n",
+            1,
+            kPrompt + "I can't find '' file !!!\nnote: no name was typed" + kAgain + "\n" + kPrompt,
+            "rest"},
+        WindowCase{"a_name_given_and_not_found_is_asked_for_again",
+                   false,
+                   true,
+                   {},
+                   {"nosuch.sc_"},
+                   "\nrest\n",
+                   1,
+                   "I can't find 'nosuch.sc_' file !!!\nnote: looked for it in {F}" + kAgain +
+                       "\n" + kPrompt,
+                   "rest"},
+        // The file dropped at the prompt asked again is built; the run had
+        // a name not found all the same.
+        WindowCase{"the_file_dropped_then_is_built",
+                   false,
+                   true,
+                   {{"t.sc_", kOneEntry}},
+                   {},
+                   "nosuch.sc_\n\"t.sc_\"\nrest\n",
+                   1,
+                   kPrompt + "I can't find 'nosuch.sc_' file !!!\nnote: looked for it in {F}" +
+                       kAgain + "\n" + kPrompt + closingReport("t.scr", "t") + kPause,
+                   ""},
+        // A console shared with cmd, or input from a file: the run ends.
+        WindowCase{
+            "a_shared_console_is_not_asked_again",
+            false,
+            false,
+            {},
+            {},
+            "nosuch.sc_\nrest\n",
+            1,
+            kPrompt + "I can't find 'nosuch.sc_' file !!!\nostrel: note: looked for it in {F}\n",
+            "rest"},
+        // Another name does not help: the file named needs it beside it.
+        WindowCase{"a_missing_cam_file_gets_no_drop_advice",
+                   true,
+                   true,
+                   {{"t.ca_", camCount("1") + camBlock(1)}},
+                   {"t.ca_"},
+                   "rest\n",
+                   1,
+                   "I can't find 't.cam' file !!!\nnote: looked for it in {F}; quarvel rewrites "
+                   "the track's existing CAM file, keeping what it does not understand: put it "
+                   "beside the info file\n" +
+                       kPause,
+                   ""},
+        // Explorer hides extensions: "t" may be the binary file of the track.
+        WindowCase{"the_binary_file_of_the_track_is_named",
+                   false,
+                   true,
+                   {{"t.scr", kScr}},
+                   {},
+                   "t\n\n",
+                   1,
+                   kPrompt +
+                       "I can't find 't' file !!!\nnote: looked for it in {F}; t.scr is there: "
+                       "dropped into this window, it is decoded into t.sc_, its text to edit" +
+                       kAgain + "\n" + kPrompt,
+                   ""},
+        WindowCase{"the_binary_file_of_the_track_is_named_on_a_console",
+                   true,
+                   false,
+                   {{"T.CAM", kCam}},
+                   {"t.ca_"},
+                   "",
+                   1,
+                   "I can't find 't.ca_' file !!!\nquarvel: note: looked for it in {F}; T.CAM is "
+                   "there: given to quarvel, it is decoded into t.ca_, its text to edit\n",
+                   ""},
+        // The compare: each path once, and what to do in Explorer.
+        WindowCase{"a_compare_says_what_to_do_in_explorer",
+                   false,
+                   true,
+                   {{"t.sc_", kOneEntry}, {"t.scr", kOneEntryScr}},
+                   {"{S}t.scr"},
+                   "\n",
+                   0,
+                   "{S}t.sc_ builds t.scr unchanged\nNothing was written. To get the text of t.scr "
+                   "anyway, rename t.sc_, then drop t.scr on ostrel again\n" +
+                       kPause,
+                   ""},
+        WindowCase{"a_compare_that_differs_names_each_path_once",
+                   false,
+                   true,
+                   {{"t.sc_", kOneEntry}, {"t.scr", kChangedScr}},
+                   {"{S}t.scr"},
+                   "\n",
+                   1,
+                   "{S}t.scr:\n  note: view 1, entry 1, field 4: 5 -> 4\n{S}t.sc_ does not build "
+                   "t.scr as it is: see above\nNothing was written. To get the text of t.scr "
+                   "anyway, rename t.sc_, then drop t.scr on ostrel again\n" +
+                       kPause,
+                   ""},
+        WindowCase{"a_binary_file_dropped_before_its_info_file",
+                   false,
+                   true,
+                   {{"t.sc_", kOneEntry}, {"t.scr", kChangedScr}},
+                   {"{S}t.scr", "{S}t.sc_"},
+                   "\n",
+                   0,
+                   kPairBuilt,
+                   ""},
+        WindowCase{"a_binary_file_dropped_after_its_info_file",
+                   false,
+                   true,
+                   {{"t.sc_", kOneEntry}, {"t.scr", kChangedScr}},
+                   {"{S}t.sc_", "{S}t.scr"},
+                   "\n",
+                   0,
+                   kPairBuilt,
+                   ""},
+        // The folder and the file in it joined with the system's separator.
+        WindowCase{"a_dropped_folder",
+                   false,
+                   true,
+                   {{"New folder/", ""}, {"New folder/t.sc_", kOneEntry}},
+                   {"{S}New folder"},
+                   "\n",
+                   0,
+                   closingReport("{S}New folder" SEP "t.scr", "t") + kPause,
+                   ""},
+        // Among several files, the one that failed is named.
+        WindowCase{"several_files_name_the_one_not_written",
+                   false,
+                   true,
+                   {{"t.sc_", kOneEntry}, {"u.txt", kOneEntry}},
+                   {"t.sc_", "u.txt"},
+                   "\n",
+                   1,
+                   closingReport("t.scr", "t") +
+                       "u.txt:\n  error: the info file name must end in .sc_\nnote: nothing was "
+                       "written for u.txt; its files are as they were\n\n2 files: 1 written, 1 "
+                       "failed\n" +
+                       kPause,
+                   ""},
+        WindowCase{"several_files_name_the_one_not_written_on_a_console",
+                   false,
+                   false,
+                   {{"u.txt", kOneEntry}, {"t.sc_", kOneEntry}},
+                   {"u.txt", "t.sc_"},
+                   "",
+                   1,
+                   "ostrel:u.txt: error: the info file name must end in .sc_\nostrel: note: "
+                   "nothing was written for u.txt; its files are as they were\n" +
+                       closingReport("t.scr", "t") + "\n2 files: 1 written, 1 failed\n",
+                   ""}),
+    ByName());
+
+// In a window of its own, what stdout shows is wrapped at the window's
+// width as the messages are: no line is wider, but a path too long for any.
+TEST(WindowTest, EveryLineIsWrappedAtTheWidth) {
+  Scratch s;
+  s.makeFolder("My Tracks for the Game");
+  s.write("My Tracks for the Game/t.sc_", kOneEntry);
+  s.write("My Tracks for the Game/t.scr", kOneEntryScr);
+  const std::string path = "{S}My Tracks for the Game/";
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{path + "t.scr"}, {path + "t.sc_"}, {"nosuch.sc_"}}) {
+    std::string folder;
+    for (std::size_t width : {std::size_t{40}, std::size_t{79}}) {
+      Window w = inWindow(ostrel::tool(), s, args, "\n", true, width, folder);
+      SCOPED_TRACE(w.screen);
+      std::istringstream lines(w.screen);
+      for (std::string line; std::getline(lines, line);) {
+        if (line.size() > width) {
+          EXPECT_EQ(line.find(' ', line.find_first_not_of(' ')), std::string::npos) << line;
+        }
+      }
+    }
+  }
 }
 
 #ifndef _WIN32

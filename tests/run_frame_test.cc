@@ -260,10 +260,15 @@ namespace {
 
 TEST(RunToolTest, AWindowOfItsOwnWaitsForEnterAfterEveryRun) {
   const std::string pause = "\nPress Enter to close this window.";
+  Scratch s;
+  // A window of its own asks again for a name not found: this one is there.
+  const std::string found = existingInfoFile(s) + "\n";
   for (bool alone : {true, false}) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--help"}, {"nosuch.sc_"}, {"--bogus"}, {}}) {
-      std::istringstream in(args.empty() ? "nosuch.sc_\nrest\n" : "rest\n");
+      bool missing = args.empty() || args[0] == "nosuch.sc_";
+      std::string again = alone && missing ? found : "";
+      std::istringstream in((args.empty() ? "nosuch.sc_\n" : "") + again + "rest\n");
       std::ostringstream out, err;
       Console console{in, out, err, false, alone};
       int status = runTool(ostrel::tool(), args, console);

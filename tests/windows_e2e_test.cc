@@ -211,6 +211,26 @@ TEST(WindowsTest, TakesBackslashesAndDriveLetters) {
   EXPECT_NE(full.out.find("The '" + written + "' file"), std::string::npos) << full.out;
 }
 
+// A file with Windows' read-only attribute is refused, with the way to
+// change it that Windows has (no chmod there); and a folder given stands
+// for its info files, named with Windows' separator.
+TEST(WindowsTest, SaysWhatWindowsDoesForAReadOnlyFileAndUsesItsSeparators) {
+  Scratch s;
+  s.makeFolder("New folder");
+  s.write("New folder/t.sc_", kOneEntry);
+  s.write("New folder/t.scr", "old");
+  ASSERT_TRUE(SetFileAttributesW(frame::toWide(s.path("New folder/t.scr")).c_str(),
+                                 FILE_ATTRIBUTE_READONLY));
+  RunResult r = s.run(kOstrel, {"New folder"});
+  SetFileAttributesW(frame::toWide(s.path("New folder/t.scr")).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "ostrel:New folder\\t.scr: error: is read-only, so it is not replaced: clear "
+            "Read-only in its Properties if it should be\n" +
+                nothingWritten("ostrel"));
+  EXPECT_EQ(s.read("New folder/t.scr"), "old");
+}
+
 TEST(WindowsTest, WaitsForAFileHeldOpenBriefly) {
   Scratch s;
   s.write("t.sc_", kOneEntry);
