@@ -8,7 +8,8 @@
 # - the pause: a console of the program's own ends every run with
 #   "Press Enter to close this window." and waits for Enter; a run started
 #   from cmd (`cmd /c`, or typed at cmd's prompt) does not wait, and cmd's
-#   prompt comes back;
+#   prompt comes back; there a name not found ends the run, not asked for
+#   again;
 # - the prompt: a name typed at `input SCR info filename: ` is read
 #   through the console: a path in double quotes with letters beyond ASCII
 #   and a space (as dragging a file into the window gives it), two such
@@ -165,6 +166,19 @@ pause_tests() {
     fail "cmd /c: the run did not end by itself"
   fi
   passed "cmd /c: no pause"
+
+  # A name not found in cmd's console: the run ends there, as a script
+  # expects; the name is asked for again only in a window of its own.
+  open_window "$folder" "$wine" cmd /c "$(winpath "$ostrel")" nosuch.sc_
+  if await "RUN-ENDED" 60; then
+    shows_line "I can't find 'nosuch.sc_' file !!!" || fail "cmd /c, not found: no not-found line"
+    shows_line "RUN-ENDED 1" || fail "cmd /c, not found: the status is not 1"
+    shows "input SCR info filename:" && fail "cmd /c, not found: the name was asked for again"
+    shows "drop the file" && fail "cmd /c, not found: drop advice in cmd's console"
+  else
+    fail "cmd /c, not found: the run did not end by itself"
+  fi
+  passed "cmd /c: a name not found ends the run"
 
   # Typed at cmd's prompt: cmd's prompt comes back, and no pause.
   local prompt
