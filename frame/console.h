@@ -32,7 +32,8 @@ struct Console {
   // when it ends. Its input and output are that window, not redirected.
   bool aloneOnConsole = false;
   // The columns a line on stderr may take in the window it shows in; 0 when
-  // stderr is no terminal (a file, a pipe), or its width cannot be told.
+  // stderr is no terminal (a file, a pipe), or its width cannot be told. In
+  // a window of the program's own, stdout shows in that same window.
   std::size_t errWidth = 0;
 };
 

@@ -20,7 +20,10 @@
 //  3. planRun() decides what the run reads and writes, and refuses what it
 //     must not do, before anything is read or written. A file to be read
 //     that does not exist ends the run with "I can't find '<name>' file !!!"
-//     on stdout, status 1.
+//     on stdout, status 1. In a window of the program's own, when the file
+//     missing is the one named (or no name was typed), the prompt comes
+//     again instead, for the file to be dropped into the window; an empty
+//     line there closes the window, status 1.
 //  4. The program's converter reads the input, or the decoder decodes it.
 //  5. The warnings are printed, and standard output is flushed and
 //     checked: a run whose report cannot be seen (a full disk, a closed
@@ -72,7 +75,9 @@ std::string versionText(const ToolProfile& profile);
 // there leaves every file as it was), and at the end. SIGPIPE is ignored,
 // so a closed pipe is such a failure too, not a silent death. When the
 // console window is the program's alone (Console::aloneOnConsole), every
-// run ends by waiting for Enter.
+// run ends by waiting for Enter, but one closed by an empty line at a
+// prompt asked again; and what stdout shows there is wrapped at the
+// window's width, as the diagnostics are.
 //
 // With `--check FILE`, there is no screen, banner or prompt: the input is
 // read as a run would read it, every refusal a run would make on the output
