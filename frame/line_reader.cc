@@ -115,12 +115,13 @@ bool endsPlain(const char* p, std::size_t i, std::size_t n, const Marks& marks) 
 // it may stand; there the bytes are looked at one by one.
 constexpr std::size_t kWidth = 32;
 typedef char Bytes __attribute__((vector_size(kWidth)));
+typedef unsigned char Lanes __attribute__((vector_size(kWidth)));  // counters that wrap
 typedef std::uint64_t Words __attribute__((vector_size(kWidth)));
 
 // The sum of the byte lanes of `lanes`, each counted as unsigned. (No helper
 // takes or returns a vector by value where it may not be inlined: its
 // calling convention would depend on the processor.)
-[[gnu::always_inline]] inline std::size_t sumOfLanes(const Bytes& lanes) {
+[[gnu::always_inline]] inline std::size_t sumOfLanes(const Lanes& lanes) {
   Words w = reinterpret_cast<Words>(lanes);
   const std::uint64_t low = 0x00FF00FF00FF00FFull;
   w = (w & low) + ((w >> 8) & low);
@@ -152,7 +153,8 @@ template <std::size_t kMarks>
     want1[m] = nul + want;
   }
   PlainScan scan;
-  Bytes lanes = nul;
+  const Lanes none = {};
+  Lanes lanes = none;
   int steps = 0;
   std::size_t i = 0;
   // Two vectors a step, tested at once.
@@ -178,11 +180,11 @@ template <std::size_t kMarks>
       for (std::size_t k = i; k < i + 2 * kWidth && !ends; ++k) ends = endsPlain(p, k, n, marks);
       if (ends) break;  // the byte loop below finds the place
     }
-    lanes -= newline[0];
-    lanes -= newline[1];
+    lanes -= reinterpret_cast<Lanes>(newline[0]);
+    lanes -= reinterpret_cast<Lanes>(newline[1]);
     if (++steps == 127) {
       scan.newlines += sumOfLanes(lanes);
-      lanes = nul;
+      lanes = none;
       steps = 0;
     }
   }
