@@ -103,7 +103,7 @@ void convertOrCheck(const ToolProfile& profile, RunPlan& plan, const std::string
   if (profile.binary == BinaryFile::kRewritten && !plan.writtenExists) {
     std::string kind = own.binary.name.text;  // "a CAM file"
     kind = kind.substr(kind.find(' ') + 1);
-    throw Failure::notFound(folderOf(name) + binaryName,
+    throw Failure::notFound(folderOf(plan.names.read) + binaryName,
                             std::string(own.program) + " rewrites the track's existing " + kind +
                                 ", keeping what it does not understand: put it beside the info "
                                 "file");
@@ -136,6 +136,9 @@ void decode(const ToolProfile& profile, RunPlan& plan, const std::string& part,
   const ProgramFiles& own = profile.own;
   const std::string& name = plan.names.named;
   plan.names.read = mustExist(name, warnings);
+  if (pathKind(plan.names.read) == PathKind::kDirectory) {
+    throw Failure(name, "is a folder: --decode takes a file, not the files in a folder");
+  }
   if (output && *output == "-") {
     plan.action = RunPlan::Action::kDecodeToStdout;
     plan.names.track = part.substr(0, part.find(own.binary.extension.text));
@@ -189,12 +192,13 @@ RunPlan planRun(const ToolProfile& profile, const Command& command, const std::s
   const ProgramFiles& other = profile.other;
   bool decoding = mode == Command::Mode::kDecode;
   const char* suffix = decoding ? nullptr : backupSuffix(own, part);
-  if (suffix == nullptr && !decoding && !holds(part, own.info.extension.text)) {
+  if (suffix == nullptr && !holds(part, own.info.extension.text)) {
     // What the name says the user meant: a file of the program's own
     // binary kind is decoded (a file dropped on the program); a file of
-    // the other program is refused, naming the program that takes it.
-    if (mode == Command::Mode::kConvert && endsWith(part, own.binary.extension.text)) {
-      decoding = true;
+    // the other program is refused, naming the program that takes it, also
+    // by --decode, which would only find that it is none of its own.
+    if (endsWith(part, own.binary.extension.text)) {
+      if (mode == Command::Mode::kConvert) decoding = true;
     } else if (holds(part, other.info.extension.text)) {
       throw Failure(name, std::string("is ") + other.info.name.text + ", which " + other.program +
                               " reads: run " + other.program + " on it");

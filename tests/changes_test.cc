@@ -4,9 +4,11 @@
 
 #include "frame/change_list.h"
 #include "frame/diagnostic.h"
+#include "ostrel/ostrel_tool.h"
 #include "ostrel/scr_changes.h"
 #include "quarvel/cam_changes.h"
 #include "tests/by_name.h"
+#include "tests/e2e_support.h"
 #include "tests/info_text.h"
 
 namespace {
@@ -60,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {2, 0, 2, 1, 2, 3, 4, 5, 6, 7, 8},
                       {2, 0, 1, 1, 2, 3, 4},
                       {"view 2: 2 -> 1 entry", "view 2, entry 2: removed"}},
+        ScrChangeCase{"the_second_view_dropped",
+                      {2, 1, 1, 1, 2, 3, 4, 5, 6, 7, 8},
+                      {1, 1, 1, 2, 3, 4},
+                      {"view count: 2 -> 1", "view 2: 1 -> 0 entries", "view 2, entry 1: removed"}},
         // Ten lines at most, then how many more.
         ScrChangeCase{"many",
                       {1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -79,6 +85,17 @@ TEST(ScrChangesTest, AnOldFileThatIsNoScrFileIsAFailureNamingIt) {
   } catch (const frame::Failure& f) {
     EXPECT_EQ(f.where().file, "old.scr");
   }
+}
+
+// An old SCR file with bytes behind what its counts make (grown since it
+// was written, or no SCR file at all) is not compared by its first bytes.
+TEST(ScrChangesTest, AnOldFileLongerThanItsCountsIsNotCompared) {
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  s.write("t.scr", kOneEntryScr + "more");
+  RunResult r = runInProcess(ostrel::tool(), {"--check", "t.sc_"}, s);
+  EXPECT_EQ(notesOf(r.err),
+            Lines{"cannot be read as an SCR file, so what this build changes cannot be told"});
 }
 
 TEST(CamChangesTest, SaysWhatChangedAndThatTheTailIsKept) {

@@ -269,6 +269,20 @@ INSTANTIATE_TEST_SUITE_P(Clears, ClearTest,
                                        3,
                                        {{0, 102, 80, 0x1F}, {0, 103, 80, 0x1F}, {0, 104, 80, 0x1F}},
                                        {0, 102}},
+                             // Its first row alone shows something: the cursor stands
+                             // behind it, in column 5. That row goes above the window too.
+                             ClearCase{"a_first_row_in_sight_goes_above_it",
+                                       {{0, 40}, {79, 41}, {5, 40}, 0x07},
+                                       2,
+                                       {{0, 41, 80, 0x07}, {0, 42, 80, 0x07}},
+                                       {0, 41}},
+                             // The cursor in column 0 of a lower row, as after a line end:
+                             // the rows above it show something.
+                             ClearCase{"rows_above_a_cursor_in_column_0_go_above_it",
+                                       {{0, 40}, {79, 41}, {0, 41}, 0x07},
+                                       2,
+                                       {{0, 42, 80, 0x07}, {0, 43, 80, 0x07}},
+                                       {0, 42}},
                              // A window scrolled right over a wider buffer: its columns only.
                              ClearCase{"a_window_narrower_than_the_buffer",
                                        {{10, 0}, {19, 1}, {10, 0}, 0x07},

@@ -185,4 +185,29 @@ TEST(OutputPathTest, TheModeOfTheFileReplacedIsKeptForAUserWhoIsNotRoot) {
   }
 }
 
+// An old file that its owner may write but not read: the build replaces it,
+// and says why it cannot tell what it changes, not that the file is no
+// file of its kind.
+TEST(OutputPathTest, AnOldFileThatCannotBeReadIsSaidToBeSoToAUserWhoIsNotRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as nobody";
+  const Program& p = kPrograms[0];  // quarvel reads the old file for the tail it keeps
+  {
+    Scratch s;
+    ASSERT_EQ(::chmod(s.path("").c_str(), 0777), 0);
+    s.write(p.info, p.infoText);
+    s.write(p.output, p.old);
+    for (const std::string& name : {p.info, p.output}) {
+      ASSERT_EQ(::chown(s.path(name).c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(s.path(p.output).c_str(), 0200), 0);
+    RunResult r = runAsNobody(s, p.exe, {p.info});
+    if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> notes = notesOf(r.err);
+    ASSERT_FALSE(notes.empty()) << r.err;
+    EXPECT_EQ(notes.front(),
+              "cannot open: permission denied, so what this build changes cannot be told");
+  }
+}
+
 }  // namespace

@@ -113,6 +113,10 @@ TEST(TypedNamesTest, TakesTheNamesPastedAtThePrompt) {
   // Windows quotes only the names that hold a space.
   EXPECT_EQ(typedNames("d.sc_ \"a b.sc_\" e.ca_"), (Names{"d.sc_", "a b.sc_", "e.ca_"}));
   EXPECT_EQ(typedNames(""), Names{""});
+  // A quote that is not closed is part of the name: no letter of it is lost.
+  for (const char* line : {"\"abc", "'abc", "abc\"", "\"abc'"}) {
+    EXPECT_EQ(typedNames(line), Names{line});
+  }
 }
 
 TEST(RunToolTest, DoubleDashLetsANameStartWithADash) {
@@ -236,6 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{
             "help_wins_anywhere", {"t.sc_", "--foo", "--check", "-h"}, M::kHelp, {"t.sc_"}, ""},
         CommandCase{"version", {"--version", "x"}, M::kVersion, {"x"}, ""},
+        CommandCase{"help_wins_over_version", {"--version", "--help"}, M::kHelp, {}, ""},
+        CommandCase{"version_wins_over_a_mode", {"--check", "--version"}, M::kVersion, {}, ""},
+        CommandCase{
+            "a_mode_twice_is_that_mode", {"--check", "t.sc_", "--check"}, M::kCheck, {"t.sc_"}, ""},
         CommandCase{
             "double_dash_ends_options", {"--", "--help", "-x"}, M::kConvert, {"--help", "-x"}, ""},
         CommandCase{"lone_dash_is_a_name", {"-"}, M::kConvert, {"-"}, ""},

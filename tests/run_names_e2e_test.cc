@@ -189,4 +189,45 @@ TEST(PairsByFile, NotBySpelling) {
   }
 }
 
+// A binary file dropped beside its info file is compared, not decoded: the
+// summary of several files counts the compares, and a compare that finds
+// the file unchanged says so once, in its own words on stdout.
+TEST(Compares, AreCountedAndToldOnce) {
+  Scratch s;
+  s.write("a.sc_", kOneEntry);
+  s.write("a.scr", kOneEntryScr);  // what a.sc_ builds
+  s.write("b.sc_", kOther);
+  s.write("c.sc_", kOneEntry);
+  s.write("c.scr", kOtherScr);  // not what c.sc_ builds
+  RunResult r = s.run(kOstrel, {"a.scr", "b.sc_"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("a.sc_ builds a.scr unchanged\nNothing was written."), std::string::npos)
+      << r.out;
+  EXPECT_EQ(notesOf(r.err), std::vector<std::string>{}) << r.err;
+  EXPECT_NE(r.out.find("\n2 files: 1 written, 1 compared (1 the same), 0 failed\n"),
+            std::string::npos)
+      << r.out;
+  RunResult both = s.run(kOstrel, {"a.scr", "c.scr"});
+  EXPECT_EQ(both.status, 1);  // one builds something else
+  EXPECT_NE(both.out.find("\n2 files: 0 written, 2 compared (1 the same), 0 failed\n"),
+            std::string::npos)
+      << both.out;
+  EXPECT_EQ(s.read("c.scr"), kOtherScr);
+}
+
+// --decode takes files: a folder is refused as one, not opened up into the
+// info files in it, which are no files to decode.
+TEST(DecodeOfAFolder, IsRefusedAsAFolder) {
+  Scratch s;
+  s.makeFolder("d");
+  s.write("d/t.sc_", kOneEntry);
+  s.write("d/t.scr", kOneEntryScr);
+  RunResult r = s.run(kOstrel, {"--decode", "d"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "ostrel:d: error: is a folder: --decode takes a file, not the files in a folder\n"
+            "ostrel: note: nothing was written; the files are as they were\n");
+  EXPECT_EQ(s.entries("d"), (std::vector<std::string>{"t.sc_", "t.scr"}));
+}
+
 }  // namespace

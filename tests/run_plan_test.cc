@@ -144,6 +144,9 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanTest, testing::Values(
              "t.ca_", {}, kPlan, A::kConvert, "t.ca_", "t", "T.CAM", true, true},
     PlanCase{"quarvel_needs_the_cam_file", false, true, {"New/t.ca_"}, M::kConvert,
              "New/t.ca_", {}, "not found: New/t.cam"},
+    // ... in the folder where the info file was found: the note says where.
+    PlanCase{"quarvel_needs_the_cam_file_in_the_folder_found", true, true, {"New/t.ca_"},
+             M::kConvert, "new/T.CA_", {}, "not found: New/t.cam"},
     PlanCase{"output_linked_to_the_info_file", true, false, {"t.sc_"}, M::kConvert, "t.sc_", {},
              "error: is the file this run reads, under another name (a link?), so it is not "
              "replaced", A::kConvert, "", "", "", false, false,
@@ -174,6 +177,17 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanTest, testing::Values(
              false, true},
     PlanCase{"decode_over_an_info_file_named", false, false, {"t.scr", "mine.sc_"}, M::kDecode,
              "t.scr", "mine.sc_", kPlan, A::kDecode, "t.scr", "mine", "mine.sc_", true, true},
+    // A new file of -o may bear any name: nothing is replaced.
+    PlanCase{"decode_to_a_new_file_named_like_a_binary_file", false, false, {"t.scr"},
+             M::kDecode, "t.scr", "new.scr", kPlan, A::kDecode, "t.scr", "new.scr", "new.scr",
+             false, true},
+    PlanCase{"decode_of_a_folder", false, false, {"d/t.scr"}, M::kDecode, "d", {},
+             "error: is a folder: --decode takes a file, not the files in a folder"},
+    PlanCase{"decode_of_the_other_programs_info_file", false, false, {"t.ca_"}, M::kDecode,
+             "t.ca_", {}, "error: is a CAM info file, which quarvel reads: run quarvel on it"},
+    PlanCase{"decode_of_the_other_programs_binary_file", false, true, {"t.scr"}, M::kDecode,
+             "t.scr", "-",
+             "error: is an SCR file, which ostrel writes and decodes: run ostrel on it"},
     PlanCase{"decode_to_stdout", false, false, {"t.scr", "t.sc_"}, M::kDecode, "t.scr", "-",
              kPlan, A::kDecodeToStdout, "t.scr", "t", "", false, false},
     PlanCase{"decode_to_stdout_of_a_missing_file", false, false, {}, M::kDecode, "missing.scr",
