@@ -462,14 +462,13 @@ TEST_F(CommitTest, AFailedCleanUpIsAWarningAndTheNextRunNamesTheLeftover) {
                        frame::systemReason(EIO) + "), which " + holds),
             std::string::npos)
       << r.err;
+  const std::string earlier = "t.scr: warning: an earlier run left " + left + ", which " + holds;
   for (const char* mode : {"--check", ""}) {
     SCOPED_TRACE(mode);
     std::vector<std::string> args = {"t.sc_"};
     if (*mode) args.insert(args.begin(), mode);
     RunResult next = s.run(OSTREL_EXE, args);
-    EXPECT_NE(next.err.find("t.scr: warning: an earlier run left " + left + ", which " + holds),
-              std::string::npos)
-        << next.err;
+    EXPECT_NE(next.err.find(earlier), std::string::npos) << next.err;
   }
   EXPECT_EQ(s.read(left), "previous");  // it is the user's to keep or delete
 }
