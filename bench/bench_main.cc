@@ -338,17 +338,22 @@ std::vector<std::string> ddCopy(const std::string& from, const std::string& to) 
   return {"dd", "if=" + from, "of=" + to, "bs=1M", "conv=fsync", "status=none"};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Options {
   std::string ostrel = ownFolder() / "ostrel", quarvel = ownFolder() / "quarvel";
   fs::path parent = fs::temp_directory_path();
   std::size_t mb = 256;
   int runs = 5;
+};
+
+// The options of the command line; ends the process after --help (0) or a
+// mistake in them (2).
+Options optionsOf(int argc, char** argv) {
+  Options o;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(kUsage, stdout);
-      return 0;
+      std::exit(0);
     }
   }
   const std::vector<std::string> known = {"--ostrel", "--quarvel", "--dir", "--mb", "--runs"};
@@ -356,42 +361,34 @@ int main(int argc, char** argv) {
     bool isKnown = std::find(known.begin(), known.end(), argv[i]) != known.end();
     if (isKnown && i + 1 == argc) {
       std::fprintf(stderr, "oq_bench: %s needs a value; see oq_bench --help\n", argv[i]);
-      return 2;
+      std::exit(2);
     }
     if (!isKnown) {
       std::fprintf(stderr, "oq_bench: unknown option %s; see oq_bench --help\n", argv[i]);
-      return 2;
+      std::exit(2);
     }
     std::string opt = argv[i], val = argv[i + 1];
     if (opt == "--ostrel")
-      ostrel = fs::absolute(val);
+      o.ostrel = fs::absolute(val);
     else if (opt == "--quarvel")
-      quarvel = fs::absolute(val);
+      o.quarvel = fs::absolute(val);
     else if (opt == "--dir")
-      parent = val;
+      o.parent = val;
     else if (opt == "--mb")
-      mb = std::stoul(val);
+      o.mb = std::stoul(val);
     else if (opt == "--runs")
-      runs = std::stoi(val);
+      o.runs = std::stoi(val);
     else {
       std::fprintf(stderr, "oq_bench: unknown option %s; see oq_bench --help\n", opt.c_str());
-      return 2;
+      std::exit(2);
     }
   }
-  fs::path dir = parent / ("oq-bench-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  scratch = dir;
-  std::atexit(removeScratch);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, onSignal);
-  std::printf("inputs in %s (%zu MB, %s), %d runs each\n", dir.c_str(), mb,
-              fileSystemOf(dir).c_str(), runs);
+  return o;
+}
 
-  std::string why;
-  // Room for the old file, its backups and the reference's copy, even where
-  // every new file is a copy of its own.
-  fs::path btrfs = mountBtrfs(dir, 5 * mb + 512, why);
-  writeInputsApart(dir, btrfs, mb);
-
+// The cases to measure, in `dir` and, where one could be mounted, on btrfs.
+std::vector<Case> casesOf(const std::string& ostrel, const std::string& quarvel,
+                          const fs::path& dir, const fs::path& btrfs) {
   std::vector<Case> cases = {
       {"ostrel, large info file",
        {ostrel, "large.sc_"},
@@ -452,6 +449,65 @@ int main(int argc, char** argv) {
                      {{"large.cam.old", "large.cam"}},
                      "copy.cam"});
   }
+  return cases;
+}
+
+// Measures `c` `runs` times and prints its line; true when it met its targets.
+bool measure(const Case& c, int runs, long empty) {
+  std::vector<Sample> program, reference;
+  bool timed = !c.reference.empty();
+  auto runProgram = [&] {
+    prepareProgram(c);
+    return runOnce(c.program, c.dir);
+  };
+  auto runReference = [&] {
+    prepareReference(c);
+    return runOnce(c.reference, c.dir);
+  };
+  runProgram();  // warm the cache
+  if (timed) runReference();
+  for (int i = 0; i < runs; ++i) {
+    program.push_back(runProgram());
+    if (timed) reference.push_back(runReference());
+  }
+  Measure p = median(program);
+  long above = p.peakKb - empty;
+  bool met = above <= kMemoryKb;
+  if (timed) {
+    Measure r = median(reference);
+    double ratio = p.medianSeconds / r.medianSeconds;
+    met = met && ratio <= c.target;
+    std::printf("%-28s %9.4fs %9.4fs %7.2f %7.2f", c.name.c_str(), p.medianSeconds, r.medianSeconds,
+                ratio, c.target);
+  } else {
+    std::printf("%-28s %9.4fs %10s %7s %7s", c.name.c_str(), p.medianSeconds, "-", "-", "-");
+  }
+  std::printf(" %10ld %10ld %s\n", p.peakKb, above, met ? "met" : "MISSED");
+  return met;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = optionsOf(argc, argv);
+  const std::string &ostrel = o.ostrel, &quarvel = o.quarvel;
+  const std::size_t mb = o.mb;
+  const int runs = o.runs;
+  fs::path dir = o.parent / ("oq-bench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  scratch = dir;
+  std::atexit(removeScratch);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, onSignal);
+  std::printf("inputs in %s (%zu MB, %s), %d runs each\n", dir.c_str(), mb,
+              fileSystemOf(dir).c_str(), runs);
+
+  std::string why;
+  // Room for the old file, its backups and the reference's copy, even where
+  // every new file is a copy of its own.
+  fs::path btrfs = mountBtrfs(dir, 5 * mb + 512, why);
+  writeInputsApart(dir, btrfs, mb);
+
+  std::vector<Case> cases = casesOf(ostrel, quarvel, dir, btrfs);
   long emptyOstrel = median({runOnce({ostrel, "empty.sc_"}, dir)}).peakKb;
   long emptyQuarvel = median({runOnce({quarvel, "empty.ca_"}, dir)}).peakKb;
 
@@ -459,36 +515,8 @@ int main(int argc, char** argv) {
               "target", "peak KB", "above empty");
   bool allMet = true;
   for (const Case& c : cases) {
-    std::vector<Sample> program, reference;
-    bool timed = !c.reference.empty();
-    auto runProgram = [&] {
-      prepareProgram(c);
-      return runOnce(c.program, c.dir);
-    };
-    auto runReference = [&] {
-      prepareReference(c);
-      return runOnce(c.reference, c.dir);
-    };
-    runProgram();  // warm the cache
-    if (timed) runReference();
-    for (int i = 0; i < runs; ++i) {
-      program.push_back(runProgram());
-      if (timed) reference.push_back(runReference());
-    }
-    Measure p = median(program);
-    long above = p.peakKb - (c.program[0] == ostrel ? emptyOstrel : emptyQuarvel);
-    bool met = above <= kMemoryKb;
-    if (timed) {
-      Measure r = median(reference);
-      double ratio = p.medianSeconds / r.medianSeconds;
-      met = met && ratio <= c.target;
-      std::printf("%-28s %9.4fs %9.4fs %7.2f %7.2f", c.name.c_str(), p.medianSeconds,
-                  r.medianSeconds, ratio, c.target);
-    } else {
-      std::printf("%-28s %9.4fs %10s %7s %7s", c.name.c_str(), p.medianSeconds, "-", "-", "-");
-    }
-    std::printf(" %10ld %10ld %s\n", p.peakKb, above, met ? "met" : "MISSED");
-    allMet = allMet && met;
+    long empty = c.program[0] == ostrel ? emptyOstrel : emptyQuarvel;
+    allMet = measure(c, runs, empty) && allMet;
   }
   std::printf("\npeak KB on empty input: ostrel %ld, quarvel %ld; target: at most %ld above\n",
               emptyOstrel, emptyQuarvel, kMemoryKb);

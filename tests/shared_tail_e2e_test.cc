@@ -26,7 +26,8 @@ std::string findTool(const std::string& tool) {
   path += ":/usr/sbin:/sbin:/usr/bin:/bin";
   std::stringstream folders(path);
   for (std::string folder; std::getline(folders, folder, ':');) {
-    std::string candidate = folder + "/" + tool;
+    std::string candidate = folder;
+    candidate.append("/").append(tool);
     if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return "";
