@@ -4,8 +4,8 @@ if(WINDOWS)
   set(expected ostrel.exe quarvel.exe README.txt MANUAL.txt LICENSE.txt examples/track7.sc_
                examples/track7.ca_ examples/track7.cam)
 else()
-  set(expected bin/ostrel bin/quarvel README.md LICENSE examples/track7.sc_ examples/track7.ca_
-               examples/track7.cam)
+  set(expected bin/ostrel bin/quarvel share/man/man1/ostrel.1 share/man/man1/quarvel.1 README.md
+               LICENSE examples/track7.sc_ examples/track7.ca_ examples/track7.cam)
 endif()
 
 set(out ${BUILD_DIR}/package-check)
