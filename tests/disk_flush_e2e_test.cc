@@ -79,13 +79,15 @@ TEST_P(DiskFlush, TheFileBeforeItsNameAndTheFolderAfter) {
   Scratch s;
   std::string log = s.path("trace.log");  // a name no look-up of the run takes for its own
   for (const auto& [name, bytes] : c.files) s.write(name, bytes);
+  const std::string traced =
+      "trace=openat,write,pwrite64,writev,copy_file_range,fsync,"
+      "fdatasync,rename,renameat,renameat2,link,linkat";
   std::vector<std::string> args{"-f",
                                 "-y",
                                 "-o",
                                 log,
                                 "-e",
-                                "trace=openat,write,pwrite64,writev,copy_file_range,fsync,"
-                                "fdatasync,rename,renameat,renameat2,link,linkat",
+                                traced,
                                 std::string(c.program) == "ostrel" ? OSTREL_EXE : QUARVEL_EXE};
   args.insert(args.end(), c.args.begin(), c.args.end());
   SpawnOptions o;
