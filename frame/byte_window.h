@@ -17,7 +17,7 @@ namespace frame {
 class ByteWindow {
  public:
   // The bytes most held at a time.
-  static constexpr std::size_t kWindow = 64 * 1024;
+  static constexpr std::size_t kWindow = std::size_t{64} * 1024;
 
   // Bytes [0, size) of `file`, which stays open while the window is used.
   ByteWindow(File& file, std::uint64_t size) : file_(&file), size_(size) {}

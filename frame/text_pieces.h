@@ -16,7 +16,7 @@ using TextWriter = std::function<void(std::string_view piece)>;
 
 class TextPieces {
  public:
-  static constexpr std::size_t kPiece = 64 * 1024;
+  static constexpr std::size_t kPiece = std::size_t{64} * 1024;
 
   explicit TextPieces(const TextWriter& write) : write_(write) { text_.reserve(kPiece * 2); }
 

@@ -44,7 +44,7 @@ std::string findProgram(const std::vector<std::string>& names) {
   for (const char* usual : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"}) folders.push_back(usual);
   for (const std::string& name : names) {
     for (const std::string& folder : folders) {
-      const std::string candidate = folder + "/" + name;
+      std::string candidate = folder + "/" + name;
       if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     }
   }
