@@ -82,13 +82,9 @@ TEST_P(DiskFlush, TheFileBeforeItsNameAndTheFolderAfter) {
   const std::string traced =
       "trace=openat,write,pwrite64,writev,copy_file_range,fsync,"
       "fdatasync,rename,renameat,renameat2,link,linkat";
-  std::vector<std::string> args{"-f",
-                                "-y",
-                                "-o",
-                                log,
-                                "-e",
-                                traced,
-                                std::string(c.program) == "ostrel" ? OSTREL_EXE : QUARVEL_EXE};
+  std::vector<std::string> args = straceOptions();
+  args.insert(args.end(), {"-o", log, "-e", traced,
+                           std::string(c.program) == "ostrel" ? OSTREL_EXE : QUARVEL_EXE});
   args.insert(args.end(), c.args.begin(), c.args.end());
   SpawnOptions o;
   o.dir = s.path("");

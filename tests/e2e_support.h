@@ -91,6 +91,13 @@ int waitFor(int pid);
 // The full path of strace when it is installed and may trace a program
 // here (some containers forbid ptrace); else "", and `why` says why not.
 std::string usableStrace(std::string& why);
+
+// The options every trace starts with: LeakSanitizer cannot work under
+// ptrace and would fail a sanitized program at its end, so it is off in the
+// traced program (its other checks stay on).
+inline std::vector<std::string> straceOptions() {
+  return {"-E", "ASAN_OPTIONS=detect_leaks=0", "-f", "-y"};
+}
 #endif
 
 // The closing report of a successful run.

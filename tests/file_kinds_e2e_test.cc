@@ -171,7 +171,8 @@ TEST(FileKinds, AFolderListedInPartIsNotTakenForAllItHolds) {
   s.write("d/b.sc_", p.infoText);
   std::string log = s.path("trace.log");
   auto traced = [&](const std::vector<std::string>& options) {
-    std::vector<std::string> args{"-f", "-y", "-o", log, "-e", "trace=getdents64"};
+    std::vector<std::string> args = straceOptions();
+    args.insert(args.end(), {"-o", log, "-e", "trace=getdents64"});
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), {p.exe, "d"});
     SpawnOptions o;
