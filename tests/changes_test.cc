@@ -2,8 +2,11 @@
 // print, over binary files built in memory.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "frame/change_list.h"
 #include "frame/diagnostic.h"
+#include "frame/fault_injection.h"
 #include "ostrel/ostrel_tool.h"
 #include "ostrel/scr_changes.h"
 #include "quarvel/cam_changes.h"
@@ -96,6 +99,31 @@ TEST(ScrChangesTest, AnOldFileLongerThanItsCountsIsNotCompared) {
   RunResult r = runInProcess(ostrel::tool(), {"--check", "t.sc_"}, s);
   EXPECT_EQ(notesOf(r.err),
             Lines{"cannot be read as an SCR file, so what this build changes cannot be told"});
+}
+
+// One that grows while it is compared (the game, an editor, a copy still
+// under way) is not said to be unchanged: the compare says it changed.
+TEST(ScrChangesTest, AnOldFileThatGrowsWhileItIsComparedIsNotTakenAsItWas) {
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  s.write("t.scr", kOneEntryScr);
+  const std::string old = s.path("t.scr");
+  bool grown = false;
+  frame::setFaultHook([&](frame::FileOperation operation, const std::string& path) {
+    if (operation == frame::FileOperation::kRead && path == old && !grown) {
+      grown = true;
+      std::ofstream(old, std::ios::binary | std::ios::app) << "more";
+    }
+    return 0;
+  });
+  RunResult r = runInProcess(ostrel::tool(), {"--check", "t.sc_"}, s);
+  frame::setFaultHook(nullptr);
+  ASSERT_TRUE(grown);
+  std::vector<std::string> notes = notesOf(r.err);
+  ASSERT_EQ(notes.size(), 1u) << r.err;
+  EXPECT_NE(notes[0], "unchanged");
+  EXPECT_NE(notes[0].find("so what this build changes cannot be told"), std::string::npos)
+      << notes[0];
 }
 
 TEST(CamChangesTest, SaysWhatChangedAndThatTheTailIsKept) {
