@@ -421,9 +421,10 @@ std::string LayoutReader::shiftText() const {
 void LayoutReader::sign(Sign s) {
   if (shiftTold_) return;  // the shift told explains it
   if (hasPending_) {
-    // Numbers missing on two lines are two mistakes: a shift moves numbers.
-    bool bothMissing = s.noNumber && !s.strong && pending_.noNumber;
-    if (s.block >= 0 && !bothMissing &&
+    // A shift moves numbers: one line has a number where none belongs, and
+    // another lacks one. Two of a kind are two mistakes, or none.
+    bool moves = s.strong || s.noNumber != pending_.noNumber;
+    if (s.block >= 0 && moves &&
         (s.block == pending_.block || (pending_.noNumber && s.block == pending_.block + 1))) {
       // Two signs of one shift: the first tells it.
       hasPending_ = false;

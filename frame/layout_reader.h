@@ -41,9 +41,10 @@
 // - a number at the value column of a line that a block skips, or of a line
 //   outside any block behind one: a shift by itself when the line looks like
 //   the value lines read (its label the same but for digits), else only
-//   together with another sign in the same block;
-// - a value line with no number at all: a shift only together with another
-//   sign in its block or the next, else the warning that a number is missing.
+//   together with a value line without a number in the same block;
+// - a value line with no number at all: a shift only together with a
+//   number out of place in its block or the next, else the warning that a
+//   number is missing.
 // A label that holds a number on a skipped line is thus no warning alone.
 //
 // Columns in messages are those an editor's status bar shows ("Col 34" for

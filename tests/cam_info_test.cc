@@ -9,6 +9,7 @@
 #include "quarvel/cam_file.h"
 #include "tests/by_name.h"
 #include "tests/info_text.h"
+#include "tests/valid_files.h"
 
 namespace quarvel {
 namespace {
@@ -111,6 +112,25 @@ INSTANTIATE_TEST_SUITE_P(
                  join({{2}, {2, 2, 3, 4, 5, 6, 7, 8, 9}, camFields(0)}),
                  {"1: line 1 says 2 cameras, but camera 2 has no block: it is written as zeros",
                   "4: field 1 of camera 1 is read as 2, not 12: add one space before 12"}},
+        // Numbers on lines that are skipped, alone, are labels.
+        ScanCase{"labels_with_numbers_in_and_between_blocks",
+                 camCount("2") + at("Camera", 7, "1") + at("  (pit, metres)", 40, "12") +
+                     camBlock(1).substr(20) + at("; tower, metres:", 40, "30") + camBlock(2),
+                 join({{2}, camFields(1), camFields(2)}),
+                 {}},
+        ScanCase{"camera_line_in_capitals",
+                 camCount("1") + "CAMERA 1\r\n" + camBlock(1).substr(10),
+                 join({{1}, camFields(0)}),
+                 {"2: this line opens no block: write \"Camera 1\", with a capital C"}},
+        ScanCase{"camera_words_that_open_nothing",
+                 camCount("0") + "   camera 1\r\ncamera 1 looks at the pit\r\n",
+                 {0},
+                 {}},
+        ScanCase{"a_field_line_pushed_out_of_its_block",
+                 camCount("1") + camBlock(1) + at("  field 10", 40, "5"),
+                 join({{1}, camFields(1)}),
+                 {"13: a line outside any block holds a number at Col 41: a line above is missing "
+                  "or extra (the block of camera 1 is read from line 2 on)"}},
         ScanCase{"several_places_undescribed",
                  camCount("3") + camBlock(2),
                  join({{3}, camFields(0), camFields(2), camFields(0)}),
@@ -129,6 +149,17 @@ INSTANTIATE_TEST_SUITE_P(
                  }(),
                  {}}),
     ByName());
+
+// Valid files in many styles, labels and comments that hold numbers
+// included, read without a warning and as they were written.
+TEST(CamValidFileTest, GeneratedValidFilesGetNoWarning) {
+  ValidFiles files(2319);
+  expectReadAsWritten(
+      3000, [&] { return files.cam(); },
+      [](const std::string& text, frame::Warnings& w) {
+        return encodeCameraBlock(parse(text, w));
+      });
+}
 
 struct ErrorCase {
   const char* name;

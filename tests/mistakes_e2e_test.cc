@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/valid_files.h"
 
 namespace {
 
@@ -419,6 +421,211 @@ TEST(MistakeTest, EditsThatReadAsIntendedGetNoWarning) {
     EXPECT_EQ(withoutNotes(r.err), "") << c.info;
     EXPECT_TRUE(s.read(c.quarvel ? "t.cam" : "t.scr") ==
                 (c.quarvel ? camFile(kCam1) : le32(kScrFields)));
+  }
+}
+
+// The fix that a warning gives, made as a modder makes it, by the letter:
+// add the spaces, replace the tabs, make the count what it says, write the
+// word as it says. False when the warning gives no such fix.
+bool followAdvice(std::string& text, long line, const std::string& message) {
+  auto lineAt = [&](long n, std::size_t& begin, std::size_t& end) {
+    begin = 0;
+    for (long i = 1; i < n; ++i) begin = text.find('\n', begin) + 1;
+    end = text.find("\r\n", begin);
+  };
+  // The fix is the last part of the message; the number it is about, the
+  // one after ", not".
+  std::size_t colon = message.rfind(": "), semicolon = message.rfind("; ");
+  std::size_t cut = semicolon == std::string::npos ? colon
+                    : colon == std::string::npos   ? semicolon
+                                                   : std::max(colon, semicolon);
+  const std::string fix = cut == std::string::npos ? "" : message.substr(cut + 2);
+  std::string shown;
+  if (std::size_t at = message.find(", not "); at != std::string::npos) {
+    shown = message.substr(at + 6, message.find(':', at) - at - 6);
+  }
+  auto starts = [&](const std::string& words) { return fix.rfind(words, 0) == 0; };
+  auto spacesIn = [](const std::string& words) -> std::size_t {
+    std::size_t at = words.find_first_of("0123456789o");
+    return words.compare(at, 3, "one") == 0 ? 1 : std::stoul(words.substr(at));
+  };
+  std::size_t begin = 0, end = 0;
+  lineAt(starts("make it ") ? std::stol(message.substr(5)) : line, begin, end);
+  const std::string body = text.substr(begin, end - begin);
+  std::string fixed = body;
+  if (starts("add ")) {
+    std::string number = fix.substr(fix.find(" before ") + 8);
+    fixed.insert(fixed.rfind(number), spacesIn(fix.substr(4)), ' ');
+  } else if (starts("replace the ") || starts("remove the tab")) {
+    std::size_t count = starts("remove") ? 0 : spacesIn(fix.substr(fix.find(" with ")));
+    std::size_t number = fixed.rfind(shown), first = fixed.find('\t');
+    if (first == std::string::npos || first > number) return false;
+    std::string front;
+    for (std::size_t i = 0; i < number; ++i) {
+      if (i == first) front.append(count, ' ');
+      if (fixed[i] != '\t') front += fixed[i];
+    }
+    fixed = front + fixed.substr(number);
+  } else if (starts("make it ")) {  // on the count line the message names
+    std::size_t last = fixed.find_last_of("0123456789");
+    std::size_t first = fixed.find_last_not_of("0123456789-+", last) + 1;
+    fixed.replace(first, last + 1 - first, fix.substr(8));
+  } else if (starts("write \"") && fix.find("\", with a capital C") != std::string::npos) {
+    std::string opener = fix.substr(7, fix.find('"', 7) - 7);
+    fixed = opener + fixed.substr(opener.size());
+  } else if (starts("write \"") && fix.find("\" in capitals") != std::string::npos) {
+    std::string keyword = fix.substr(7, fix.find('"', 7) - 7);
+    std::string lower = fixed, want = keyword;
+    for (std::string* s : {&lower, &want}) {
+      for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    std::size_t at = lower.find(want);
+    if (at == std::string::npos) return false;
+    fixed.replace(at, keyword.size(), keyword);
+  } else if (starts("write ") && !shown.empty() &&
+             fix.find_first_not_of("-0123456789", 6) == std::string::npos) {
+    fixed.replace(fixed.find(shown), shown.size(), fix.substr(6));
+  } else if (starts("remove the space after the ")) {
+    std::size_t sign = fixed.find_last_of("+-");
+    fixed.erase(sign + 1, fixed.find_first_not_of(" \t", sign + 1) - sign - 1);
+  } else if (starts("type the minus sign with the - key")) {
+    for (const char* minus : {"\xE2\x88\x92", "\xE2\x80\x93"}) {
+      if (std::size_t at = fixed.find(minus); at != std::string::npos) fixed.replace(at, 3, "-");
+    }
+  } else if (starts("remove those spaces")) {
+    fixed.erase(fixed.find_last_not_of(" \t") + 1);
+  } else {
+    return false;
+  }
+  if (fixed == body) return false;
+  text.replace(begin, end - begin, fixed);
+  return true;
+}
+
+struct Advised {
+  const char* name;
+  bool quarvel;
+  std::string info;        // with the mistakes
+  std::string meant = {};  // what it was meant to build ("": the example's own)
+};
+
+class AdviceTest : public testing::TestWithParam<Advised> {};
+
+// Each warning's fix, made by the letter one after the other, gives a file
+// that builds what was meant, with no warning left.
+TEST_P(AdviceTest, FollowingTheAdviceBuildsWhatWasMeant) {
+  const Advised& c = GetParam();
+  Scratch s;
+  std::string info = c.quarvel ? "t.ca_" : "t.sc_";
+  std::string text = c.info;
+  if (c.quarvel) s.write("t.cam", camFile(kCam1));
+  std::vector<long> fixedLines;
+  for (int round = 0;; ++round) {
+    s.write(info, text);
+    RunResult checked = s.run(c.quarvel ? kQuarvel : kOstrel, {"--check", info});
+    std::vector<std::string> warnings = warningsIn(checked.err, info);
+    if (warnings.empty()) {
+      EXPECT_EQ(checked.status, 0) << checked.err;
+      EXPECT_GT(round, 0) << "the mistake got no warning";
+      break;
+    }
+    ASSERT_LT(round, 4) << checked.err;
+    const std::string& first = warnings[0];
+    std::string message = first.substr(first.find(": warning: ") + 11);
+    ASSERT_TRUE(followAdvice(text, std::atol(first.c_str()), message))
+        << "no fix to make in: " << first;
+    fixedLines.push_back(std::atol(first.c_str()));
+  }
+  // The numbers stand where an editor shows them, too: no tab is left in
+  // front of them.
+  for (long n : fixedLines) {
+    std::size_t begin = 0;
+    for (long i = 1; i < n; ++i) begin = text.find('\n', begin) + 1;
+    EXPECT_EQ(text.substr(begin, text.find('\n', begin) - begin).find('\t'), std::string::npos)
+        << "line " << n;
+  }
+  RunResult built = s.run(c.quarvel ? kQuarvel : kOstrel, {info});
+  EXPECT_EQ(built.status, 0) << built.err;
+  std::string meant = !c.meant.empty() ? c.meant : c.quarvel ? camFile(kCam1) : le32(kScrFields);
+  EXPECT_TRUE(s.read(c.quarvel ? "t.cam" : "t.scr") == meant) << text;
+}
+
+const std::string kBlock3 =
+    "View 1, entry 3\r\n\r\n  field 1                      : 1\r\n"
+    "  field 2                      : 2\r\n  field 3                      : 3\r\n"
+    "  field 4                      : 4\r\n"
+    "----------------------------------------";
+
+INSTANTIATE_TEST_SUITE_P(
+    Advice, AdviceTest,
+    testing::Values(
+        Advised{"scr_number_one_column_left", false,
+                edit(kScrInfo, 11, "  field 1                     : 120")},
+        Advised{"scr_number_wholly_left", false, edit(kScrInfo, 13, "  field 3 : 4500")},
+        Advised{"scr_sign_left_of_the_column", false,
+                edit(kScrInfo, 28, "  field 4                     : -12")},
+        Advised{"scr_space_after_the_sign", false,
+                edit(kScrInfo, 28, "  field 4                      : - 12")},
+        Advised{"scr_typographic_minus", false,
+                edit(kScrInfo, 28,
+                     "  field 4                      : \xE2\x88\x92"
+                     "12")},
+        Advised{"scr_thousands_separator", false,
+                edit(kScrInfo, 13, "  field 3                      : 4,500")},
+        Advised{"scr_tab_before_the_column", false, edit(kScrInfo, 13, "  field 3\t\t\t: 4500")},
+        Advised{"scr_tab_that_does_not_line_up", false, edit(kScrInfo, 13, "  field 3\t4500")},
+        Advised{"scr_tab_in_the_label", false,
+                edit(kScrInfo, 11, "  fld\t1" + std::string(23, ' ') + ": 120")},
+        Advised{"scr_header_in_other_letter_case", false,
+                edit(kScrInfo, 5, "Number of camera views: 2")},
+        Advised{"scr_count_one_column_left", false, edit(kScrInfo, 7, "Entries in view 2    : 1")},
+        Advised{"scr_both_counts_one_column_left", false,
+                edit(edit(kScrInfo, 6, "Entries in view 1    : 2"), 7, "Entries in view 2    : 1")},
+        Advised{"scr_count_of_one_block_left_at_0", false,
+                edit(kScrInfo, 7, "Entries in view 2     : 0")},
+        Advised{"scr_block_added_without_its_count", false, edit(kScrInfo, 23, kBlock3, true),
+                le32({2, 3, 1, 120, 0, 4500, 16, 360, 2, 9800, 20, 1, 2, 3, 4, 75, 1, 2300, -12})},
+        Advised{"scr_long_line_of_trailing_spaces", false,
+                edit(kScrInfo, 10, std::string(85, ' '))},
+        Advised{"scr_long_line_of_trailing_tabs", false,
+                edit(kScrInfo, 10, std::string(40, ' ') + std::string(40, '\t'))},
+        // Several mistakes at once, each told and fixed in turn.
+        Advised{"scr_a_tab_a_count_and_a_separator", false,
+                edit(edit(edit(kScrInfo, 13, "  field 3\t4500"), 7, "Entries in view 2    : 1"), 27,
+                     "  field 3                      : 2,300")},
+        Advised{"cam_number_one_column_left", true,
+                edit(kCamInfo, 12, "  field 3                              250")},
+        Advised{"cam_number_wholly_left", true, edit(kCamInfo, 12, "  field 3          250")},
+        Advised{"cam_tab_before_the_column", true, edit(kCamInfo, 14, "  field 5\t\t\t\t1200")},
+        Advised{"cam_tab_that_does_not_line_up", true, edit(kCamInfo, 12, "  field 3\t250")},
+        Advised{"cam_thousands_separator", true,
+                edit(kCamInfo, 14, "  field 5                               1,200")},
+        Advised{"cam_count_in_other_letter_case", true, edit(kCamInfo, 6, "Number of cameras: 3")},
+        Advised{"cam_count_one_column_left", true, edit(kCamInfo, 6, "NUMBER OF CAMERAS:3")},
+        Advised{"cam_count_too_low", true, edit(kCamInfo, 6, "NUMBER OF CAMERAS: 2")},
+        Advised{"cam_camera_in_small_letters", true, edit(kCamInfo, 20, "camera 2")},
+        Advised{"cam_camera_in_capitals", true, edit(kCamInfo, 32, "CAMERA 3")},
+        Advised{"cam_block_added_without_its_count", true, kCamInfo + "\r\n" + camBlock(4),
+                le32(join({{4}, kCam1, kCam2, kCam3, camFields(4)})) + kTail},
+        Advised{"cam_a_tab_and_a_camera_in_small_letters", true,
+                edit(edit(kCamInfo, 20, "camera 2"), 24, "  field 3\t980")}),
+    ByName());
+
+// Valid files in many styles pass --check, end to end, as they do in the
+// readers' own tests.
+TEST(MistakeTest, GeneratedValidFilesPassTheCheck) {
+  ValidFiles files(77);
+  Scratch s;
+  s.write("t.cam", kOneCamera);
+  for (int i = 0; i < 6; ++i) {
+    for (bool quarvel : {false, true}) {
+      std::string info = quarvel ? "t.ca_" : "t.sc_";
+      ValidFile f = quarvel ? files.cam() : files.scr();
+      s.write(info, f.text);
+      RunResult r = s.run(quarvel ? kQuarvel : kOstrel, {"--check", info});
+      EXPECT_EQ(r.status, 0) << r.err << f.text;
+      EXPECT_EQ(withoutNotes(r.err), "") << f.text;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "ostrel/scr_file.h"
 #include "tests/by_name.h"
 #include "tests/info_text.h"
+#include "tests/valid_files.h"
 
 namespace ostrel {
 namespace {
@@ -191,7 +192,30 @@ INSTANTIATE_TEST_SUITE_P(
                         scrEntry(0, 2, 3, 4).substr(9 + 36),
                     {"2: the view count is 3: only two views are read and written",
                      "8: field 1 of entry 1 of view 1 is read as 2, not 12: add one space before "
-                     "12"}}),
+                     "12"}},
+        // Shifts and what only looks like one.
+        WarningCase{"a_label_with_a_number_on_a_skipped_line",
+                    scrHeader("1", {"1"}) + at("; pit camera, metres:", 33, "12") +
+                        scrEntry(1, 2, 3, 4).substr(7),
+                    {}},
+        WarningCase{"numbers_missing_on_two_lines",
+                    scrHeader("1", {"1"}) + "entry\r\n\r\n  field 1\r\n" + at("  field", 33, "2") +
+                        "  field 3\r\n" + at("  field", 33, "4") + "-----\r\n",
+                    {"7: field 1 of entry 1 of view 1 is read as 0: no number stands at Col 34; "
+                     "write one there",
+                     "9: field 3 of entry 1 of view 1 is read as 0: no number stands at Col 34; "
+                     "write one there"}},
+        WarningCase{"a_comment_added_in_an_entry",
+                    scrHeader("1", {"1"}) + "entry\r\n\r\n" + at("  field", 33, "1") +
+                        at("  field", 33, "2") + "; a note\r\n" + at("  field", 33, "3") +
+                        at("  field", 33, "4") + "-----\r\n",
+                    {"9: field 3 of entry 1 of view 1 falls on a line without a number: a line "
+                     "above is missing or extra (entry 1 of view 1 is read from line 5 on)"}},
+        WarningCase{"a_count_line_missing",
+                    "; c\r\n" + at("NUMBER OF CAMERA VIEWS", 24, "2") + at("entries", 24, "1") +
+                        "-----\r\n" + scrEntries(1),
+                    {"4: the entry count of view 2 falls on a separator line: a line above is "
+                     "missing or extra"}}),
     ByName());
 
 // Lines read one off in the last entry put numbers behind it: the warning
@@ -236,6 +260,15 @@ TEST(ScrWarningTest, TheFixForALongLineDependsOnWhatIsLeftWithoutItsSpaces) {
     ASSERT_FALSE(w.empty()) << tail.size();
     EXPECT_NE(w[0].find(fix), std::string::npos) << w[0];
   }
+}
+
+// Valid files in many styles, labels that hold numbers included, read
+// without a warning and as they were written.
+TEST(ScrValidFileTest, GeneratedValidFilesGetNoWarning) {
+  ValidFiles files(2318);
+  expectReadAsWritten(
+      3000, [&] { return files.scr(); },
+      [](const std::string& text, frame::Warnings& w) { return encodeScr(parse(text, &w)); });
 }
 
 struct ErrorCase {
