@@ -44,6 +44,8 @@ Command parseCommand(const std::string& program, const std::vector<std::string>&
       version = true;
     } else if (arg == "--no-backup") {
       command.backup = false;
+    } else if (arg == "--watch") {
+      command.watch = true;
     } else if (arg == "--check") {
       setMode(Command::Mode::kCheck, arg);
     } else if (arg == "--decode") {

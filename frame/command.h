@@ -8,6 +8,7 @@
 //                                    FILE, or stdout with `-o -`
 //   program --help | -h | --version  (`/?` on Windows too)
 //   --no-backup, with any of the first three: a replaced file is not kept
+//   --watch, with a conversion: build each info file again when it is saved
 //
 // Options and names may stand in any order; `--` ends the options, so that a
 // name may start with '-'. `--help` wins wherever it stands (before `--`),
@@ -28,6 +29,7 @@ struct Command {
   std::vector<std::string> names;     // the operands, in order
   std::optional<std::string> output;  // -o FILE: "-" for stdout
   bool backup = true;                 // keep a replaced file as NAME.bak (--no-backup: not)
+  bool watch = false;                 // --watch: build again at each save, until Enter or Ctrl-C
 };
 
 // Parses `args` (without the program name). Throws Failure for an unknown

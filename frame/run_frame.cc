@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdint>
 #include <exception>
 #include <new>
 
@@ -10,8 +11,10 @@
 #include "frame/diagnostic_text.h"
 #include "frame/file_identity.h"
 #include "frame/file_names.h"
+#include "frame/file_stamp.h"
 #include "frame/os_file.h"
 #include "frame/safe_output.h"
+#include "frame/save_watch.h"
 #include "frame/typed_names.h"
 
 #ifndef OQ_VERSION
@@ -129,6 +132,14 @@ class Run {
   // The window was closed by an empty line at a prompt that asked again:
   // there is nothing left to read in it.
   bool closed() const { return closed_; }
+  // Whether the run goes on watching the info files it built (save_watch.h):
+  // with --watch, and in a window of its own.
+  bool watches(const Command& command) const;
+  // Watches them until Enter; returns the exit status: 0 when the last
+  // build of each file, and every other file of the run, succeeded.
+  int watch(const Command& command, WatchClock& clock);
+  // Says that --watch had no info file to watch (only decodes, say).
+  void nothingToWatch() { printNote("", "--watch: no info file was built, so none is watched"); }
 
  private:
   // The files of one line of names (or of the command line) in turn; the
@@ -305,6 +316,23 @@ class Run {
   bool mayAskAgain_ = false;
   bool askAgain_ = false;
   bool closed_ = false;
+  // The watch: the info files built, each with whether its last build
+  // succeeded, and whether any other file of the run failed.
+  std::vector<WatchedFile> watched_;
+  std::vector<bool> watchedBuilt_;
+  bool otherFailed_ = false;
+  FileStamp readStamp_;  // of the info file being built, before it was read
+  bool torn_ = false;    // ... which changed while it was read
+
+  // Throws when the info file of `plan` changed while it was read: what was
+  // read may be half old and half new.
+  void checkSteady(const RunPlan& plan) {
+    if (stampOf(plan.names.read) == readStamp_) return;
+    torn_ = true;
+    throw Failure(plan.names.read, "changed while it was read, so nothing was built from it");
+  }
+  // Plans a build of `info` again, as a run of it alone, and builds it.
+  Rebuilt rebuild(const Command& command, const std::string& info);
 };
 
 // The folder that `name` lies in, as found on disk in any letter case (as
@@ -444,6 +472,11 @@ int Run::start(const Command& command) {
     case Command::Mode::kConvert:
       break;
   }
+  if (command.watch && command.mode != Command::Mode::kConvert) {
+    throw Failure("",
+                  "--watch builds info files again as they are saved: it goes with a build, "
+                  "not with --check or --decode");
+  }
   oneName(command, command.names.size());
   // A check, and a decode to stdout, print no screen, banner or prompt:
   // their output is for scripts. Asked for a name, a decode to stdout shows
@@ -528,10 +561,25 @@ Outcome Run::one(const Command& command, const Input& input) {
   wrote_ = false;
   inFile_ = true;
   named_ = input.name;
+  torn_ = false;
   Outcome outcome = Outcome::kFailed;
+  std::size_t built = SIZE_MAX;  // the file of watched_ it builds
   int status = guarded([&] {
     if (input.failure) throw *input.failure;
     RunPlan plan = planRun(tool_.profile, command, input.name, warnings_);
+    if (plan.action == RunPlan::Action::kConvert || plan.action == RunPlan::Action::kCheck) {
+      readStamp_ = stampOf(plan.names.read);
+    }
+    if (plan.action == RunPlan::Action::kConvert) {
+      built = watched_.size();
+      for (std::size_t i = 0; i < watched_.size(); ++i) {
+        if (watched_[i].path == plan.names.read) built = i;
+      }
+      if (built == watched_.size()) {
+        watched_.push_back({plan.names.read, readStamp_});
+        watchedBuilt_.push_back(false);
+      }
+    }
     // Replaced twice in one run, a file's .bak would hold this run's first
     // build, not the file as it was: t.sc_ and t.sc_old both build t.scr.
     for (const RunNames& done : written_) {
@@ -562,7 +610,38 @@ Outcome Run::one(const Command& command, const Input& input) {
     return 0;
   });
   inFile_ = false;
-  return status == 0 ? outcome : Outcome::kFailed;  // stdout failed after the file's own steps
+  if (status != 0) outcome = Outcome::kFailed;  // stdout failed after the file's own steps
+  if (built != SIZE_MAX) {
+    watchedBuilt_[built] = outcome == Outcome::kDone;
+  } else if (outcome != Outcome::kDone && outcome != Outcome::kSame) {
+    otherFailed_ = true;
+  }
+  return outcome;
+}
+
+Rebuilt Run::rebuild(const Command& command, const std::string& info) {
+  // Each save is a run of its own: the .bak it keeps is the build before.
+  written_.clear();
+  Outcome outcome = one(command, {info, std::nullopt, ""});
+  if (torn_) return {Rebuilt::End::kTorn, readStamp_};
+  return {outcome == Outcome::kDone ? Rebuilt::End::kBuilt : Rebuilt::End::kFailed, readStamp_};
+}
+
+bool Run::watches(const Command& command) const {
+  return (command.watch || console_.aloneOnConsole) && command.mode == Command::Mode::kConvert &&
+         !textOnStdout_ && !watched_.empty();
+}
+
+int Run::watch(const Command& command, WatchClock& clock) {
+  std::string waiting =
+      watchingText(watched_) + (console_.aloneOnConsole ? " Press Enter to close this window."
+                                                        : " Press Enter or Ctrl-C to stop.");
+  watchSaves(
+      watched_, console_, clock, [&](const std::string& info) { return rebuild(command, info); },
+      waiting);
+  bool ok = !otherFailed_;
+  for (bool built : watchedBuilt_) ok = ok && built;
+  return ok ? 0 : 1;
 }
 
 bool Run::printChanges(const RunPlan& plan, Conversion& conversion, bool sayUnchanged) {
@@ -599,6 +678,7 @@ std::unique_ptr<Conversion> Run::conversion(const RunPlan& plan) {
 
 Outcome Run::convert(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = this->conversion(plan);
+  if (plan.action == RunPlan::Action::kConvert) checkSteady(plan);
   // A refusal first, not what it would change.
   SafeOutputFile::checkTarget(plan.names.written, plan.backups, &warnings_);
   // The very bytes that are there are not written again: the file keeps
@@ -617,6 +697,7 @@ Outcome Run::convert(const RunPlan& plan) {
 
 Outcome Run::check(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = this->conversion(plan);
+  if (plan.action == RunPlan::Action::kCheck) checkSteady(plan);
   std::string summary = conversion->summary();
   SafeOutputFile::checkTarget(plan.names.written, plan.backups, &warnings_);
   printChanges(plan, *conversion);
@@ -678,11 +759,27 @@ Outcome Run::decodeToFile(const RunPlan& plan) {
 
 }  // namespace
 
-int runTool(const Tool& tool, const std::vector<std::string>& args, Console& console) {
+int runTool(const Tool& tool, const std::vector<std::string>& args, Console& console,
+            WatchClock* clock) {
   Run run(tool, console);
-  int status = run.guarded([&] { return run.start(parseCommand(tool.profile.own.program, args)); });
-  if (!run.closed()) holdWindow(console);
-  return status;
+  Command command;
+  int status = run.guarded([&] {
+    command = parseCommand(tool.profile.own.program, args);
+    return run.start(command);
+  });
+  if (run.closed()) return status;
+  if (!run.watches(command)) {
+    if (command.watch && status == 0) run.nothingToWatch();
+    holdWindow(console);
+    return status;
+  }
+  std::unique_ptr<WatchClock> own;
+  if (clock == nullptr) {
+    own = systemClock(console);
+    clock = own.get();
+  }
+  int watched = run.guarded([&] { return run.watch(command, *clock); });
+  return watched;
 }
 
 int runMain(const Tool& tool, int argc, char** argv) {

@@ -46,6 +46,7 @@
 #include "frame/run_plan.h"
 #include "frame/tool.h"
 #include "frame/tool_profile.h"
+#include "frame/watch_clock.h"
 
 namespace frame {
 
@@ -84,7 +85,13 @@ std::string versionText(const ToolProfile& profile);
 // side is made, the diagnostics go to stderr, one line on stdout says what a
 // run would write, and the status is 0 only when there was nothing to
 // report (no error, no warning).
-int runTool(const Tool& tool, const std::vector<std::string>& args, Console& console);
+//
+// A build in a window of the program's own, and one with --watch, then
+// watches the info files it built (save_watch.h) until Enter, building each
+// again when it is saved, instead of waiting for Enter alone. `clock` is
+// what the watch waits on; nullptr: the console's own (watch_clock.h).
+int runTool(const Tool& tool, const std::vector<std::string>& args, Console& console,
+            WatchClock* clock = nullptr);
 
 // runTool() over the process's own console and command line: all a main()
 // has to call.

@@ -1,0 +1,66 @@
+#include "frame/save_watch.h"
+
+#include <utility>
+
+#include "frame/diagnostic.h"
+#include "frame/file_names.h"
+
+namespace frame {
+
+SaveWatch::SaveWatch(std::vector<WatchedFile> files) {
+  for (WatchedFile& f : files) files_.push_back({std::move(f.path), f.built, f.built, 0});
+}
+
+std::vector<SaveWatch::Due> SaveWatch::look(
+    std::int64_t now, const std::function<FileStamp(const std::string&)>& stamp) {
+  std::vector<Due> due;
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    Entry& e = files_[i];
+    FileStamp s = stamp(e.path);
+    if (s != e.seen) {  // moving: wait until it rests
+      e.seen = s;
+      e.since = now;
+      continue;
+    }
+    if (s != e.built && now - e.since >= kRestMs) due.push_back({i, !s.exists});
+  }
+  return due;
+}
+
+std::string watchingText(const std::vector<WatchedFile>& files) {
+  std::vector<std::string> names;
+  for (const WatchedFile& f : files) names.push_back(printable(nameOf(f.path)));
+  return "Watching " + listText(names) + ": each save builds " +
+         (files.size() == 1 ? "it" : "the file saved") + " again.";
+}
+
+void watchSaves(const std::vector<WatchedFile>& files, Console& console, WatchClock& clock,
+                const Rebuild& rebuild, const std::string& waiting) {
+  SaveWatch watch(files);
+  auto wait = [&] { console.out << "\n" << waiting << std::flush; };
+  wait();
+  while (!clock.enterWithin(kLookMs)) {
+    for (const SaveWatch::Due& due : watch.look(clock.now(), stampOf)) {
+      std::string name = printable(nameOf(watch.path(due.file)));
+      console.out << "\n\n" << clock.timeOfDay() << " " << name;
+      if (due.gone) {
+        console.out << " is gone: it is built again when it comes back\n" << std::flush;
+        watch.taken(due.file, FileStamp{});
+      } else {
+        console.out << (watch.wasGone(due.file) ? " is back" : " was saved") << ": built again\n"
+                    << std::flush;
+        Rebuilt r = rebuild(watch.path(due.file));
+        if (r.end == Rebuilt::End::kTorn) {
+          console.out << name << " changed while it was read: it is read again once it rests\n"
+                      << std::flush;
+        } else {
+          watch.taken(due.file, r.read);
+        }
+      }
+      wait();
+    }
+  }
+  console.out << "\n" << std::flush;
+}
+
+}  // namespace frame
