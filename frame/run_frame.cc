@@ -633,9 +633,13 @@ bool Run::watches(const Command& command) const {
 }
 
 int Run::watch(const Command& command, WatchClock& clock) {
-  std::string waiting =
-      watchingText(watched_) + (console_.aloneOnConsole ? " Press Enter to close this window."
-                                                        : " Press Enter or Ctrl-C to stop.");
+  // One line, or where the window is too narrow for it (an 80-column
+  // console), two, broken where no word is.
+  std::string waiting = watchingText(watched_);
+  std::string end = console_.aloneOnConsole ? "Press Enter to close this window."
+                                            : "Press Enter or Ctrl-C to stop.";
+  bool fits = console_.errWidth == 0 || waiting.size() + 1 + end.size() <= console_.errWidth;
+  waiting += (fits ? " " : "\n") + end;
   watchSaves(
       watched_, console_, clock, [&](const std::string& info) { return rebuild(command, info); },
       waiting);

@@ -27,8 +27,13 @@
 #   console handler never runs, and only a temporary that goes with the
 #   process (one marked to be deleted when closed) is gone afterwards.
 #
+# Part "watch" (both programs): a window of ostrel.exe's own, and
+# quarvel.exe --watch in cmd, build the info file again at each save, in
+# place and by rename, once each with its change list; Enter closes the
+# one, Ctrl-C ends the other; nothing is left behind.
+#
 # Usage: console_wine_session_test.sh PART WINE OSTREL_EXE QUARVEL_EXE SOURCE_DIR
-# PART is window, interrupt or all. Ends with 77 (skipped) when tmux or wine
+# PART is window, watch, interrupt or all. Ends with 77 (skipped) when tmux or wine
 # is not there, or, for the interrupt part, when the scratch folder's file
 # system has no room for the large CAM file. OQ_TAIL_MB sets the size of the
 # tail (default 512).
@@ -40,11 +45,16 @@ source "$(dirname "$0")/wine_console.sh"
 first_start=240  # seconds: Wine's first start in a new prefix is slow
 
 # The SCR file that examples/track7.sc_ builds (a build makes it; a fresh
-# clone has the text alone): its 32-bit little-endian fields.
-for v in 2 2 1 120 0 4500 16 360 2 9800 20 75 1 2300 -12; do
-  printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255)) \
-    $(((v >> 16) & 255)) $(((v >> 24) & 255)))"
-done >"$work/expected.scr"
+# clone has the text alone), with FIELD as field 3 of view 1, entry 1
+# (4500 in the text): its 32-bit little-endian fields.
+scr_bytes() {
+  local v
+  for v in 2 2 1 120 0 "$1" 16 360 2 9800 20 75 1 2300 -12; do
+    printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $(((v >> 8) & 255)) \
+      $(((v >> 16) & 255)) $(((v >> 24) & 255)))"
+  done
+}
+scr_bytes 4500 >"$work/expected.scr"
 failed=0
 fail() {
   echo "FAIL $1"
@@ -250,6 +260,77 @@ prompt_tests() {
     "$folder/track7.scr" "The 'track7.scr' file for 'track7' track was generated !"
 }
 
+# --- Part "watch" ------------------------------------------------------------
+
+# The whole of what the window showed, its scrollback too.
+history() { t capture-pane -p -S - -t run 2>/dev/null; }
+# Waits until the window has shown `text` `count` times.
+shown_times() { [ "$(history | grep -cF -- "$1")" -ge "$2" ]; }
+
+# watch_case WHAT BINARY INFO FROM WAITING END STATUS COMMAND...: COMMAND run
+# in a folder of the example track shows WAITING under its build; INFO saved
+# in place, then by a new file renamed over it, with the number FROM (field
+# 3 of the first entry or camera) changed each time, is built again once
+# each, with its change; the keys END end it (with STATUS, unless empty),
+# and the folder holds the track's files and BINARY's backups alone.
+watch_case() {
+  local what=$1 binary=$2 info=$3 from=$4 waiting=$5 end=$6 status=$7
+  shift 7
+  local folder="$work/watch"
+  rm -rf "$folder"
+  mkdir "$folder"
+  cp "$source/examples/track7.sc_" "$source/examples/track7.ca_" "$source/examples/track7.cam" \
+    "$folder/"
+  open_window "$folder" "$@"
+  if ! poll "$first_start" shown_times "$waiting" 1; then
+    fail "$what: no line '$waiting' under the build"
+    return
+  fi
+  # In place, as Notepad saves; the number keeps its width.
+  local to=$((from + 100))
+  sed "0,/\b$from\b/s//$to/" "$folder/$info" >"$work/saved"
+  cat "$work/saved" >"$folder/$info"
+  if poll 60 shown_times "$waiting" 2; then
+    history | grep -qF "$info was saved: built again" || fail "$what: no line of the time and the file"
+    history | grep -qF "field 3: $from -> $to" || fail "$what: the save in place shows no change"
+  else
+    fail "$what: the save in place was not built"
+  fi
+  # By a new file renamed over it.
+  sed "0,/\b$to\b/s//$((to + 100))/" "$folder/$info" >"$folder/$info.new"
+  mv "$folder/$info.new" "$folder/$info"
+  if poll 60 shown_times "$waiting" 3; then
+    history | grep -qF "field 3: $to -> $((to + 100))" || fail "$what: the save by rename shows no change"
+  else
+    fail "$what: the save by rename was not built"
+  fi
+  [ "$(history | grep -cF "$info was saved: built again")" = 2 ] ||
+    fail "$what: not one build for each save"
+  [ "$binary" != track7.scr ] || cmp -s "$folder/track7.scr" <(scr_bytes $((to + 100))) ||
+    fail "$what: track7.scr is not the build of the last save"
+  t send-keys -t run "$end"
+  if await "RUN-ENDED" 60; then
+    [ -z "$status" ] || shows_line "RUN-ENDED $status" || fail "$what: $end ended it, not with $status"
+  else
+    fail "$what: $end did not end it"
+  fi
+  local listed expected
+  listed=$(find "$folder" -mindepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
+  expected=$(printf '%s\n' track7.sc_ track7.ca_ track7.cam "$binary" "$binary.bak" "$binary.orig" |
+    LC_ALL=C sort -u | tr '\n' ' ')
+  [ "$listed" = "$expected" ] || fail "$what: the folder holds $listed"
+  passed "$what: a save in place and a save by rename, each built once; $end ends it"
+}
+
+watch_tests() {
+  watch_case "a window of its own" track7.scr track7.sc_ 4500 \
+    "Watching track7.sc_: each save builds it again. Press Enter to close this window." \
+    Enter 0 "$wine" "$ostrel" track7.sc_
+  watch_case "--watch in cmd" track7.cam track7.ca_ 250 \
+    "Watching track7.ca_: each save builds it again. Press Enter or Ctrl-C to stop." \
+    C-c "" "$wine" cmd /c "$(winpath "$quarvel")" --watch track7.ca_
+}
+
 # --- Part "interrupt" --------------------------------------------------------
 
 cam_folder="$work/cam"
@@ -388,13 +469,17 @@ case $part in
   interrupt)
     interrupt_tests || exit $?
     ;;
+  watch)
+    watch_tests
+    ;;
   all)
     pause_tests
     prompt_tests
+    watch_tests
     interrupt_tests
     ;;
   *)
-    echo "unknown part '$part': window, interrupt or all"
+    echo "unknown part '$part': window, watch, interrupt or all"
     exit 2
     ;;
 esac
