@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -178,7 +179,8 @@ TEST_P(WatchLoopTest, EachSaveIsBuiltOnce) {
   clock.actions[2] = [&] { s.write(p.info, p.infoText(5)); };  // in place
   clock.actions[10] = [&] {
     s.write("new", p.infoText(6));
-    std::rename(s.path("new").c_str(), s.path(p.info).c_str());
+    std::filesystem::rename(std::filesystem::u8path(s.path("new")),
+                            std::filesystem::u8path(s.path(p.info)));
   };
   clock.actions[20] = [&] { std::remove(s.path(p.info).c_str()); };
   clock.actions[30] = [&] { s.write(p.info, p.infoText(7)); };
