@@ -324,10 +324,14 @@ class Run {
   FileStamp readStamp_;  // of the info file being built, before it was read
   bool torn_ = false;    // ... which changed while it was read
 
-  // Throws when the info file of `plan` changed while it was read: what was
-  // read may be half old and half new.
+  // Throws when the info file of `plan` was written in place while it was
+  // read: what was read may be half old and half new. A file renamed over
+  // it, or one that moved away, is no such change: the file read was read
+  // whole, and stays as it was.
   void checkSteady(const RunPlan& plan) {
-    if (stampOf(plan.names.read) == readStamp_) return;
+    FileStamp now = stampOf(plan.names.read);
+    bool same = now.exists && now.volume == readStamp_.volume && now.file == readStamp_.file;
+    if (!same || now == readStamp_) return;
     torn_ = true;
     throw Failure(plan.names.read, "changed while it was read, so nothing was built from it");
   }

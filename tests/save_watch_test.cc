@@ -136,7 +136,7 @@ class WatchLoopTest : public testing::TestWithParam<WatchProgram> {
   // The info file built from 3, then saved with 5; the first `op` of the
   // build of that save (a read of the info file, the replace of the binary
   // file) saves it again with 6, in a longer file.
-  RunResult saveAgainDuring(const Scratch& s, FileOperation op) {
+  RunResult saveAgainDuring(const Scratch& s, FileOperation op, bool byRename = false) {
     const WatchProgram& p = GetParam();
     lay(s);
     StepClock clock;
@@ -148,7 +148,11 @@ class WatchLoopTest : public testing::TestWithParam<WatchProgram> {
     setFaultHook([&](FileOperation o, const std::string& path) {
       if (armed && o == op && (op != FileOperation::kRead || path == s.path(p.info))) {
         armed = false;
-        s.write(p.info, p.infoText(6) + "; a longer file\r\n");
+        s.write(byRename ? "new" : p.info, p.infoText(6) + "; a longer file\r\n");
+        if (byRename) {
+          std::filesystem::rename(std::filesystem::u8path(s.path("new")),
+                                  std::filesystem::u8path(s.path(p.info)));
+        }
       }
       return 0;
     });
@@ -226,6 +230,19 @@ TEST_P(WatchLoopTest, ATornReadIsReadAgain) {
   EXPECT_TRUE(s.read(p.binary + ".bak") == p.built(3));
   std::vector<std::string> notes = notesOf(r.err);
   EXPECT_EQ(std::count(notes.begin(), notes.end(), p.change(3, 6)), 1) << r.err;
+}
+
+// A new file renamed over the one being read tears nothing: the file read
+// is read whole, built, and the new one built after it.
+TEST_P(WatchLoopTest, ASaveByRenameDuringAReadIsBuiltAfter) {
+  const WatchProgram& p = GetParam();
+  Scratch s;
+  RunResult r = saveAgainDuring(s, FileOperation::kRead, true);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("changed while it was read"), std::string::npos) << r.err;
+  EXPECT_EQ(countOf(r.out, " was saved: built again\n"), 2u) << r.out;
+  EXPECT_TRUE(s.read(p.binary) == p.built(6));
+  EXPECT_TRUE(s.read(p.binary + ".bak") == p.built(5));
 }
 
 // A save made while a build writes its file is built after it.
