@@ -637,16 +637,20 @@ bool Run::watches(const Command& command) const {
 }
 
 int Run::watch(const Command& command, WatchClock& clock) {
-  // One line, or where the window is too narrow for it (an 80-column
-  // console), two, broken where no word is.
+  // In a window of its own, the pause's line stays as it always is, under
+  // the line that says what the window does meanwhile. From a console, one
+  // line, or two where the window is too narrow for it (80 columns).
   std::string waiting = watchingText(watched_);
-  std::string end = console_.aloneOnConsole ? "Press Enter to close this window."
-                                            : "Press Enter or Ctrl-C to stop.";
-  bool fits = console_.errWidth == 0 || waiting.size() + 1 + end.size() <= console_.errWidth;
-  waiting += (fits ? " " : "\n") + end;
+  if (console_.aloneOnConsole) {
+    waiting += "\nPress Enter to close this window.";
+  } else {
+    const std::string end = "Press Enter or Ctrl-C to stop.";
+    bool fits = console_.errWidth == 0 || waiting.size() + 1 + end.size() <= console_.errWidth;
+    waiting += (fits ? " " : "\n") + end;
+  }
   watchSaves(
-      watched_, console_, clock, [&](const std::string& info) { return rebuild(command, info); },
-      waiting);
+      watched_, clock, [&](const std::string& info) { return rebuild(command, info); },
+      [&](const std::string& text) { say(text); }, waiting, !console_.aloneOnConsole);
   bool ok = !otherFailed_;
   for (bool built : watchedBuilt_) ok = ok && built;
   return ok ? 0 : 1;

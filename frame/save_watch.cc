@@ -34,33 +34,29 @@ std::string watchingText(const std::vector<WatchedFile>& files) {
          (files.size() == 1 ? "it" : "the file saved") + " again.";
 }
 
-void watchSaves(const std::vector<WatchedFile>& files, Console& console, WatchClock& clock,
-                const Rebuild& rebuild, const std::string& waiting) {
+void watchSaves(const std::vector<WatchedFile>& files, WatchClock& clock, const Rebuild& rebuild,
+                const Say& say, const std::string& waiting, bool endLine) {
   SaveWatch watch(files);
-  auto wait = [&] { console.out << "\n" << waiting << std::flush; };
-  wait();
+  say("\n" + waiting);
   while (!clock.enterWithin(kLookMs)) {
     for (const SaveWatch::Due& due : watch.look(clock.now(), stampOf)) {
       std::string name = printable(nameOf(watch.path(due.file)));
-      console.out << "\n\n" << clock.timeOfDay() << " " << name;
+      std::string line = "\n\n" + clock.timeOfDay() + " " + name;
       if (due.gone) {
-        console.out << " is gone: it is built again when it comes back\n" << std::flush;
+        say(line + " is gone: it is built again when it comes back\n");
         watch.taken(due.file, FileStamp{});
       } else {
-        console.out << (watch.wasGone(due.file) ? " is back" : " was saved") << ": built again\n"
-                    << std::flush;
+        say(line + (watch.wasGone(due.file) ? " is back" : " was saved") + ": built again\n");
         Rebuilt r = rebuild(watch.path(due.file));
         if (r.end == Rebuilt::End::kTorn) {
-          console.out << name << " changed while it was read: it is read again once it rests\n"
-                      << std::flush;
+          say(name + " changed while it was read: it is read again once it rests\n");
         } else {
           watch.taken(due.file, r.read);
         }
       }
-      wait();
+      say("\n" + waiting);
     }
   }
-  console.out << "\n" << std::flush;
+  if (endLine) say("\n");
 }
-
 }  // namespace frame

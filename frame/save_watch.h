@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "frame/console.h"
 #include "frame/file_stamp.h"
 #include "frame/watch_clock.h"
 
@@ -83,8 +82,12 @@ using Rebuild = std::function<Rebuilt(const std::string& path)>;
 // Watches `files` until Enter: prints `waiting` under the report
 // ("Watching t.sc_: each save builds it again. Press Enter ..."), and again
 // under each build; a build starts with a line of the time and the file.
-void watchSaves(const std::vector<WatchedFile>& files, Console& console, WatchClock& clock,
-                const Rebuild& rebuild, const std::string& waiting);
+// `endLine`: the last line is ended when the watch ends (a console's
+// prompt comes next).
+// `say` shows text on stdout, as the run does.
+using Say = std::function<void(const std::string& text)>;
+void watchSaves(const std::vector<WatchedFile>& files, WatchClock& clock, const Rebuild& rebuild,
+                const Say& say, const std::string& waiting, bool endLine);
 
 // "Watching t.sc_: each save builds it again." (names without folders).
 std::string watchingText(const std::vector<WatchedFile>& files);

@@ -22,10 +22,12 @@ class WatchClock {
   virtual std::string timeOfDay() = 0;
 };
 
-// The system's clocks, and Enter on the standard input of `console`: a line
-// ended there. Input that ends (a closed pipe, /dev/null) ends nothing: the
-// watch then goes on until the program is stopped (Ctrl-C). A console
-// whose input is not the process's own gives no Enter either.
+// The system's clocks, and Enter on the input of `console`: a line ended
+// there. Input that ends (a closed pipe, /dev/null) ends a window of the
+// program's own (Console::aloneOnConsole), where no one is left to press
+// Enter; elsewhere it ends nothing, and the watch goes on until the
+// program is stopped (Ctrl-C). Input that is not the process's own (a
+// stream of a test) is read a line at a time, as it is there.
 std::unique_ptr<WatchClock> systemClock(Console& console);
 
 // The platform's part: waits at most `ms` milliseconds for a line ended on

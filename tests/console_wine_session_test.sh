@@ -27,8 +27,10 @@
 #   console handler never runs, and only a temporary that goes with the
 #   process (one marked to be deleted when closed) is gone afterwards.
 #
-# Part "watch" (both programs): a window of ostrel.exe's own, and
-# quarvel.exe --watch in cmd, build the info file again at each save, in
+# Part "watch" (both programs): a window of ostrel.exe's own (its last
+# line "Press Enter to close this window." as ever, under the line that says
+# it watches), and quarvel.exe --watch in cmd, build the info file again at
+# each save, in
 # place and by rename, once each with its change list; Enter closes the
 # one, Ctrl-C ends the other; nothing is left behind.
 #
@@ -286,6 +288,9 @@ watch_case() {
     fail "$what: no line '$waiting' under the build"
     return
   fi
+  # The window's last line says how it ends.
+  [ "$end" != Enter ] || last_line_is "Press Enter to close this window." ||
+    fail "$what: the last line is not 'Press Enter to close this window.'"
   # In place, as Notepad saves; the number keeps its width.
   local to=$((from + 100))
   sed "0,/\b$from\b/s//$to/" "$folder/$info" >"$work/saved"
@@ -324,7 +329,7 @@ watch_case() {
 
 watch_tests() {
   watch_case "a window of its own" track7.scr track7.sc_ 4500 \
-    "Watching track7.sc_: each save builds it again. Press Enter to close this window." \
+    "Watching track7.sc_: each save builds it again." \
     Enter 0 "$wine" "$ostrel" track7.sc_
   watch_case "--watch in cmd" track7.cam track7.ca_ 250 \
     "Watching track7.ca_: each save builds it again. Press Enter or Ctrl-C to stop." \

@@ -402,6 +402,8 @@ const std::string kPrompt = "input SCR info filename: ";
 const std::string kAgain =
     "; drop the file into this window and press Enter, or press Enter alone to close it\n";
 const std::string kPause = "\nPress Enter to close this window.";
+// After a build, the window watches the info file built, and says so.
+const std::string kWatching = "\nWatching t.sc_: each save builds it again.";
 const std::string kChangedScr = le32({1, 1, 1, 2, 3, 5});
 // t.scr and t.sc_ dropped together, in either order: the note on the
 // binary file stands under its name, named once, above the build.
@@ -409,7 +411,7 @@ const std::string kPairBuilt =
     "{S}t.scr:\n  note: not decoded or compared: its info file '{S}t.sc_' is built in this "
     "run instead\n  note: view 1, entry 1, field 4: 5 -> 4\n  note: the old t.scr is kept as "
     "t.scr.bak and t.scr.orig\n" +
-    closingReport("{S}t.scr", "t") + kPause;
+    closingReport("{S}t.scr", "t") + kWatching + kPause;
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, WindowTest,
@@ -456,7 +458,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "nosuch.sc_\n\"t.sc_\"\nrest\n",
                    1,
                    kPrompt + "I can't find 'nosuch.sc_' file !!!\nnote: looked for it in {F}" +
-                       kAgain + "\n" + kPrompt + closingReport("t.scr", "t") + kPause,
+                       kAgain + "\n" + kPrompt + closingReport("t.scr", "t") + kWatching + kPause,
                    ""},
         // A console shared with cmd, or input from a file: the run ends.
         WindowCase{
@@ -555,7 +557,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"{S}New folder"},
                    "\n",
                    0,
-                   closingReport("{S}New folder" SEP "t.scr", "t") + kPause,
+                   closingReport("{S}New folder" SEP "t.scr", "t") + kWatching + kPause,
                    ""},
         // Among several files, the one that failed is named.
         WindowCase{"several_files_name_the_one_not_written",
@@ -569,7 +571,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "u.txt:\n  error: the info file name must end in .sc_\nnote: nothing was "
                        "written for u.txt; its files are as they were\n\n2 files: 1 written, 1 "
                        "failed\n" +
-                       kPause,
+                       kWatching + kPause,
                    ""},
         WindowCase{"several_files_name_the_one_not_written_on_a_console",
                    false,
