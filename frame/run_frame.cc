@@ -275,7 +275,12 @@ class Run {
     if (restoring(plan)) {
       say("\n" + backText(names) + "\nSee ya !\n");
     } else {
-      finishRun(names, console_);
+      // In a window of its own, a file just named above its notes, with its
+      // folder, is named by its name alone: each path is shown once.
+      RunNames shown = names;
+      if (console_.aloneOnConsole && heading_ == names.written)
+        shown.written = nameOf(names.written);
+      finishRun(shown, console_);
       heading_.clear();
     }
     if (!console_.out) {

@@ -406,12 +406,13 @@ const std::string kPause = "\nPress Enter to close this window.";
 const std::string kWatching = "\nWatching t.sc_: each save builds it again.";
 const std::string kChangedScr = le32({1, 1, 1, 2, 3, 5});
 // t.scr and t.sc_ dropped together, in either order: the note on the
-// binary file stands under its name, named once, above the build.
+// binary file stands under its name, named once, above the build, whose
+// report names the file by its name alone.
 const std::string kPairBuilt =
     "{S}t.scr:\n  note: not decoded or compared: its info file '{S}t.sc_' is built in this "
     "run instead\n  note: view 1, entry 1, field 4: 5 -> 4\n  note: the old t.scr is kept as "
     "t.scr.bak and t.scr.orig\n" +
-    closingReport("{S}t.scr", "t") + kWatching + kPause;
+    closingReport("t.scr", "t") + kWatching + kPause;
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, WindowTest,
