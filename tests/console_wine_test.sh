@@ -119,7 +119,8 @@ if start "$work/none" "$name.sc_"; then
     t send-keys -t run -l "\"$(winpath "$work/track/$name.sc_")\""
     t send-keys -t run Enter
     await "See ya !" 60 || fail "the file dropped at the prompt asked again was not built"
-    expect_words "its report" "track\\$name.scr' file for '$name' track was generated !"
+    # Its notes named it with its folder, just above: the report by its name.
+    expect "its report" "The '$name.scr' file for '$name' track was generated !"
     finish
   else
     fail "the name was not asked for again"
