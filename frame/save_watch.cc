@@ -29,6 +29,7 @@ std::vector<SaveWatch::Due> SaveWatch::look(
 
 std::string watchingText(const std::vector<WatchedFile>& files) {
   std::vector<std::string> names;
+  names.reserve(files.size());
   for (const WatchedFile& f : files) names.push_back(printable(nameOf(f.path)));
   return "Watching " + listText(names) + ": each save builds " +
          (files.size() == 1 ? "it" : "the file saved") + " again.";
