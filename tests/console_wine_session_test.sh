@@ -315,7 +315,8 @@ watch_case() {
     fail "$what: track7.scr is not the build of the last save"
   t send-keys -t run "$end"
   if await "RUN-ENDED" 60; then
-    [ -z "$status" ] || shows_line "RUN-ENDED $status" || fail "$what: $end ended it, not with $status"
+    # The Enter read as a key is not echoed: the shell's line follows the pause.
+    [ -z "$status" ] || shows "RUN-ENDED $status" || fail "$what: $end ended it, not with $status"
   else
     fail "$what: $end did not end it"
   fi

@@ -235,6 +235,9 @@ TEST_P(WatchLoopTest, ATornReadIsReadAgain) {
 // A new file renamed over the one being read tears nothing: the file read
 // is read whole, built, and the new one built after it.
 TEST_P(WatchLoopTest, ASaveByRenameDuringAReadIsBuiltAfter) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows renames nothing over a file open for reading: the editor waits";
+#endif
   const WatchProgram& p = GetParam();
   Scratch s;
   RunResult r = saveAgainDuring(s, FileOperation::kRead, true);
