@@ -20,8 +20,10 @@
 //
 // Errors (Failure naming the line): more than kViewTableSize entries in all;
 // the file ending before a count or a field of an entry. Warnings: no header
-// line (the file holds no views), a view count above 2, and the value-line
-// warnings of LayoutReader.
+// line (the file holds no views), a view count above 2, a count that the
+// entry blocks disagree with (not when a count line was itself read wrongly,
+// or the lines were read one off: those warnings say why), and the
+// value-line and shift warnings of LayoutReader.
 #ifndef OSTREL_SCR_INFO_H_
 #define OSTREL_SCR_INFO_H_
 

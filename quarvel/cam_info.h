@@ -21,7 +21,11 @@
 // is far too many); the file ending inside a camera block. Warnings: no count
 // line (the count is 0); a camera above the count (not written); a camera
 // below the count that no block describes (written as zeros); a camera
-// described twice; and the value-line warnings of LayoutReader.
+// described twice; a line that is "Camera N" but for its letter case (its
+// camera is not also told as having no block); and the value-line and shift
+// warnings of LayoutReader, a number at the field column outside the blocks
+// included. A count line read wrongly gets its warning alone: the blocks
+// that disagree with it are not told.
 #ifndef QUARVEL_CAM_INFO_H_
 #define QUARVEL_CAM_INFO_H_
 
