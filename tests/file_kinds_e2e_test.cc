@@ -185,7 +185,8 @@ TEST(FileKinds, AFolderListedInPartIsNotTakenForAllItHolds) {
   };
   // Which reads of the folder's entries the run makes: the second read of
   // the folder's first listing is made to fail.
-  ASSERT_EQ(traced({}).first, 0);
+  auto first = traced({});
+  ASSERT_EQ(first.first, 0) << first.second;
   std::ifstream in(log);
   int call = 0, cut = 0;
   for (std::string line; std::getline(in, line) && cut == 0;) {
