@@ -1,19 +1,19 @@
 // The command line of both programs, parsed once into one value before
-// anything runs.
+// anything runs:
 //
-//   program [--] [INFO]              convert (no name: ask for one)
-//   program --check [--] INFO        read as a conversion would, write nothing
-//   program --decode [-o FILE] [--] BINARY
-//                                    the info text of a binary file, into
-//                                    FILE, or stdout with `-o -`
-//   program --help | -h | --version  (`/?` on Windows too)
-//   --no-backup, with any of the first three: a replaced file is not kept
-//   --watch, with a conversion: build each info file again when it is saved
+//   program [--no-backup] [--watch] [-o FILE] [--] [INFO | FOLDER]...  convert
+//   program --check [--] INFO...                         write nothing
+//   program [--check] [--] BINARY.bak | BINARY.orig      go back to a backup
+//   program [--decode] [-o FILE] [--] BINARY...          decode
+//   program --help | -h | --version                      (`/?` on Windows)
 //
-// Options and names may stand in any order; `--` ends the options, so that a
-// name may start with '-'. `--help` wins wherever it stands (before `--`),
-// then `--version`. A lone "-" is a name. Any other word that starts with '-'
-// is an unknown option: an error that names it.
+// --watch builds each info file again when it is saved. Options and names
+// may stand in any order; `--` ends the options, so that a name may start
+// with '-'. `--help` wins wherever it stands (before `--`), then
+// `--version`. A lone "-" is a name. Any other word that starts with '-' is
+// an unknown option: an error that names it. What the names and -o mean
+// together (a binary file named without --decode, -o with several names) is
+// for the plan to decide (run_plan.h).
 #ifndef FRAME_COMMAND_H_
 #define FRAME_COMMAND_H_
 

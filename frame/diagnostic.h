@@ -12,8 +12,8 @@
 // without a period. A control character in a file name is shown escaped
 // (printable()), so that a name can never move the cursor or end a line.
 //
-// The one exception is a missing file: it is reported with the programs'
-// traditional "I can't find '<name>' file !!!" on stdout (see run_frame.h).
+// The one exception is a missing file: it is reported on stdout as "I can't
+// find '<name>' file !!!" (see run_frame.h).
 #ifndef FRAME_DIAGNOSTIC_H_
 #define FRAME_DIAGNOSTIC_H_
 

@@ -4,7 +4,7 @@
 # does, and tmux is that terminal here. `wine cmd` on it is a cmd window:
 # a program started from there shares cmd's console.
 #
-# Part "window" (ostrel.exe):
+# Session "window" (ostrel.exe):
 # - the pause: a console of the program's own ends every run with
 #   "Press Enter to close this window." and waits for Enter; a run started
 #   from cmd (`cmd /c`, or typed at cmd's prompt) does not wait, and cmd's
@@ -16,7 +16,7 @@
 #   paths on one line (two files dragged), and `track7` without its
 #   extension for the track7.sc_ beside it; each is built.
 #
-# Part "interrupt" (quarvel.exe, rewriting a CAM file whose tail is large
+# Session "interrupt" (quarvel.exe, rewriting a CAM file whose tail is large
 # enough that the rewrite takes seconds):
 # - Ctrl-C in the middle of the rewrite ends the run: no temporary file is
 #   left, no .bak or .orig is made, the old CAM file is the same file, byte
@@ -27,20 +27,20 @@
 #   console handler never runs, and only a temporary that goes with the
 #   process (one marked to be deleted when closed) is gone afterwards.
 #
-# Part "watch" (both programs): a window of ostrel.exe's own (its last
+# Session "watch" (both programs): a window of ostrel.exe's own (its last
 # line "Press Enter to close this window." as ever, under the line that says
 # it watches), and quarvel.exe --watch in cmd, build the info file again at
 # each save, in
 # place and by rename, once each with its change list; Enter closes the
 # one, Ctrl-C ends the other; nothing is left behind.
 #
-# Usage: console_wine_session_test.sh PART WINE OSTREL_EXE QUARVEL_EXE SOURCE_DIR
-# PART is window, watch, interrupt or all. Ends with 77 (skipped) when tmux or wine
-# is not there, or, for the interrupt part, when the scratch folder's file
-# system has no room for the large CAM file. OQ_TAIL_MB sets the size of the
+# Usage: console_wine_session_test.sh SESSION WINE OSTREL_EXE QUARVEL_EXE SOURCE_DIR
+# SESSION is window, watch, interrupt or all. Ends with 77 (skipped) when
+# tmux or wine is not there, or, for the interrupt session, when the scratch
+# folder's file system has no room for the large CAM file. OQ_TAIL_MB sets the size of the
 # tail (default 512).
 set -u
-part=$1 wine=$2 ostrel=$3 quarvel=$4 source=$5
+session=$1 wine=$2 ostrel=$3 quarvel=$4 source=$5
 # shellcheck source=tests/wine_console.sh
 source "$(dirname "$0")/wine_console.sh"
 
@@ -148,7 +148,7 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 last_line() { screen | grep -v '^$' | tail -n 1; }
 last_line_is() { [ "$(last_line)" = "$1" ]; }
 
-# --- Part "window" -----------------------------------------------------------
+# --- Session "window" --------------------------------------------------------
 
 pause_tests() {
   local folder="$work/pause"
@@ -262,7 +262,7 @@ prompt_tests() {
     "$folder/track7.scr" "The 'track7.scr' file for 'track7' track was generated !"
 }
 
-# --- Part "watch" ------------------------------------------------------------
+# --- Session "watch" ---------------------------------------------------------
 
 # The whole of what the window showed, its scrollback too.
 history() { t capture-pane -p -S - -t run 2>/dev/null; }
@@ -337,7 +337,7 @@ watch_tests() {
     C-c "" "$wine" cmd /c "$(winpath "$quarvel")" --watch track7.ca_
 }
 
-# --- Part "interrupt" --------------------------------------------------------
+# --- Session "interrupt" -----------------------------------------------------
 
 cam_folder="$work/cam"
 program=
@@ -467,7 +467,7 @@ interrupt_tests() {
   return 0
 }
 
-case $part in
+case $session in
   window)
     pause_tests
     prompt_tests
@@ -485,7 +485,7 @@ case $part in
     interrupt_tests
     ;;
   *)
-    echo "unknown part '$part': window, watch, interrupt or all"
+    echo "unknown session '$session': window, watch, interrupt or all"
     exit 2
     ;;
 esac

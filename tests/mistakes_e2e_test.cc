@@ -1,6 +1,6 @@
 // The mistakes a modder makes when editing the example track in a text
 // editor, end to end: each is named by a warning at the line that holds it,
-// and the bytes written are those the layout has always given. Text that is
+// and the bytes written are those its lines and columns give. Text that is
 // not an info file is refused and changes nothing; --check tells a good file
 // from a bad one by its exit status.
 #include <gtest/gtest.h>
