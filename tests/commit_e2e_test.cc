@@ -309,6 +309,24 @@ TEST_F(CommitTest, AFileSystemWithoutModesReplacesAllTheSame) {
   }
 }
 
+// Where the file system has no hard links, each backup is a copy: it gets
+// the mode of the file it copies (the old file, or the .bak held), never
+// the mode of a file just made.
+TEST_F(CommitTest, BackupsCopiedWithoutHardLinksKeepTheOldFilesMode) {
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  s.write("t.scr", le32({1, 0}));
+  ASSERT_EQ(::chmod(s.path("t.scr").c_str(), 0640), 0);
+  frame::setFaultHook(
+      [](FileOperation o, const std::string&) { return o == FileOperation::kLink ? EPERM : 0; });
+  RunResult r = runInProcess(ostrel::tool(), {"t.sc_"}, s);
+  frame::setFaultHook(nullptr);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s.mode("t.scr"), 0640u);
+  EXPECT_EQ(s.mode("t.scr.bak"), 0640u);
+  EXPECT_EQ(s.mode("t.scr.orig"), 0640u);
+}
+
 // Two failures in one commit: the replace fails, and so does putting the
 // .bak from before back. The .bak from before is then kept under its held
 // name, never removed: it is the only copy.
