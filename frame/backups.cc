@@ -111,15 +111,19 @@ void BackupSet::prepare() {
 }
 
 void BackupSet::place() {
-  // From here the held .bak is all that is left of the one before: a signal
-  // now must not remove it (it stays, under a name that says what it holds).
-  forgetTemporary(held_.slot);
-  held_.slot = -1;
   try {
     for (Made& b : made_) {
       if (b.temp.empty()) continue;
       if (b.replaces) {
-        folder_.replace(b.temp, b.name);
+        {
+          // Until .bak is replaced, a signal removes the held .bak, a second
+          // name of it; from then on the held one is all that is left of the
+          // .bak before, and it stays, under a name that says what it holds.
+          SignalsHeld held;
+          forgetTemporary(held_.slot);
+          held_.slot = -1;
+          folder_.replace(b.temp, b.name);
+        }
         // Still there when both were names of one file.
         if (int error = folder_.remove(b.temp)) left_.push_back({b, error, false});
       } else {
