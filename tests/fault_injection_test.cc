@@ -1,7 +1,9 @@
 // Fails each file operation of a run in turn (the first, the second, ... up
 // to the last the run reaches) and checks after every one that the run
 // failed with a message, the user's files are byte-identical, and no
-// temporary file is left behind.
+// temporary file is left behind. On POSIX, the same runs are also stopped
+// by a signal at each operation in turn: nothing may be lost, and only
+// what a name says it holds may be left.
 #include "frame/fault_injection.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +14,18 @@
 #include <set>
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#endif
+
+#include "frame/file_names.h"
 #include "frame/os_file.h"
 #include "frame/run_frame.h"
+#include "frame/temporary_files.h"
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"
 #include "tests/by_name.h"
@@ -194,6 +206,206 @@ TEST_P(FaultTest, EveryFailedOperationLeavesTheFilesAsTheyWere) {
   }
   std::cout << "[ faults   ] " << operations << " injected\n";
 }
+
+#ifndef _WIN32
+// A run stopped by a signal at each of its file operations in turn, in a
+// child process: by SIGINT, SIGTERM or SIGHUP, which the run's handler
+// sees, and by SIGKILL, which no handler sees. The hook raises the signal
+// just after the operation's real call (or, for a replace, just before),
+// so it comes in every state of the commit, and also where a name was made
+// and not yet registered: signals held there come at once when let go.
+
+using Files = std::map<std::string, std::string>;
+
+constexpr const char* kAbsent = "(absent)";
+
+bool hasPrefix(const std::string& s, const std::string& head) { return s.rfind(head, 0) == 0; }
+
+// The file a run of `c` writes, as its clean run shows: the one name it
+// makes or changes that is not a backup; empty where it writes none (a
+// decode to stdout).
+std::string targetOf(const Files& before, const Files& written) {
+  for (const auto& [name, bytes] : written) {
+    if (frame::endsWith(name, ".bak") || frame::endsWith(name, ".orig")) continue;
+    auto old = before.find(name);
+    if (old == before.end() || old->second != bytes) return name;
+  }
+  return "";
+}
+
+std::string valueIn(const Files& files, const std::string& name) {
+  auto it = files.find(name);
+  return it == files.end() ? kAbsent : it->second;
+}
+
+// Runs `c` in `s` in a child process that `signal` ends at its file
+// operation `step` (counted as cleanRun() counts them); the child's wait
+// status. A step past the last lets the run finish.
+int runStoppedAt(const FaultCase& c, const Scratch& s, int step, int signal) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int seen = 0;
+    frame::setFaultHook([&](FileOperation op, const std::string& path) {
+      if (int error = lacking(c, op, path)) return error;
+      if (++seen == step) raise(signal);
+      return 0;
+    });
+    RunResult r = runInProcess(c.tool(), c.args, s);
+    _exit(r.status == 0 ? 0 : 1);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  return status;
+}
+
+// What a run of `c` stopped by a signal left in `s`: nothing is lost, and
+// nothing is left but by design. Every file of the user's holds what it
+// held before or what the clean run left there; the target its old bytes
+// or the new ones, and with the new ones in place everything is as the
+// clean run left it; with the old ones, the .bak before is in .bak or held.
+// A temporary left must hold what its name says: after a handled signal
+// only the held .bak where it is the only copy of the .bak before; after
+// SIGKILL (`outright`) any, a new file or a backup copy possibly cut short
+// where it was named before it was complete. Returns the temporaries.
+std::vector<std::string> checkStopped(const FaultCase& c, const Scratch& s, const Files& before,
+                                      const Files& written, bool outright) {
+  const Files files = filesOf(s);
+  const std::string target = targetOf(before, written);
+  const std::string bak = target + ".bak";
+  const bool named = outright && (c.lacks & kUnnamedFiles);  // written under its name
+  std::vector<std::string> temporaries;
+  std::string heldBytes = kAbsent;
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : files) {
+    if (!isTemporary(name)) {
+      names.insert(name);
+      continue;
+    }
+    temporaries.push_back(name);
+    EXPECT_FALSE(target.empty()) << name;
+    EXPECT_TRUE(frame::endsWith(name, "." + target + ".tmp")) << name;
+    if (hasPrefix(name, ".oq-held-")) {
+      // The .bak before this run, whole.
+      EXPECT_EQ(bytes, valueIn(before, bak)) << name;
+      if (!outright) {
+        EXPECT_NE(valueIn(files, bak), valueIn(before, bak)) << name << ": not the only copy";
+      }
+      heldBytes = bytes;
+    } else if (hasPrefix(name, ".oq-new-")) {
+      EXPECT_TRUE(outright) << name;
+      const std::string full = valueIn(written, target);
+      EXPECT_TRUE(named ? hasPrefix(full, bytes) : bytes == full) << name;
+    } else if (hasPrefix(name, ".oq-bak-")) {
+      EXPECT_TRUE(outright) << name;
+      const std::string full = valueIn(before, target);
+      EXPECT_TRUE(named ? hasPrefix(full, bytes) : bytes == full) << name;
+    } else {
+      ADD_FAILURE() << name << ": a temporary of no known role";
+    }
+  }
+  for (const auto& [name, bytes] : before) names.insert(name);
+  for (const auto& [name, bytes] : written) names.insert(name);
+  for (const std::string& name : names) {
+    const std::string now = valueIn(files, name);
+    EXPECT_TRUE(now == valueIn(before, name) || now == valueIn(written, name))
+        << name << " holds what it held neither before nor after a clean run";
+  }
+  if (target.empty()) {
+    EXPECT_TRUE(files == before);
+    return temporaries;
+  }
+  const std::string now = valueIn(files, target);
+  if (now == valueIn(written, target)) {
+    for (const std::string& name : names) {
+      EXPECT_EQ(valueIn(files, name), valueIn(written, name))
+          << name << ", with the new file in place";
+    }
+  } else {
+    // The run stopped before its replace: nothing of before is lost.
+    EXPECT_EQ(now, valueIn(before, target));
+    EXPECT_TRUE(valueIn(files, bak) == valueIn(before, bak) || heldBytes == valueIn(before, bak))
+        << "the .bak before is in no file";
+  }
+  return temporaries;
+}
+
+TEST_P(FaultTest, ASignalAtEveryStepLeavesNothingAndLosesNothing) {
+  const FaultCase& c = GetParam();
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  frame::watchSignals();  // the handlers a run installs, to look at them
+  for (int signal : signals) {
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    // The handler keeps a signal that the tests were started to ignore.
+    if (now.sa_handler == SIG_IGN) GTEST_SKIP() << strsignal(signal) << " is ignored here";
+  }
+  Files written;
+  const std::vector<FileOperation> ops = cleanRun(c, &written);
+  const int operations = static_cast<int>(ops.size());
+  ASSERT_FALSE(HasFailure());
+  const Files was = before(c);
+  for (int k = 1; k <= operations + 1; ++k) {
+    const int signal = signals[k % 3];
+    Scratch s;
+    lay(s, c);
+    int status = runStoppedAt(c, s, k, signal);
+    SCOPED_TRACE(
+        std::string(strsignal(signal)) + " at operation " + std::to_string(k) + " of " +
+        std::to_string(operations) + ", " +
+        (k > operations ? "none" : frame::operationName(ops[static_cast<std::size_t>(k - 1)])));
+    if (k > operations) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+      EXPECT_TRUE(filesOf(s) == written);
+      continue;
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    checkStopped(c, s, was, written, false);
+  }
+}
+
+// The same with SIGKILL, which leaves what it finds: each leftover holds
+// what its name says, and the next run of the real program names each,
+// with what it holds.
+TEST_P(FaultTest, AKillAtEveryStepLeavesOnlyWhatItsNamesTellAndTheNextRunTellsThem) {
+  const FaultCase& c = GetParam();
+  const std::string exe = c.tool == ostrel::tool ? OSTREL_EXE : QUARVEL_EXE;
+  Files written;
+  const std::vector<FileOperation> ops = cleanRun(c, &written);
+  const int operations = static_cast<int>(ops.size());
+  ASSERT_FALSE(HasFailure());
+  const Files was = before(c);
+  const std::string target = targetOf(was, written);
+  for (int k = 1; k <= operations; ++k) {
+    Scratch s;
+    lay(s, c);
+    int status = runStoppedAt(c, s, k, SIGKILL);
+    SCOPED_TRACE("killed at operation " + std::to_string(k) + " of " + std::to_string(operations) +
+                 ", " + frame::operationName(ops[static_cast<std::size_t>(k - 1)]));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    std::vector<std::string> left = checkStopped(c, s, was, written, true);
+    if (left.empty()) continue;
+    RunResult next = s.run(exe, c.args);
+    std::size_t told = 0;
+    for (std::size_t at = 0;
+         (at = next.err.find("an earlier run was stopped", at)) != std::string::npos; ++at)
+      ++told;
+    EXPECT_EQ(told, left.size()) << next.err;
+    for (const std::string& name : left) {
+      std::string holds =
+          hasPrefix(name, ".oq-new-")
+              ? "holds a new " + target + " that was never put in place; it may be deleted"
+          : hasPrefix(name, ".oq-bak-")
+              ? "holds a copy of " + target + " made as its backup; it may be deleted"
+              : "holds the " + target + ".bak before the last build, its only copy: rename it to " +
+                    target + ".bak to keep it, or delete it";
+      EXPECT_NE(next.err.find(": warning: an earlier run was stopped and left " + name +
+                              ", which " + holds + "\n"),
+                std::string::npos)
+          << next.err;
+    }
+  }
+}
+#endif
 
 const std::string kScrInfo = scrHeader("2", {"2", "1"}) + scrEntries(3);
 const std::string kCamInfo = camCount("2") + camBlock(1) + camBlock(2);
