@@ -52,7 +52,14 @@ bool BackupSet::copyOrLink(const std::string& from, Made& made, bool mustBeExpec
         return true;
       }
     }
-    // No hard links here: a copy, made under a name of its own.
+    // No hard links here: a copy, made under a name of its own. A copy of
+    // the .bak before that has a name while it is written (no unnamed files)
+    // is named as a backup copy of that .bak, which may be deleted: a kill
+    // may cut it short. Only whole is it named as the held .bak.
+    const std::string whole = made.temp;
+    if (role == TemporaryRole::kHeldBackup) {
+      made.temp = temporaryName(TemporaryRole::kBackup, wanted_.bak);
+    }
     std::optional<File> copy;
     {
       SignalsHeld held;
@@ -70,11 +77,18 @@ bool BackupSet::copyOrLink(const std::string& from, Made& made, bool mustBeExpec
       copy->sync();
       SignalsHeld held;
       bool wasNamed = copy->named();
-      if (!folder_.nameFile(*copy, made.temp)) throw Failure(made.temp, "cannot create: taken");
-      if (!wasNamed) {
+      if (!folder_.nameFile(*copy, whole)) throw Failure(whole, "cannot create: taken");
+      if (!wasNamed) made.temp = whole;
+      copy->close();
+      if (made.temp != whole) {
+        folder_.moveToNewName(made.temp, whole);
+        forgetTemporary(made.slot);
+        made.slot = -1;
+        made.temp = whole;
+      }
+      if (made.slot < 0) {
         made.slot = rememberTemporary(folder_.descriptor(), made.temp, folder_.pathOf(made.temp));
       }
-      copy->close();
     } catch (...) {
       bool named = copy->named();
       *copy = File();

@@ -109,10 +109,14 @@ void tellLeftovers(const std::optional<std::vector<std::string>>& entries, int e
                       "), so leftovers of an earlier run beside " + name + " are not looked for");
     return;
   }
-  for (const Leftover& left : leftoversOf(*entries, name)) {
-    warnings->add(
-        target, 0,
-        "an earlier run left " + folder + left.entry + ", which " + leftoverText(left.role, name));
+  // Those of its .bak too: a copy of it, cut short where it has a name
+  // while it is written.
+  for (const std::string& of : {name, name + ".bak"}) {
+    for (const Leftover& left : leftoversOf(*entries, of)) {
+      warnings->add(
+          target, 0,
+          "an earlier run left " + folder + left.entry + ", which " + leftoverText(left.role, of));
+    }
   }
 }
 

@@ -187,8 +187,9 @@ const std::string kNamedNew = "create /.oq-new-";
 const std::string kModeRefused = "refused chmod /.oq-new-";
 const std::string kLinkRefused = "refused link /.oq-bak-";
 const std::string kCopied = "create /.oq-bak-";
-// The .bak there before, held as a copy until the replace is done.
-const std::string kHeldCopied = "create /.oq-held-";
+// The .bak there before, held as a copy until the replace is done: written
+// as a copy of it, and given its held name only once whole.
+const std::string kHeldCopied = "rename to /.oq-held-";
 
 const std::string kTail = std::string("\0\r\n\x1A\xFF tail", 10);
 

@@ -135,6 +135,7 @@ class FatLike:
 
     def rename(self, old, new):
         os.rename(self.real(old), self.real(new))
+        self.note("rename to %s from %s" % (new, old))
 
     def link(self, target, source):
         self.refuse("link", target, errno.EPERM)

@@ -283,7 +283,8 @@ std::vector<std::string> checkStopped(const FaultCase& c, const Scratch& s, cons
     }
     temporaries.push_back(name);
     EXPECT_FALSE(target.empty()) << name;
-    EXPECT_TRUE(frame::endsWith(name, "." + target + ".tmp")) << name;
+    const bool ofBak = frame::endsWith(name, "." + bak + ".tmp");  // a copy of the .bak before
+    EXPECT_TRUE(ofBak || frame::endsWith(name, "." + target + ".tmp")) << name;
     if (hasPrefix(name, ".oq-held-")) {
       // The .bak before this run, whole.
       EXPECT_EQ(bytes, valueIn(before, bak)) << name;
@@ -297,7 +298,7 @@ std::vector<std::string> checkStopped(const FaultCase& c, const Scratch& s, cons
       EXPECT_TRUE(named ? hasPrefix(full, bytes) : bytes == full) << name;
     } else if (hasPrefix(name, ".oq-bak-")) {
       EXPECT_TRUE(outright) << name;
-      const std::string full = valueIn(before, target);
+      const std::string full = valueIn(before, ofBak ? bak : target);
       EXPECT_TRUE(named ? hasPrefix(full, bytes) : bytes == full) << name;
     } else {
       ADD_FAILURE() << name << ": a temporary of no known role";
@@ -386,8 +387,8 @@ TEST_P(FaultTest, AKillAtEveryStepLeavesOnlyWhatItsNamesTellAndTheNextRunTellsTh
     if (left.empty()) continue;
     RunResult next = s.run(exe, c.args);
     std::size_t told = 0;
-    for (std::size_t at = 0;
-         (at = next.err.find("an earlier run was stopped", at)) != std::string::npos; ++at)
+    for (std::size_t at = 0; (at = next.err.find("an earlier run left ", at)) != std::string::npos;
+         ++at)
       ++told;
     EXPECT_EQ(told, left.size()) << next.err;
     for (const std::string& name : left) {
@@ -395,11 +396,12 @@ TEST_P(FaultTest, AKillAtEveryStepLeavesOnlyWhatItsNamesTellAndTheNextRunTellsTh
           hasPrefix(name, ".oq-new-")
               ? "holds a new " + target + " that was never put in place; it may be deleted"
           : hasPrefix(name, ".oq-bak-")
-              ? "holds a copy of " + target + " made as its backup; it may be deleted"
+              ? "holds a copy of " +
+                    (frame::endsWith(name, ".bak.tmp") ? target + ".bak" : target) +
+                    " made as its backup; it may be deleted"
               : "holds the " + target + ".bak before the last build, its only copy: rename it to " +
                     target + ".bak to keep it, or delete it";
-      EXPECT_NE(next.err.find(": warning: an earlier run was stopped and left " + name +
-                              ", which " + holds + "\n"),
+      EXPECT_NE(next.err.find(": warning: an earlier run left " + name + ", which " + holds + "\n"),
                 std::string::npos)
           << next.err;
     }
@@ -462,6 +464,16 @@ const std::vector<FaultCase> kCases = {
               quarvel::tool,
               {{"t.ca_", kCamInfo}, {"t.cam", cam(1, 3000)}},
               {"t.ca_"},
+              false,
+              kUnnamedFiles | kHardLinks},
+    // There, the .bak before is held as a copy, made under its name.
+    FaultCase{"ostrel_second_build_without_unnamed_files_or_links",
+              ostrel::tool,
+              {{"t.sc_", kScrInfo},
+               {"t.scr", le32({1, 0})},
+               {"t.scr.bak", std::string(3000, 'p')},
+               {"t.scr.orig", "the game's"}},
+              {"t.sc_"},
               false,
               kUnnamedFiles | kHardLinks},
     // The target reached through a chain of links: the file at its end
