@@ -60,6 +60,7 @@ class Failure : public std::exception {
   enum class Kind {
     kError,     // printed on stderr in the format above
     kNotFound,  // a file that does not exist: the not-found message on stdout
+    kTooLarge,  // a file too large for what was asked of it (a compare): an error
   };
 
   Failure(std::string file, LineNumber line, std::string message)
@@ -96,6 +97,13 @@ class Failure : public std::exception {
                        : "was changed by another program during this run, so it is not "
                          "replaced: try again");
     f.changedMeanwhile_ = true;
+    return f;
+  }
+  // A file too large for what was asked of it: `message` says how large
+  // ("holds 2000000 entries, too many to be compared one by one").
+  static Failure tooLarge(std::string file, std::string message) {
+    Failure f(std::move(file), std::move(message));
+    f.kind_ = Kind::kTooLarge;
     return f;
   }
   // `hint`, when given, says what the file is for ("quarvel rewrites the

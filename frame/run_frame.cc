@@ -669,7 +669,7 @@ bool Run::printChanges(const RunPlan& plan, Conversion& conversion, bool sayUnch
     printWarnings();
     // A file that is no file of its kind is said to be so; a failed call,
     // or a file too large to compare, says why.
-    bool known = f.error() != 0 || f.where().message.rfind("holds ", 0) == 0;
+    bool known = f.error() != 0 || f.kind() == Failure::Kind::kTooLarge;
     printNote(plan.names.written,
               (known ? f.where().message
                      : std::string("cannot be read as ") + tool_.profile.own.binary.name.text) +

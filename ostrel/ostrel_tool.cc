@@ -47,8 +47,8 @@ frame::BinaryReader openForCompare(const std::string& path) {
   frame::BinaryReader file = frame::BinaryReader::open(path, 12);
   ScrShape shape = scrShape(file.bytes(), file.size(), path);
   if (shape.size() > frame::kComparedBytes) {
-    throw frame::Failure(path, "holds " + std::to_string(shape.n1 + shape.n2) +
-                                   " entries, too many to be compared one by one");
+    throw frame::Failure::tooLarge(path, "holds " + std::to_string(shape.n1 + shape.n2) +
+                                             " entries, too many to be compared one by one");
   }
   return file;
 }

@@ -47,8 +47,9 @@ std::uint64_t tailOf(const OldCamFile& cam) { return cam.file.size() - cam.block
 // The camera block of `cam`, to be compared a window at a time.
 frame::ByteWindow blockOf(OldCamFile& cam) {
   if (cam.block.tailOffset > frame::kComparedBytes) {
-    throw frame::Failure(cam.file.path(), "holds " + std::to_string(cam.block.cameraCount) +
-                                              " cameras, too many to be compared one by one");
+    throw frame::Failure::tooLarge(cam.file.path(),
+                                   "holds " + std::to_string(cam.block.cameraCount) +
+                                       " cameras, too many to be compared one by one");
   }
   return frame::ByteWindow(cam.file.handle(), cam.block.tailOffset);
 }

@@ -101,6 +101,18 @@ TEST(ScrChangesTest, AnOldFileLongerThanItsCountsIsNotCompared) {
             Lines{"cannot be read as an SCR file, so what this build changes cannot be told"});
 }
 
+// One too large to be compared says how large it is, not that it is no SCR
+// file.
+TEST(ScrChangesTest, AnOldFileTooLargeToCompareSaysSo) {
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  const std::uint32_t entries = 1u << 20;  // 16 MB of entries, and the counts in front
+  s.write("t.scr", le32({1, entries}) + std::string(std::size_t{16} * entries, '\0'));
+  RunResult r = runInProcess(ostrel::tool(), {"--check", "t.sc_"}, s);
+  EXPECT_EQ(notesOf(r.err), Lines{"holds 1048576 entries, too many to be compared one by one, so "
+                                  "what this build changes cannot be told"});
+}
+
 // One that grows while it is compared (the game, an editor, a copy still
 // under way) is not said to be unchanged: the compare says it changed.
 TEST(ScrChangesTest, AnOldFileThatGrowsWhileItIsComparedIsNotTakenAsItWas) {
