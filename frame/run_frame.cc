@@ -264,13 +264,15 @@ class Run {
   }
 
   // The closing report, once the file is in place: a failure to show it
-  // says that the file is in place. Going back says so instead.
-  void report(const RunPlan& plan) {
+  // says that the file is in place. Going back says so instead. `written`:
+  // the file was written by this run (else it held the very bytes already).
+  void report(const RunPlan& plan, bool written = true) {
     const RunNames& names = plan.names;
     if (!warnings_.empty()) {
       std::size_t n = warnings_.size();
       printNote(names.written, std::to_string(n) + (n == 1 ? " warning" : " warnings") +
-                                   " above; the file was written as read");
+                                   (written ? " above; the file was written as read"
+                                            : " above; the file holds what it builds as read"));
     }
     if (restoring(plan)) {
       say("\n" + backText(names) + "\nSee ya !\n");
@@ -700,7 +702,8 @@ Outcome Run::convert(const RunPlan& plan) {
   SafeOutputFile::checkTarget(plan.names.written, plan.backups, &warnings_);
   // The very bytes that are there are not written again: the file keeps
   // its date, and its .bak stays the step back to the file before.
-  if (printChanges(plan, *conversion)) {
+  bool changes = printChanges(plan, *conversion);
+  if (changes) {
     checkStdout();  // before the replace: a failed run leaves every file as it was
     std::vector<std::string> kept = conversion->write();
     wrote_ = true;
@@ -708,7 +711,7 @@ Outcome Run::convert(const RunPlan& plan) {
     printWarnings();  // a clean-up that failed
     printKept(plan, kept);
   }
-  report(plan);
+  report(plan, changes);
   return Outcome::kDone;
 }
 

@@ -257,7 +257,8 @@ TEST_P(LoopTest, ADamagedOldFileIsSaidToBeSo) {
 }
 
 // A warning: the line before the report says how many, and that the file
-// was written as read.
+// was written as read; a build of the very bytes there, which writes
+// nothing, says that the file holds them.
 TEST_P(LoopTest, WarningsAreCountedBeforeTheReport) {
   const Program& p = GetParam();
   Scratch s;
@@ -268,6 +269,11 @@ TEST_P(LoopTest, WarningsAreCountedBeforeTheReport) {
   std::vector<std::string> notes = notesOf(r.err);
   ASSERT_FALSE(notes.empty());
   EXPECT_EQ(notes.back(), "1 warning above; the file was written as read");
+  RunResult again = s.run(p.exe, {p.info});
+  EXPECT_EQ(again.status, 0);
+  notes = notesOf(again.err);
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back(), "1 warning above; the file holds what it builds as read");
 }
 
 // Several files at once, as Explorer passes a selection dropped on the
