@@ -2,8 +2,10 @@
 // os_file_posix.cc and os_file_windows.cc.
 #include "frame/os_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "frame/diagnostic.h"
 #include "frame/fault_injection.h"
@@ -84,6 +86,18 @@ std::size_t File::readFully(char* buffer, std::size_t n) {
 
 void File::readExactly(char* buffer, std::size_t n) {
   if (readFully(buffer, n) != n) changedWhileRead(path_);
+}
+
+void File::copyThroughBuffer(File& source, std::uint64_t offset, std::uint64_t length) {
+  if (length == 0) return;
+  source.seek(offset);
+  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 20)));
+  while (length > 0) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
+    source.readExactly(buffer.data(), want);
+    write(buffer.data(), want);
+    length -= want;
+  }
 }
 
 void File::close() {

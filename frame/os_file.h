@@ -117,6 +117,8 @@ class File {
 
  private:
   friend class Folder;
+  // The part of copyFrom() that goes through a buffer, on every platform.
+  void copyThroughBuffer(File& source, std::uint64_t offset, std::uint64_t length);
   File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_ = -1;
   std::string path_;

@@ -257,15 +257,7 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
   }
   offset = static_cast<std::uint64_t>(from);
 #endif
-  if (length == 0) return;
-  source.seek(offset);
-  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 20)));
-  while (length > 0) {
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
-    source.readExactly(buffer.data(), want);
-    write(buffer.data(), want);
-    length -= want;
-  }
+  copyThroughBuffer(source, offset, length);
 }
 
 void File::sync() {

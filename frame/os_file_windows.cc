@@ -462,63 +462,7 @@ void File::write(const char* data, std::size_t n) {
 }
 
 void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
-#ifdef __linux__
-  // In the kernel first, as far as the test limit lets it (fault_injection.h).
-  constexpr std::uint64_t kChunk = 8 << 20;
-  std::uint64_t kernel = std::min(length, kernelCopyLimit());
-  loff_t from = static_cast<loff_t>(offset);
-  while (kernel > 0) {
-    // The seam asks first here: a copy that happened cannot be taken back.
-    bool readFault = false;
-    ssize_t copied = -1;
-    int error = 0;
-    if (int readError = injectedFault(FileOperation::kRead, source.path_)) {
-      error = readError;
-      readFault = true;
-    } else if (int writeError = injectedFault(FileOperation::kWrite, path_)) {
-      error = writeError;
-    } else {
-      copied = ::copy_file_range(source.fd_, &from, fd_, nullptr,
-                                 static_cast<std::size_t>(std::min(kernel, kChunk)), 0);
-      error = errorIf(copied < 0);
-    }
-    if (error != 0) {
-      if (error == EINTR) continue;
-      // Not between these two files (another file system, an old kernel):
-      // the buffered copy below does the rest.
-      if (!readFault && (error == EXDEV || error == ENOSYS || error == EINVAL ||
-                         error == EOPNOTSUPP || error == ENOTSUP)) {
-        break;
-      }
-      // The kernel does not say which file failed: one that cannot be read
-      // where the copy stands is the source.
-      char probe;
-      if (readFault || ::pread(source.fd_, &probe, 1, from) < 0) {
-        fail(source.path_, "cannot read", error);
-      }
-      fail(path_, "cannot write", error);
-    }
-    if (copied == 0) {
-      changedWhileRead(source.path_);
-    }
-    // Start writing the copied range to disk now, so that the flush before
-    // the replace has little left to wait for. Only a hint: sync() decides.
-    off_t end = ::lseek(fd_, 0, SEEK_CUR);
-    if (end >= copied) ::sync_file_range(fd_, end - copied, copied, SYNC_FILE_RANGE_WRITE);
-    kernel -= static_cast<std::uint64_t>(copied);
-    length -= static_cast<std::uint64_t>(copied);
-  }
-  offset = static_cast<std::uint64_t>(from);
-#endif
-  if (length == 0) return;
-  source.seek(offset);
-  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 20)));
-  while (length > 0) {
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
-    source.readExactly(buffer.data(), want);
-    write(buffer.data(), want);
-    length -= want;
-  }
+  copyThroughBuffer(source, offset, length);
 }
 
 void File::sync() {

@@ -95,23 +95,23 @@ TEST_F(CommitTest, ALinkOfAnotherUserIsRefusedNamingItsOwner) {
     std::string planted;
   };
   const std::vector<Case> cases = {
-      {&kOstrel, {"shared/t.sc_"}, "shared/t.scr"},
-      {&kQuarvel, {"shared/t.ca_"}, "shared/t.cam"},
-      {&kOstrel, {"-o", "shared/notes.sc_", "shared/t.scr"}, "shared/notes.sc_"},
+      {&kOstrel, {"public/t.sc_"}, "public/t.scr"},
+      {&kQuarvel, {"public/t.ca_"}, "public/t.cam"},
+      {&kOstrel, {"-o", "public/notes.sc_", "public/t.scr"}, "public/notes.sc_"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.planted);
     for (bool check : {false, true}) {
       if (check && c.args[0] == "-o") continue;  // a check takes no -o
       Scratch s;
-      s.makeFolder("shared");
+      s.makeFolder("public");
       s.makeFolder("private");
-      ASSERT_EQ(::chmod(s.path("shared").c_str(), 01777), 0);
-      s.write("shared/" + c.p->info, c.p->infoText);
-      s.write("shared/t.scr", kOneEntryScr);
+      ASSERT_EQ(::chmod(s.path("public").c_str(), 01777), 0);
+      s.write("public/" + c.p->info, c.p->infoText);
+      s.write("public/t.scr", kOneEntryScr);
       s.write("private/secret", "root's own");
       ASSERT_EQ(::chmod(s.path("private/secret").c_str(), 0600), 0);
-      if (c.planted != "shared/t.scr") s.write("shared/t.cam", c.p->old);
+      if (c.planted != "public/t.scr") s.write("public/t.cam", c.p->old);
       ::unlink(s.path(c.planted).c_str());
       ASSERT_EQ(::symlink("../private/secret", s.path(c.planted).c_str()), 0);
       ASSERT_EQ(::lchown(s.path(c.planted).c_str(), 65534, 65534), 0);

@@ -161,6 +161,17 @@ TEST(OutputPathTest, AFolderThatMayNotBeSearchedIsNamedToAUserWhoIsNotRoot) {
   }
 }
 
+// `p`'s info file and output file in `s`, both nobody's, in a folder that
+// nobody may write.
+void layAsNobodys(const Scratch& s, const Program& p) {
+  ASSERT_EQ(::chmod(s.path("").c_str(), 0777), 0);
+  s.write(p.info, p.infoText);
+  s.write(p.output, p.old);
+  for (const std::string& name : {p.info, p.output}) {
+    ASSERT_EQ(::chown(s.path(name).c_str(), 65534, 65534), 0);
+  }
+}
+
 // Setuid and setgid are taken away by any write from a user who is not
 // root: the new file gets them back before it takes its name.
 TEST(OutputPathTest, TheModeOfTheFileReplacedIsKeptForAUserWhoIsNotRoot) {
@@ -169,12 +180,8 @@ TEST(OutputPathTest, TheModeOfTheFileReplacedIsKeptForAUserWhoIsNotRoot) {
     for (unsigned mode : {06755u, 04750u, 02775u, 01755u, 0640u}) {
       SCOPED_TRACE(std::string(p.name) + " " + std::to_string(mode));
       Scratch s;
-      ASSERT_EQ(::chmod(s.path("").c_str(), 0777), 0);
-      s.write(p.info, p.infoText);
-      s.write(p.output, p.old);
-      for (const std::string& name : {p.info, p.output}) {
-        ASSERT_EQ(::chown(s.path(name).c_str(), 65534, 65534), 0);
-      }
+      layAsNobodys(s, p);
+      ASSERT_FALSE(HasFatalFailure());
       ASSERT_EQ(::chmod(s.path(p.output).c_str(), mode), 0);
       RunResult r = runAsNobody(s, p.exe, {p.info});
       if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
@@ -193,12 +200,8 @@ TEST(OutputPathTest, AnOldFileThatCannotBeReadIsSaidToBeSoToAUserWhoIsNotRoot) {
   const Program& p = kPrograms[0];  // quarvel reads the old file for the tail it keeps
   {
     Scratch s;
-    ASSERT_EQ(::chmod(s.path("").c_str(), 0777), 0);
-    s.write(p.info, p.infoText);
-    s.write(p.output, p.old);
-    for (const std::string& name : {p.info, p.output}) {
-      ASSERT_EQ(::chown(s.path(name).c_str(), 65534, 65534), 0);
-    }
+    layAsNobodys(s, p);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(::chmod(s.path(p.output).c_str(), 0200), 0);
     RunResult r = runAsNobody(s, p.exe, {p.info});
     if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
