@@ -22,7 +22,7 @@ void checkFault(FileOperation operation, const std::string& path, const char* ac
   if (int error = injectedFault(operation, path)) fail(path, action, error);
 }
 
-int seam(int error, FileOperation operation, const std::string& path) {
+int injectedOr(int error, FileOperation operation, const std::string& path) {
   int injected = injectedFault(operation, path);
   return injected != 0 ? injected : error;
 }
@@ -106,7 +106,7 @@ void File::close() {
   int error = os::errorIf(closeFd(fd) != 0);
   // EINTR leaves the descriptor closed on Linux: nothing is lost then.
   if (error == EINTR) error = 0;
-  error = os::seam(error, FileOperation::kClose, path_);
+  error = os::injectedOr(error, FileOperation::kClose, path_);
   if (error != 0) os::fail(path_, "cannot close", error);
 }
 

@@ -18,10 +18,11 @@ namespace os {
 // undone (see fault_injection.h).
 void checkFault(FileOperation operation, const std::string& path, const char* action);
 
-// The error of a real call as the seam leaves it: `error` (0 for a call that
-// succeeded), or the error a test injects (see fault_injection.h). Callers
-// take errno into `error` before this runs, as the hook may change it.
-int seam(int error, FileOperation operation, const std::string& path);
+// The error of a real call, or the one a test injects in its place:
+// `error` (0 for a call that succeeded) unless fault_injection.h has one
+// for `operation` on `path`. Callers take errno into `error` before this
+// runs, as the hook may change it.
+int injectedOr(int error, FileOperation operation, const std::string& path);
 
 // errno as a failed call left it (EIO should it have left none), or 0 for
 // a call that succeeded.

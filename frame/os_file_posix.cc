@@ -22,8 +22,8 @@ using os::checkFault;
 using os::closeFd;
 using os::errorIf;
 using os::fail;
+using os::injectedOr;
 using os::pointsNowhere;
-using os::seam;
 
 int os::closeFd(int fd) { return ::close(fd); }
 
@@ -89,7 +89,8 @@ std::string followLinks(const std::string& path) {
   std::string current = path;
   for (int hops = 0; hops <= 40; ++hops) {  // 40 links, and the file they lead to
     struct stat st;
-    int error = seam(errorIf(::lstat(current.c_str(), &st) != 0), FileOperation::kLookUp, current);
+    int error =
+        injectedOr(errorIf(::lstat(current.c_str(), &st) != 0), FileOperation::kLookUp, current);
     if (error != 0) {
       // A link that leads to nothing; else the path itself, missing or
       // out of reach, which the open or create reports, naming the folder.
@@ -101,7 +102,7 @@ std::string followLinks(const std::string& path) {
     refuseForeignLink(path, current, st.st_uid);
     std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
-    error = seam(errorIf(n < 0), FileOperation::kFollow, current);
+    error = injectedOr(errorIf(n < 0), FileOperation::kFollow, current);
     if (error != 0) fail(path, "cannot read the symbolic link", error);
     std::string target(buffer.data(), static_cast<std::size_t>(n));
     if (target.empty() || target[0] != '/') {
@@ -118,7 +119,7 @@ TargetState targetState(const std::string& path) {
   TargetState state;
   struct stat st;
   int error = errorIf(::stat(path.c_str(), &st) != 0);
-  error = seam(error, FileOperation::kLookUp, path);
+  error = injectedOr(error, FileOperation::kLookUp, path);
   // Not there, or out of reach: the create says so, naming the folder.
   if (error == ENOENT || error == ENOTDIR || error == EACCES) return state;
   if (error != 0) fail(path, "cannot look at it", error);
@@ -134,7 +135,7 @@ File File::openForReading(const std::string& path) {
   int error = 0;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   error = errorIf(fd < 0);
-  error = seam(error, FileOperation::kOpen, path);
+  error = injectedOr(error, FileOperation::kOpen, path);
   if (error != 0) {
     if (fd >= 0) closeFd(fd);
     if (pathKind(path) == PathKind::kDirectory) {
@@ -155,7 +156,7 @@ File File::openForReading(const std::string& path) {
 std::optional<File> File::createNew(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   int error = errorIf(fd < 0);
-  error = seam(error, FileOperation::kCreate, path);
+  error = injectedOr(error, FileOperation::kCreate, path);
   if (error != 0 && fd >= 0) {
     closeFd(fd);
     removeFile(path);  // as if it had never been made
@@ -168,7 +169,7 @@ std::optional<File> File::createNew(const std::string& path) {
 std::size_t File::read(char* buffer, std::size_t n) {
   for (;;) {
     ssize_t got = ::read(fd_, buffer, n);
-    int error = seam(errorIf(got < 0), FileOperation::kRead, path_);
+    int error = injectedOr(errorIf(got < 0), FileOperation::kRead, path_);
     if (error == EINTR) continue;
     if (error != 0) fail(path_, "cannot read", error);
     return static_cast<std::size_t>(got);
@@ -178,7 +179,7 @@ std::size_t File::read(char* buffer, std::size_t n) {
 void File::write(const char* data, std::size_t n) {
   while (n > 0) {
     ssize_t put = ::write(fd_, data, n);
-    int error = seam(errorIf(put < 0), FileOperation::kWrite, path_);
+    int error = injectedOr(errorIf(put < 0), FileOperation::kWrite, path_);
     if (error == EINTR) continue;
     if (error != 0) fail(path_, "cannot write", error);
     if (put == 0) fail(path_, "cannot write", ENOSPC);
@@ -201,7 +202,7 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
       length -= whole.head;
       int error = os::shareRange(source.fd_, offset, fd_, at + whole.head, whole.bytes);
       if (error == 0) {
-        if (int injected = seam(0, FileOperation::kWrite, path_))
+        if (int injected = injectedOr(0, FileOperation::kWrite, path_))
           fail(path_, "cannot write", injected);
         seek(at + whole.head + whole.bytes);
         offset += whole.bytes;
@@ -215,7 +216,7 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
   std::uint64_t kernel = std::min(length, kernelCopyLimit());
   loff_t from = static_cast<loff_t>(offset);
   while (kernel > 0) {
-    // The seam asks first here: a copy that happened cannot be taken back.
+    // Injected faults are asked first here: a copy that happened cannot be taken back.
     bool readFault = false;
     ssize_t copied = -1;
     int error = 0;
@@ -262,13 +263,13 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
 
 void File::sync() {
   int error = errorIf(::fsync(fd_) != 0);
-  error = seam(error, FileOperation::kSync, path_);
+  error = injectedOr(error, FileOperation::kSync, path_);
   if (error != 0) fail(path_, "cannot flush to disk", error);
 }
 
 void File::setMode(unsigned mode) {
-  int error =
-      seam(errorIf(::fchmod(fd_, static_cast<mode_t>(mode)) != 0), FileOperation::kSetMode, path_);
+  int error = injectedOr(errorIf(::fchmod(fd_, static_cast<mode_t>(mode)) != 0),
+                         FileOperation::kSetMode, path_);
   // A file system without modes (FAT on a memory stick, some FUSE and
   // network mounts) has none to keep: the file goes on without them. This
   // file was made by this run, so EPERM can only mean that, too.
@@ -278,14 +279,14 @@ void File::setMode(unsigned mode) {
 
 std::uint64_t File::size() {
   StatBuf st;
-  int error = seam(errorIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
+  int error = injectedOr(errorIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
   if (error != 0) fail(path_, "cannot read", error);
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 void File::seek(std::uint64_t offset) {
   int error = errorIf(::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0);
-  error = seam(error, FileOperation::kSeek, path_);
+  error = injectedOr(error, FileOperation::kSeek, path_);
   if (error != 0) fail(path_, "cannot read", error);
 }
 
@@ -321,7 +322,7 @@ void syncFolder(const std::string& folder) {
     error = errorIf(::fsync(fd) != 0);
     ::close(fd);
   }
-  error = seam(error, FileOperation::kSyncFolder, shown);
+  error = injectedOr(error, FileOperation::kSyncFolder, shown);
   if (error != 0) fail(shown, "cannot flush to disk", error);
 }
 
@@ -344,7 +345,7 @@ std::optional<std::vector<std::string>> listFolder(const std::string& folder, in
     }
     ::closedir(dir);
   }
-  failure = seam(failure, FileOperation::kList, shown);
+  failure = injectedOr(failure, FileOperation::kList, shown);
   if (error != nullptr) *error = failure;
   if (failure != 0) return std::nullopt;
   return names;
@@ -352,7 +353,7 @@ std::optional<std::vector<std::string>> listFolder(const std::string& folder, in
 
 FileId File::id() {
   StatBuf st;
-  int error = seam(errorIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
+  int error = injectedOr(errorIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
   if (error != 0) fail(path_, "cannot look at it", error);
   return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
@@ -362,7 +363,7 @@ Folder Folder::open(const std::string& path) {
   Folder folder;
   folder.path_ = path;
   folder.fd_ = ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  int error = seam(errorIf(folder.fd_ < 0), FileOperation::kHoldFolder, shown);
+  int error = injectedOr(errorIf(folder.fd_ < 0), FileOperation::kHoldFolder, shown);
   if (error != 0) fail(shown, "cannot open the folder", error);
   StatBuf st;
   if (statFd(folder.fd_, &st) != 0) fail(shown, "cannot open the folder", errorIf(true));
@@ -394,7 +395,7 @@ Entry Folder::entry(const std::string& name) const {
   Entry e;
   struct stat st;
   int error = errorIf(::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0);
-  error = seam(error, FileOperation::kLookUp, pathOf(name));
+  error = injectedOr(error, FileOperation::kLookUp, pathOf(name));
   if (error == ENOENT) return e;
   if (error != 0) fail(pathOf(name), "cannot look at it", error);
   e.kind = S_ISREG(st.st_mode)   ? PathKind::kFile
@@ -411,7 +412,7 @@ Entry Folder::entry(const std::string& name) const {
 File Folder::openForReading(const std::string& name) const {
   const std::string path = pathOf(name);
   int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-  int error = seam(errorIf(fd < 0), FileOperation::kOpen, path);
+  int error = injectedOr(errorIf(fd < 0), FileOperation::kOpen, path);
   if (error != 0) {
     if (fd >= 0) closeFd(fd);
     fail(path, "cannot open", error);
@@ -436,7 +437,7 @@ std::optional<File> Folder::createTemporary(const std::string& name) const {
   // with no name could never be given one, so it is not made.
   if (::access("/proc/self/fd", X_OK) == 0) {
     int fd = ::openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    int error = seam(errorIf(fd < 0), FileOperation::kCreate, path_.empty() ? "." : path_);
+    int error = injectedOr(errorIf(fd < 0), FileOperation::kCreate, path_.empty() ? "." : path_);
     if (error == 0) {
       File file(fd, path);
       file.unnamed_ = true;
@@ -452,7 +453,7 @@ std::optional<File> Folder::createTemporary(const std::string& name) const {
   }
 #endif
   int fd = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  int error = seam(errorIf(fd < 0), FileOperation::kCreate, path);
+  int error = injectedOr(errorIf(fd < 0), FileOperation::kCreate, path);
   if (error != 0 && fd >= 0) {
     closeFd(fd);
     ::unlinkat(fd_, name.c_str(), 0);  // as if it had never been made
@@ -542,7 +543,7 @@ void Folder::moveToNewName(const std::string& from, const std::string& to) const
 }
 
 int Folder::remove(const std::string& name) const noexcept {
-  // The seam asks first, of a file that is there: a removal that failed
+  // Injected faults are asked first, of a file that is there: a removal that failed
   // leaves the file, as a real failure would.
   struct stat st;
   if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) return 0;
@@ -556,7 +557,7 @@ int Folder::remove(const std::string& name) const noexcept {
 
 void Folder::sync() const {
   const std::string shown = path_.empty() ? "." : path_;
-  int error = seam(errorIf(::fsync(fd_) != 0), FileOperation::kSyncFolder, shown);
+  int error = injectedOr(errorIf(::fsync(fd_) != 0), FileOperation::kSyncFolder, shown);
   if (error != 0) fail(shown, "cannot flush to disk", error);
 }
 

@@ -22,8 +22,8 @@ using os::checkFault;
 using os::closeFd;
 using os::errorIf;
 using os::fail;
+using os::injectedOr;
 using os::pointsNowhere;
-using os::seam;
 
 int os::closeFd(int fd) { return _close(fd); }
 
@@ -324,7 +324,7 @@ TargetState targetState(const std::string& path) {
   TargetState state;
   DWORD attributes = GetFileAttributesW(toWide(path).c_str());
   int error = attributes == INVALID_FILE_ATTRIBUTES ? errnoOf(GetLastError()) : 0;
-  error = seam(error, FileOperation::kLookUp, path);
+  error = injectedOr(error, FileOperation::kLookUp, path);
   // Not there, or out of reach: the create says so, naming the folder.
   if (error == ENOENT || error == ENOTDIR || error == EACCES) return state;
   if (error != 0) fail(path, "cannot look at it", error);
@@ -380,7 +380,7 @@ int openShared(const std::string& path, int& error) {
 File File::openForReading(const std::string& path) {
   int error = 0;
   int fd = openShared(path, error);
-  error = seam(error, FileOperation::kOpen, path);
+  error = injectedOr(error, FileOperation::kOpen, path);
   if (error != 0) {
     if (fd >= 0) closeFd(fd);
     if (pathKind(path) == PathKind::kDirectory) {
@@ -427,7 +427,7 @@ std::optional<File> File::createNew(const std::string& path) {
       removeFile(path);
     }
   }
-  error = seam(error, FileOperation::kCreate, path);
+  error = injectedOr(error, FileOperation::kCreate, path);
   if (error != 0 && fd >= 0) {
     closeFd(fd);
     removeFile(path);  // as if it had never been made
@@ -441,7 +441,7 @@ std::size_t File::read(char* buffer, std::size_t n) {
   for (;;) {
     unsigned chunk = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
     int got = _read(fd_, buffer, chunk);
-    int error = seam(errorIf(got < 0), FileOperation::kRead, path_);
+    int error = injectedOr(errorIf(got < 0), FileOperation::kRead, path_);
     if (error == EINTR) continue;
     if (error != 0) fail(path_, "cannot read", error);
     return static_cast<std::size_t>(got);
@@ -452,7 +452,7 @@ void File::write(const char* data, std::size_t n) {
   while (n > 0) {
     unsigned chunk = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
     int put = _write(fd_, data, chunk);
-    int error = seam(errorIf(put < 0), FileOperation::kWrite, path_);
+    int error = injectedOr(errorIf(put < 0), FileOperation::kWrite, path_);
     if (error == EINTR) continue;
     if (error != 0) fail(path_, "cannot write", error);
     if (put == 0) fail(path_, "cannot write", ENOSPC);
@@ -467,7 +467,7 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
 
 void File::sync() {
   int error = errorIf(_commit(fd_) != 0);
-  error = seam(error, FileOperation::kSync, path_);
+  error = injectedOr(error, FileOperation::kSync, path_);
   if (error != 0) fail(path_, "cannot flush to disk", error);
 }
 
@@ -475,14 +475,14 @@ void File::setMode(unsigned mode) { (void)mode; }
 
 std::uint64_t File::size() {
   StatBuf st;
-  int error = seam(errorIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
+  int error = injectedOr(errorIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
   if (error != 0) fail(path_, "cannot read", error);
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 void File::seek(std::uint64_t offset) {
   int error = errorIf(_lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0);
-  error = seam(error, FileOperation::kSeek, path_);
+  error = injectedOr(error, FileOperation::kSeek, path_);
   if (error != 0) fail(path_, "cannot read", error);
 }
 
@@ -533,7 +533,7 @@ void removeFile(const std::string& path) noexcept { _wunlink(toWide(path).c_str(
 void syncFolder(const std::string& folder) {
   const std::string shown = folder.empty() ? "." : folder;
   int error = 0;
-  error = seam(error, FileOperation::kSyncFolder, shown);
+  error = injectedOr(error, FileOperation::kSyncFolder, shown);
   if (error != 0) fail(shown, "cannot flush to disk", error);
 }
 
@@ -564,7 +564,7 @@ std::optional<std::vector<std::string>> listFolder(const std::string& folder, in
     if (code != ERROR_NO_MORE_FILES) failure = errnoOf(code);  // cut short: not the whole folder
     FindClose(find);
   }
-  failure = seam(failure, FileOperation::kList, shown);
+  failure = injectedOr(failure, FileOperation::kList, shown);
   if (error != nullptr) *error = failure;
   if (failure != 0) return std::nullopt;
   return names;
@@ -575,7 +575,7 @@ FileId File::id() {
   int error = GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)), &info)
                   ? 0
                   : errnoOf(GetLastError());
-  error = seam(error, FileOperation::kSize, path_);
+  error = injectedOr(error, FileOperation::kSize, path_);
   if (error != 0) fail(path_, "cannot look at it", error);
   return FileId{info.dwVolumeSerialNumber,
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
@@ -591,7 +591,7 @@ Folder Folder::open(const std::string& path) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   int error = handle == INVALID_HANDLE_VALUE ? errnoOf(GetLastError()) : 0;
-  error = seam(error, FileOperation::kHoldFolder, shown);
+  error = injectedOr(error, FileOperation::kHoldFolder, shown);
   if (error != 0) {
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     fail(shown, "cannot open the folder", error);
@@ -631,7 +631,7 @@ Entry Folder::entry(const std::string& name) const {
   const std::string path = pathOf(name);
   DWORD attributes = GetFileAttributesW(toWide(path).c_str());
   int error = attributes == INVALID_FILE_ATTRIBUTES ? errnoOf(GetLastError()) : 0;
-  error = seam(error, FileOperation::kLookUp, path);
+  error = injectedOr(error, FileOperation::kLookUp, path);
   if (error == ENOENT) return e;
   if (error != 0) fail(path, "cannot look at it", error);
   e.link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -720,7 +720,7 @@ void Folder::moveToNewName(const std::string& from, const std::string& to) const
 int Folder::remove(const std::string& name) const noexcept {
   int error = 0;
   try {
-    // The seam asks first, of a file that is there: a removal that failed
+    // Injected faults are asked first, of a file that is there: a removal that failed
     // leaves the file.
     if (GetFileAttributesW(toWide(pathOf(name)).c_str()) == INVALID_FILE_ATTRIBUTES) return 0;
     if (int injected = injectedFault(FileOperation::kRemove, pathOf(name))) return injected;
@@ -733,7 +733,7 @@ int Folder::remove(const std::string& name) const noexcept {
 
 void Folder::sync() const {
   const std::string shown = path_.empty() ? "." : path_;
-  int error = seam(0, FileOperation::kSyncFolder, shown);
+  int error = injectedOr(0, FileOperation::kSyncFolder, shown);
   if (error != 0) fail(shown, "cannot flush to disk", error);
 }
 
