@@ -46,12 +46,14 @@ namespace {
 
 const char kUsage[] =
     "usage: oq_bench [--ostrel PATH] [--quarvel PATH] [--dir DIR] [--mb N] [--runs N]\n"
+    "                [--only TEXT]\n"
     "\n"
     "Runs ostrel and quarvel (by default those beside oq_bench) on inputs written to a\n"
     "scratch folder inside DIR (default: the system's temporary folder), beside\n"
     "reference commands, and prints median times, ratios, targets and peak memory.\n"
     "As root it also mounts a btrfs image there, for the case of a shared tail.\n"
-    "--mb N sets the size of the large inputs (256), --runs N the runs of each (5).\n"
+    "--mb N sets the size of the large inputs (256), --runs N the runs of each (5),\n"
+    "--only TEXT measures only the cases whose name holds TEXT.\n"
     "Exit status: 0 when every target is met, 3 when one is missed, 1 or 2 on an error.\n";
 
 // The scratch folder, removed on every exit, and a file system mounted in
@@ -344,6 +346,7 @@ struct Options {
   fs::path parent = fs::temp_directory_path();
   std::size_t mb = 256;
   int runs = 5;
+  std::string only;  // a part of the names of the cases to measure; empty: all
 };
 
 // The options of the command line; ends the process after --help (0) or a
@@ -356,7 +359,8 @@ Options optionsOf(int argc, char** argv) {
       std::exit(0);
     }
   }
-  const std::vector<std::string> known = {"--ostrel", "--quarvel", "--dir", "--mb", "--runs"};
+  const std::vector<std::string> known = {"--ostrel", "--quarvel", "--dir",
+                                          "--mb",     "--runs",    "--only"};
   for (int i = 1; i < argc; i += 2) {
     bool isKnown = std::find(known.begin(), known.end(), argv[i]) != known.end();
     if (isKnown && i + 1 == argc) {
@@ -378,6 +382,8 @@ Options optionsOf(int argc, char** argv) {
       o.mb = std::stoul(val);
     else if (opt == "--runs")
       o.runs = std::stoi(val);
+    else if (opt == "--only")
+      o.only = val;
     else {
       std::fprintf(stderr, "oq_bench: unknown option %s; see oq_bench --help\n", opt.c_str());
       std::exit(2);
@@ -515,6 +521,7 @@ int main(int argc, char** argv) {
               "target", "peak KB", "above empty");
   bool allMet = true;
   for (const Case& c : cases) {
+    if (c.name.find(o.only) == std::string::npos) continue;
     long empty = c.program[0] == ostrel ? emptyOstrel : emptyQuarvel;
     allMet = measure(c, runs, empty) && allMet;
   }

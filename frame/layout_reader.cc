@@ -1,6 +1,8 @@
 #include "frame/layout_reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "frame/column_number.h"
 #include "frame/file_names.h"
@@ -34,6 +36,17 @@ std::size_t sequenceLength(unsigned char lead) {
 std::size_t charactersBefore(std::string_view text, std::size_t end,
                              std::string_view* wide = nullptr) {
   end = std::min(end, text.size());
+  // Most lines are ASCII: every byte one character, none of several bytes.
+  std::size_t ascii = 0;
+  for (std::uint64_t word = 0; ascii + 8 <= end; ascii += 8) {
+    std::memcpy(&word, text.data() + ascii, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  while (ascii < end && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+  if (ascii == end) {
+    if (wide) *wide = {};
+    return end;
+  }
   std::size_t chars = 0;
   std::string_view first;
   for (std::size_t i = 0; i < end; ++chars) {
@@ -204,8 +217,8 @@ Explanation explain(std::string_view text, std::size_t column, const std::string
 
 Explanation explainBytes(std::string_view text, std::size_t column, const std::string& what,
                          const ColumnReading& r) {
-  const std::string col = columnText(text, column);
-  const std::string readAs = what + " is read as " + std::to_string(r.value);
+  // Built only for a warning: most values have none.
+  auto readAs = [&] { return what + " is read as " + std::to_string(r.value); };
   auto number = [&](std::size_t from) {
     if (from >= text.size()) return std::string();
     return std::string(text.substr(from, digitsEnd(text, from) - from));
@@ -222,7 +235,7 @@ Explanation explainBytes(std::string_view text, std::size_t column, const std::s
       // stands in front is read whole as it is.
       bool starts = onScreen == 0 || (!isDigit(text[onScreen - 1]) && !isSign(text[onScreen - 1]));
       if (starts && s.hasDigits && (s.value != r.value || !r.hasDigits)) {
-        return {readAs + ", not " + number(s.start) + ": '" + std::string(wide) + "' counts as " +
+        return {readAs() + ", not " + number(s.start) + ": '" + std::string(wide) + "' counts as " +
                 (wide.size() == 2   ? "two"
                  : wide.size() == 3 ? "three"
                                     : "four") +
@@ -233,11 +246,11 @@ Explanation explainBytes(std::string_view text, std::size_t column, const std::s
   std::size_t start = startBefore(text, column);
   if (start < column) {
     std::string n = number(start);
-    return {readAs + ", not " + n + ": add " + spaces(column - start) + " before " + n, false,
+    return {readAs() + ", not " + n + ": add " + spaces(column - start) + " before " + n, false,
             start};
   }
   if (r.hasDigits && r.start >= 3 && typographicMinus(text, r.start - 3)) {
-    return {readAs + ", not -" + number(r.start) + ": type the minus sign with the - key"};
+    return {readAs() + ", not -" + number(r.start) + ": type the minus sign with the - key"};
   }
   if (r.hasDigits && r.end + 1 < text.size() && (text[r.end] == ',' || text[r.end] == '.') &&
       isDigit(text[r.end + 1])) {
@@ -247,13 +260,13 @@ Explanation explainBytes(std::string_view text, std::size_t column, const std::s
     }
     std::string written(text.substr(r.start, end - r.start));
     if (written.find('.') != std::string::npos) {
-      return {readAs + ", not " + written + ": write a whole number, without a decimal point"};
+      return {readAs() + ", not " + written + ": write a whole number, without a decimal point"};
     }
     std::string digits;
     for (char c : written) {
       if (c != ',') digits += c;
     }
-    return {readAs + ", not " + written + ": write " + digits};
+    return {readAs() + ", not " + written + ": write " + digits};
   }
   if (!r.hasDigits) {
     std::size_t i = r.start;
@@ -261,7 +274,7 @@ Explanation explainBytes(std::string_view text, std::size_t column, const std::s
       std::size_t j = i + 1;
       while (j < text.size() && isBlank(text[j])) ++j;
       if (j > i + 1 && j < text.size() && isDigit(text[j])) {
-        return {readAs + ", not " + text[i] + number(j) + ": remove the space after the " +
+        return {readAs() + ", not " + text[i] + number(j) + ": remove the space after the " +
                 (text[i] == '-' ? "minus" : "plus") + " sign"};
       }
     }
@@ -270,19 +283,20 @@ Explanation explainBytes(std::string_view text, std::size_t column, const std::s
       if (at > i || at >= text.size()) continue;
       if (std::size_t m = typographicMinus(text, at);
           m > 0 && at + m < text.size() && isDigit(text[at + m])) {
-        return {readAs + ", not -" + number(at + m) + ": type the minus sign with the - key"};
+        return {readAs() + ", not -" + number(at + m) + ": type the minus sign with the - key"};
       }
     }
     std::size_t left = numberLeftOf(text, column);
     if (left != std::string_view::npos) {
       std::string n = number(left);
-      return {readAs + ", not " + n + ": add " + spaces(column - left) + " before " + n, false,
+      return {readAs() + ", not " + n + ": add " + spaces(column - left) + " before " + n, false,
               left};
     }
-    return {readAs + ": no number stands at " + col + "; write one there", true};
+    return {readAs() + ": no number stands at " + columnText(text, column) + "; write one there",
+            true};
   }
   if (r.outOfRange) {
-    return {readAs + ", not " + std::string(text.substr(r.start, r.end - r.start)) +
+    return {readAs() + ", not " + std::string(text.substr(r.start, r.end - r.start)) +
             ": numbers go from -2147483648 to 4294967295"};
   }
   return {};
@@ -478,11 +492,10 @@ Field LayoutReader::valueNotOpening(std::size_t column, const std::string& what,
   // A line that opens a block: the keyword, its number, and no value. A
   // field line that merely mentions the word ("Camera height   250") is read
   // as the field it is.
+  if (!hasKeyword(line_.text, opener)) return valueOf(line_, column, what);
   ColumnReading number = readColumn(line_.text, openerColumn);
   ColumnReading r = readColumn(line_.text, column);
-  if (!hasKeyword(line_.text, opener) || !number.hasDigits || r.hasDigits) {
-    return valueOf(line_, column, what);
-  }
+  if (!number.hasDigits || r.hasDigits) return valueOf(line_, column, what);
   Sign s;
   s.line = line_.number;
   s.block = block_;
@@ -514,7 +527,13 @@ Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::str
   } else if (!e.message.empty()) {
     warnings_.add(file(), line.number, e.message);
   } else if (r.hasDigits) {
-    remember(valueShapes_, shapeOf(line.text.substr(0, r.start)));
+    // The lines of a block look alike: one that begins as the last did has
+    // its shape remembered already.
+    std::string_view prefix = line.text.substr(0, r.start);
+    if (prefix != lastValuePrefix_) {
+      remember(valueShapes_, shapeOf(prefix));
+      lastValuePrefix_.assign(prefix);
+    }
   }
   return f;
 }
@@ -567,9 +586,19 @@ void LayoutReader::count(const Line& line, bool counted) {
 void LayoutReader::LongLine::add(std::string_view body) {
   ++pieces;
   chars += body.size();
-  for (char c : body) {
-    trailing = isBlank(c) ? trailing + 1 : 0;
-    tabs = isBlank(c) ? tabs || c == '\t' : false;
+  // Only the blanks at the end of the piece count; a piece of blanks alone
+  // lengthens the run of the pieces before it.
+  std::size_t blanks = 0;
+  bool tab = false;
+  for (std::size_t i = body.size(); i > 0 && isBlank(body[i - 1]); --i, ++blanks) {
+    tab = tab || body[i - 1] == '\t';
+  }
+  if (blanks == body.size()) {
+    trailing += blanks;
+    tabs = tabs || tab;
+  } else {
+    trailing = blanks;
+    tabs = tab;
   }
 }
 

@@ -191,6 +191,7 @@ class LayoutReader {
   // The labels of the value lines read with a number, and the skipped lines
   // without one, digits masked: what a line out of place is told by.
   std::vector<std::string> valueShapes_, skippedShapes_;
+  std::string lastValuePrefix_;  // of the last value line whose shape was remembered
 
   // The line whose pieces are being counted.
   struct LongLine {

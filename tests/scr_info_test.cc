@@ -187,6 +187,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "those spaces",
                      "7: field 1 of entry 1 of view 1 is read as 0, not 1: a tab counts as one "
                      "character here; replace the tab with 22 spaces"}},
+        // Tabs in the blanks that end the first piece count, though the
+        // second piece holds spaces only.
+        WarningCase{"long_line_whose_first_piece_ends_in_tabs",
+                    withField1("  field 1 : 1\t\t" + std::string(80, ' ')),
+                    {"7: this line is read as 2 lines (95 characters, spaces and tabs at its "
+                     "end): remove those spaces and tabs",
+                     "7: field 1 of entry 1 of view 1 is read as 0, not 1: add 21 spaces before "
+                     "1"}},
         WarningCase{"warnings_in_the_order_of_their_lines",
                     scrHeader("3", {"1", "0"}) + "entry\r\n\r\n" + at("  field 1", 32, "12") +
                         scrEntry(0, 2, 3, 4).substr(9 + 36),
