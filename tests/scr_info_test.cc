@@ -177,6 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
                     withField1(at("  field 1", 33, "+ 5").substr(0, 36)),
                     {"7: field 1 of entry 1 of view 1 is read as 0, not +5: remove the space after "
                      "the plus sign"}},
+        // A number that runs across the column is moved whole, its sign
+        // with it; a sign in front of the sign is no part of the number.
+        WarningCase{"signed_number_across_the_column",
+                    withField1(at("  field 1", 31, "-125").substr(0, 35)),
+                    {"7: field 1 of entry 1 of view 1 is read as 25, not -125: add 2 spaces "
+                     "before -125"}},
+        WarningCase{"two_signs_across_the_column",
+                    withField1(at("  field 1", 31, "+-5").substr(0, 34)),
+                    {"7: field 1 of entry 1 of view 1 is read as 5, not -5: add one space before "
+                     "-5"}},
         // At 79 characters a line is two pieces: without its trailing
         // spaces it is short enough; with 79 other characters it is not.
         WarningCase{"long_line_warned_before_the_value_it_holds",
@@ -330,7 +340,14 @@ INSTANTIATE_TEST_SUITE_P(
             24, "the file ends before field 3 of entry 2 of view 2"},
         ErrorCase{"ends_before_an_entry", scrHeader("1", {"2"}) + scrEntries(1), 12,
                   "the file ends before field 1 of entry 2 of view 1; line 3 says 2 entries for "
-                  "view 1: make it 1, or add the entry"}),
+                  "view 1: make it 1, or add the entry"},
+        // Headed blocks, but none of view 2: no count from the heads (which
+        // would be "0 entry blocks follow"), only the one from the count line.
+        ErrorCase{"ends_before_view_2_after_headed_blocks",
+                  scrHeader("2", {"1", "1"}) + "View 1, entry 1" + scrEntry(1, 2, 3, 4).substr(5),
+                  13,
+                  "the file ends before field 1 of entry 1 of view 2; line 4 says 1 entry for "
+                  "view 2: make it 0, or add the entry"}),
     ByName());
 
 }  // namespace
