@@ -6,6 +6,7 @@
 
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -38,9 +39,13 @@ TEST_P(BadInputTest, GivesTheDefinedResultOrAClearError) {
   if (c.status == 1) {
     EXPECT_NE(r.err, "");
     // Nothing was written: the old CAM file is as it was, no SCR file exists.
-    EXPECT_TRUE(c.quarvel ? s.read("t.cam") == c.cam : !s.exists("t.scr"));
+    if (c.quarvel) {
+      EXPECT_BYTES_EQ(s.read("t.cam"), c.cam);
+    } else {
+      EXPECT_FALSE(s.exists("t.scr"));
+    }
   } else if (!c.output.empty()) {
-    EXPECT_TRUE(s.read(written) == c.output);
+    EXPECT_BYTES_EQ(s.read(written), c.output);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ TEST(DecodeTest, WritesCrLfTextThatBuildsTheSameBytes) {
     s.write(p.binary, p.other);
     RunResult built = runInProcess(p.tool, {"--no-backup", s.path(p.info)});
     ASSERT_EQ(built.status, 0) << built.err;
-    EXPECT_TRUE(s.read(p.binary) == p.bytes);
+    EXPECT_BYTES_EQ(s.read(p.binary), p.bytes);
   }
 }
 
@@ -375,7 +376,7 @@ TEST_F(DecodeFileTest, AFileOfManyWindowsDecodesAsInMemory) {
     Scratch s;
     s.write(f.name, f.bytes);
     frame::Warnings fromDisk, inMemory;
-    EXPECT_TRUE(f.fromDisk(s.path(f.name), fromDisk) == f.inMemory(f.bytes, f.name, inMemory));
+    EXPECT_BYTES_EQ(f.fromDisk(s.path(f.name), fromDisk), f.inMemory(f.bytes, f.name, inMemory));
     EXPECT_EQ(fromDisk.size(), inMemory.size());
 
     // Cut to a window and a half once the text is under way.

@@ -5,6 +5,7 @@
 
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/same_bytes.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -65,7 +66,7 @@ TEST_P(LoopTest, ABuildSaysWhatItChanged) {
                  ".orig");
   EXPECT_EQ(notesOf(first.err), said);
   EXPECT_EQ(first.out.find("note"), std::string::npos);
-  EXPECT_TRUE(s.read(p.binary) == p.built);
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built);
   // Built again from the same text: nothing changes, it says so, and the
   // file is not written again (no backup kept: .bak is still the step back).
   RunResult again = s.run(p.exe, {p.info});
@@ -79,7 +80,7 @@ TEST_P(LoopTest, ABuildSaysWhatItChanged) {
   RunResult checked = s.run(p.exe, {"--check", p.info});
   EXPECT_EQ(checked.status, 0) << checked.err;  // changes are not mistakes
   EXPECT_EQ(notesOf(checked.err), p.changes);
-  EXPECT_TRUE(s.read(p.binary) == p.old);
+  EXPECT_BYTES_EQ(s.read(p.binary), p.old);
 }
 
 // Every replace keeps the file it replaces: NAME.bak the one before this
@@ -96,17 +97,17 @@ TEST_P(LoopTest, AReplacedFileIsKeptAsBakAndTheFirstAsOrig) {
   }
   s.write(p.binary, p.old);  // the game's own file
   ASSERT_EQ(s.run(p.exe, {p.info}).status, 0);
-  EXPECT_TRUE(s.read(p.binary + ".bak") == p.old);
-  EXPECT_TRUE(s.read(p.binary + ".orig") == p.old);
+  EXPECT_BYTES_EQ(s.read(p.binary + ".bak"), p.old);
+  EXPECT_BYTES_EQ(s.read(p.binary + ".orig"), p.old);
   s.write(p.info, p.infoText + "\n");  // an edit that builds the same bytes
   ASSERT_EQ(s.run(p.exe, {p.info}).status, 0);
-  EXPECT_TRUE(s.read(p.binary + ".bak") == p.old);   // unchanged: still the step back
-  EXPECT_TRUE(s.read(p.binary + ".orig") == p.old);  // still the game's
+  EXPECT_BYTES_EQ(s.read(p.binary + ".bak"), p.old);   // unchanged: still the step back
+  EXPECT_BYTES_EQ(s.read(p.binary + ".orig"), p.old);  // still the game's
   s.write(p.info, p.infoText);
   s.write(p.binary, p.old + "x");  // a change by hand, then a build that changes it
   ASSERT_EQ(s.run(p.exe, {p.info}).status, 0);
-  EXPECT_TRUE(s.read(p.binary + ".bak") == p.old + "x");  // the file before this build
-  EXPECT_TRUE(s.read(p.binary + ".orig") == p.old);
+  EXPECT_BYTES_EQ(s.read(p.binary + ".bak"), p.old + "x");  // the file before this build
+  EXPECT_BYTES_EQ(s.read(p.binary + ".orig"), p.old);
   // --no-backup, for scripts: nothing kept, nothing said.
   Scratch quiet;
   quiet.write(p.info, p.infoText);
@@ -127,15 +128,15 @@ TEST_P(LoopTest, ABackupGivenPutsItBack) {
   s.write(p.info, p.infoText);
   s.write(p.binary, p.old);
   ASSERT_EQ(s.run(p.exe, {p.info}).status, 0);
-  ASSERT_TRUE(s.read(p.binary) == p.built);
+  ASSERT_BYTES_EQ(s.read(p.binary), p.built);
 
   // --check says what going back would change, and writes nothing.
   RunResult checked = s.run(p.exe, {"--check", "T" + orig.substr(1)});
   EXPECT_EQ(checked.status, 0) << checked.err;
   EXPECT_EQ(notesOf(checked.err), p.back);
   EXPECT_EQ(checked.out, p.binary + " would be back to " + orig + "\n");
-  EXPECT_TRUE(s.read(p.binary) == p.built);
-  EXPECT_TRUE(s.read(bak) == p.old);
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built);
+  EXPECT_BYTES_EQ(s.read(bak), p.old);
 
   // Named in another letter case, as found.
   RunResult back = s.run(p.exe, {"T" + p.binary.substr(1) + ".ORIG"});
@@ -146,17 +147,17 @@ TEST_P(LoopTest, ABackupGivenPutsItBack) {
   EXPECT_NE(back.out.find("\n" + p.binary + " is back to " + orig + "\nSee ya !\n"),
             std::string::npos)
       << back.out;
-  EXPECT_TRUE(s.read(p.binary) == p.old);
-  EXPECT_TRUE(s.read(bak) == p.built);  // going back can be undone
-  EXPECT_TRUE(s.read(orig) == p.old);
+  EXPECT_BYTES_EQ(s.read(p.binary), p.old);
+  EXPECT_BYTES_EQ(s.read(bak), p.built);  // going back can be undone
+  EXPECT_BYTES_EQ(s.read(orig), p.old);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary, bak, orig}));
 
   // Undone: back to the .bak, which now holds the file before.
   RunResult undone = s.run(p.exe, {bak});
   EXPECT_EQ(undone.status, 0) << undone.err;
-  EXPECT_TRUE(s.read(p.binary) == p.built);
-  EXPECT_TRUE(s.read(bak) == p.old);
-  EXPECT_TRUE(s.read(orig) == p.old);
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built);
+  EXPECT_BYTES_EQ(s.read(bak), p.old);
+  EXPECT_BYTES_EQ(s.read(orig), p.old);
 
   // A backup of another length (a CAM file's other tail): all its bytes.
   s.write(bak, p.other);
@@ -165,16 +166,16 @@ TEST_P(LoopTest, ABackupGivenPutsItBack) {
   said = p.toOther;
   said.push_back("the old " + p.binary + " is kept as " + bak);
   EXPECT_EQ(notesOf(other.err), said);
-  EXPECT_TRUE(s.read(p.binary) == p.other);
-  EXPECT_TRUE(s.read(bak) == p.built);
-  EXPECT_TRUE(s.read(orig) == p.old);
+  EXPECT_BYTES_EQ(s.read(p.binary), p.other);
+  EXPECT_BYTES_EQ(s.read(bak), p.built);
+  EXPECT_BYTES_EQ(s.read(orig), p.old);
 
   // The file gone: made again from the backup, with nothing to keep.
   Scratch gone;
   gone.write(orig, p.old);
   RunResult made = gone.run(p.exe, {orig});
   EXPECT_EQ(made.status, 0) << made.err;
-  EXPECT_TRUE(gone.read(p.binary) == p.old);
+  EXPECT_BYTES_EQ(gone.read(p.binary), p.old);
   EXPECT_EQ(gone.entries(), (std::vector<std::string>{p.binary, orig}));
 }
 
@@ -212,10 +213,10 @@ TEST_P(LoopTest, ABackupThatCannotBeMadeStopsTheRun) {
       << r.err;
   EXPECT_NE(r.err.find("--no-backup replaces it without keeping it"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("generated"), std::string::npos);
-  EXPECT_TRUE(s.read(p.binary) == p.old);
+  EXPECT_BYTES_EQ(s.read(p.binary), p.old);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary, p.binary + ".bak"}));
   EXPECT_EQ(s.run(p.exe, {"--no-backup", p.info}).status, 0);
-  EXPECT_TRUE(s.read(p.binary) == p.built);
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built);
 }
 
 #ifndef _WIN32
@@ -229,7 +230,7 @@ TEST_P(LoopTest, ABakThatIsAHardLinkOfTheFileLeavesNoTemporary) {
   ASSERT_EQ(::link(s.path(p.binary).c_str(), s.path(p.binary + ".bak").c_str()), 0);
   RunResult r = s.run(p.exe, {p.info});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(s.read(p.binary + ".bak") == p.old);
+  EXPECT_BYTES_EQ(s.read(p.binary + ".bak"), p.old);
   EXPECT_EQ(s.entries(),
             (std::vector<std::string>{p.info, p.binary, p.binary + ".bak", p.binary + ".orig"}));
 }
@@ -253,7 +254,7 @@ TEST_P(LoopTest, ADamagedOldFileIsSaidToBeSo) {
             (std::vector<std::string>{
                 "cannot be read as an SCR file, so what this build changes cannot be told",
                 "the old t.scr is kept as t.scr.bak and t.scr.orig"}));
-  EXPECT_TRUE(s.read(p.binary) == p.built);
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built);
 }
 
 // A warning: the line before the report says how many, and that the file
@@ -294,8 +295,8 @@ TEST_P(LoopTest, AFolderStandsForItsInfoFiles) {
   // second build would leave the first in its .bak.
   RunResult r = s.run(p.exe, {"Tracks", "Empty", "Tracks/a" + p.info.substr(1)});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(s.read("Tracks/a" + p.binary.substr(1)) == p.built);
-  EXPECT_TRUE(s.read("Tracks/b" + p.binary.substr(1)) == p.built);
+  EXPECT_BYTES_EQ(s.read("Tracks/a" + p.binary.substr(1)), p.built);
+  EXPECT_BYTES_EQ(s.read("Tracks/b" + p.binary.substr(1)), p.built);
   EXPECT_FALSE(s.exists("Tracks/sub/c" + p.binary.substr(1)));
   // In name order.
   EXPECT_LT(r.out.find("a" + p.binary.substr(1)), r.out.find("b" + p.binary.substr(1)));
@@ -305,7 +306,7 @@ TEST_P(LoopTest, AFolderStandsForItsInfoFiles) {
       << r.err;
   EXPECT_NE(r.out.find("\n3 files: 2 written, 1 failed\n"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("is named twice in this run; it is taken once"), std::string::npos);
-  EXPECT_TRUE(s.read("Tracks/a" + p.binary.substr(1) + ".bak") == p.old);
+  EXPECT_BYTES_EQ(s.read("Tracks/a" + p.binary.substr(1) + ".bak"), p.old);
 }
 
 // A track's info file and binary file dropped together: the info file is
@@ -320,7 +321,7 @@ TEST_P(LoopTest, AnInfoFileAndItsBinaryFileTogetherBuildTheInfoFile) {
                                               : std::vector<std::string>{p.binary, p.info};
     RunResult r = s.run(p.exe, args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(s.read(p.binary) == p.built);
+    EXPECT_BYTES_EQ(s.read(p.binary), p.built);
     EXPECT_NE(r.err.find(p.binary + ": note: not decoded or compared: its info file '" + p.info +
                          "' is built in this run instead"),
               std::string::npos)
@@ -337,7 +338,7 @@ TEST_P(LoopTest, AnInfoFileAndItsBinaryFileTogetherBuildTheInfoFile) {
   s.write("B/" + p.binary, p.built);
   RunResult r = s.run(p.exe, {"A/" + p.info, "B/" + p.binary});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(s.read("A/" + p.binary) == p.built);
+  EXPECT_BYTES_EQ(s.read("A/" + p.binary), p.built);
   EXPECT_TRUE(s.exists("B/" + p.info));
   EXPECT_NE(r.out.find("2 files: 2 written, 0 failed"), std::string::npos) << r.out;
 }
@@ -354,8 +355,8 @@ TEST_P(LoopTest, SeveralNamesAtThePrompt) {
                       "\"" + s.path("one" + p.info.substr(1)) + "\" \"" +
                           s.path("two words" + p.info.substr(1)) + "\"\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(s.read("one" + p.binary.substr(1)) == p.built);
-  EXPECT_TRUE(s.read("two words" + p.binary.substr(1)) == p.built);
+  EXPECT_BYTES_EQ(s.read("one" + p.binary.substr(1)), p.built);
+  EXPECT_BYTES_EQ(s.read("two words" + p.binary.substr(1)), p.built);
   EXPECT_NE(r.out.find("2 files: 2 written, 0 failed"), std::string::npos) << r.out;
 }
 

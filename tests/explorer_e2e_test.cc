@@ -15,6 +15,7 @@
 #include "quarvel/quarvel_tool.h"
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -57,13 +58,13 @@ TEST_P(DropTest, ADroppedBinaryFileDecodesBesideItAndBuildsBackTheSameBytes) {
   ASSERT_TRUE(s.exists(p.info));
   RunResult built = s.run(p.exe, {p.info});
   EXPECT_EQ(built.status, 0) << built.err;
-  EXPECT_TRUE(s.read(p.binary) == p.bytes);
+  EXPECT_BYTES_EQ(s.read(p.binary), p.bytes);
   // --decode says the same, and `--` lets the name come after it.
   const std::string u = "u" + p.binary.substr(1);
   s.write(u, p.bytes);
   EXPECT_EQ(s.run(p.exe, {"--decode", "--", u}).status, 0);
   EXPECT_EQ(s.run(p.exe, {"u" + p.info.substr(1)}).status, 0);
-  EXPECT_TRUE(s.read(u) == p.bytes);
+  EXPECT_BYTES_EQ(s.read(u), p.bytes);
 }
 
 TEST_P(DropTest, AnExistingInfoFileIsNeverReplaced) {
@@ -80,7 +81,7 @@ TEST_P(DropTest, AnExistingInfoFileIsNeverReplaced) {
                 ": error: exists already, and a decode never replaces an info file: remove or "
                 "rename it, or name another file with -o FILE (-o - shows the text "
                 "here)\n");
-  EXPECT_TRUE(s.read("T" + p.info.substr(1)) == mine);
+  EXPECT_BYTES_EQ(s.read("T" + p.info.substr(1)), mine);
   EXPECT_EQ(s.entries().size(), 2u);
 }
 
@@ -119,8 +120,8 @@ TEST_P(DropTest, ABinaryFileDroppedBesideItsInfoFileIsCompared) {
     EXPECT_NE(notes[0].find(e.field), std::string::npos) << notes[0];
     EXPECT_NE(notes[0].find(" -> 777"), std::string::npos) << notes[0];
     EXPECT_NE(differs.out.find(p.info + " does not build " + p.binary), std::string::npos);
-    EXPECT_TRUE(s.read(p.binary) == p.bytes);
-    EXPECT_TRUE(s.read(p.info) == edited);
+    EXPECT_BYTES_EQ(s.read(p.binary), p.bytes);
+    EXPECT_BYTES_EQ(s.read(p.info), edited);
     EXPECT_EQ(s.entries().size(), 2u);
   }
 }
@@ -139,8 +140,8 @@ TEST_P(DropTest, ADamagedBinaryFileBesideItsInfoFileIsNotTheSame) {
   RunResult r = s.run(p.exe, {p.binary});
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_EQ(r.out.find(" unchanged"), std::string::npos) << r.out;
-  EXPECT_TRUE(s.read(p.binary) == damaged);
-  EXPECT_TRUE(s.read(p.info) == text);
+  EXPECT_BYTES_EQ(s.read(p.binary), damaged);
+  EXPECT_BYTES_EQ(s.read(p.info), text);
   EXPECT_EQ(s.entries().size(), 2u);
 }
 
@@ -631,7 +632,7 @@ TEST(DropTest, ANameWithControlCharactersDecodesToTextThatBuildsTheSameBytes) {
                 std::count(text.begin(), text.end(), '\n'));
       RunResult built = s.run(p.exe, {stem + p.info.substr(1)});
       EXPECT_EQ(built.status, 0) << built.err;
-      EXPECT_TRUE(s.read(stem + p.binary.substr(1)) == p.bytes);
+      EXPECT_BYTES_EQ(s.read(stem + p.binary.substr(1)), p.bytes);
     }
   }
 }
@@ -704,11 +705,11 @@ TEST(OutputTest, AnOutputThatCannotBeWrittenFailsTheRunBeforeAnythingIsReplaced)
     // not become that file.
     RunResult camChecked = runWithStdout(s, redirect, kQuarvel, {"--check", "t.ca_"});
     EXPECT_EQ(camChecked.status, 1);
-    EXPECT_TRUE(s.read("t.cam") == kCam);
+    EXPECT_BYTES_EQ(s.read("t.cam"), kCam);
     RunResult rewritten = runWithStdout(s, redirect, kQuarvel, {"t.ca_"});
     EXPECT_EQ(rewritten.status, 1);
     EXPECT_EQ(withoutNotes(rewritten.err), "quarvel: error: " + message);
-    EXPECT_TRUE(s.read("t.cam") == kCam);
+    EXPECT_BYTES_EQ(s.read("t.cam"), kCam);
     std::vector<std::string> left = s.entries();
     EXPECT_EQ(std::count_if(left.begin(), left.end(),
                             [](const std::string& e) { return e.rfind(".oq-", 0) == 0; }),

@@ -30,6 +30,7 @@
 #include "quarvel/quarvel_tool.h"
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST_P(FaultTest, EveryFailedOperationLeavesTheFilesAsTheyWere) {
       // Only the look-up of other letter case is lost, and a warning says so.
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_NE(r.err.find("warning: this folder cannot be listed"), std::string::npos) << r.err;
-      EXPECT_TRUE(filesOf(s) == written);
+      EXPECT_FILES_EQ(filesOf(s), written);
       continue;
     }
     if (failed == frame::FileOperation::kRemove) {
@@ -177,14 +178,14 @@ TEST_P(FaultTest, EveryFailedOperationLeavesTheFilesAsTheyWere) {
       if (!left) {
         EXPECT_EQ(r.err.find("warning: cannot remove"), std::string::npos) << r.err;
       }
-      EXPECT_TRUE(files == written);
+      EXPECT_FILES_EQ(files, written);
       continue;
     }
     if (r.status == 0 &&
         r.err.find("what this build changes cannot be told") != std::string::npos) {
       // The old file was read to say what the build changes: only that
       // list is lost, a note says so, and the build goes on.
-      EXPECT_TRUE(filesOf(s) == written);
+      EXPECT_FILES_EQ(filesOf(s), written);
       continue;
     }
     EXPECT_EQ(r.status, 1);
@@ -198,11 +199,11 @@ TEST_P(FaultTest, EveryFailedOperationLeavesTheFilesAsTheyWere) {
                 std::string::npos)
           << r.err;
       EXPECT_EQ(r.err.find("nothing was written"), std::string::npos) << r.err;
-      EXPECT_TRUE(filesOf(s) == written);
+      EXPECT_FILES_EQ(filesOf(s), written);
       continue;
     }
     EXPECT_NE(r.err.find(": cannot "), std::string::npos) << r.err;
-    EXPECT_TRUE(filesOf(s) == before(c));  // byte for byte, links as links, and no temporary left
+    EXPECT_FILES_EQ(filesOf(s), before(c));  // byte for byte, links as links, and no temporary left
   }
   std::cout << "[ faults   ] " << operations << " injected\n";
 }
@@ -295,11 +296,19 @@ std::vector<std::string> checkStopped(const FaultCase& c, const Scratch& s, cons
     } else if (hasPrefix(name, ".oq-new-")) {
       EXPECT_TRUE(outright) << name;
       const std::string full = valueIn(written, target);
-      EXPECT_TRUE(named ? hasPrefix(full, bytes) : bytes == full) << name;
+      if (named) {
+        EXPECT_TRUE(hasPrefix(full, bytes)) << name;
+      } else {
+        EXPECT_BYTES_EQ(bytes, full) << name;
+      }
     } else if (hasPrefix(name, ".oq-bak-")) {
       EXPECT_TRUE(outright) << name;
       const std::string full = valueIn(before, ofBak ? bak : target);
-      EXPECT_TRUE(named ? hasPrefix(full, bytes) : bytes == full) << name;
+      if (named) {
+        EXPECT_TRUE(hasPrefix(full, bytes)) << name;
+      } else {
+        EXPECT_BYTES_EQ(bytes, full) << name;
+      }
     } else {
       ADD_FAILURE() << name << ": a temporary of no known role";
     }
@@ -312,7 +321,7 @@ std::vector<std::string> checkStopped(const FaultCase& c, const Scratch& s, cons
         << name << " holds what it held neither before nor after a clean run";
   }
   if (target.empty()) {
-    EXPECT_TRUE(files == before);
+    EXPECT_FILES_EQ(files, before);
     return temporaries;
   }
   const std::string now = valueIn(files, target);
@@ -356,7 +365,7 @@ TEST_P(FaultTest, ASignalAtEveryStepLeavesNothingAndLosesNothing) {
         (k > operations ? "none" : frame::operationName(ops[static_cast<std::size_t>(k - 1)])));
     if (k > operations) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-      EXPECT_TRUE(filesOf(s) == written);
+      EXPECT_FILES_EQ(filesOf(s), written);
       continue;
     }
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;

@@ -19,6 +19,7 @@
 #include "quarvel/quarvel_tool.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(FileKinds, TheModeOfTheFileReplacedIsKept) {
       chmodIn(s, p.binary, mode);
       RunResult r = s.run(p.exe, {p.info}, "", 077);
       ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_TRUE(s.read(p.binary) == p.built);
+      EXPECT_BYTES_EQ(s.read(p.binary), p.built);
       EXPECT_EQ(s.mode(p.binary), mode);
     }
   }
@@ -77,7 +78,7 @@ TEST(FileKinds, AFileItsOwnerMayNotWriteIsNotReplaced) {
                                            ": error: is read-only, so it is not replaced"),
                   std::string::npos)
             << r.err;
-        EXPECT_TRUE(s.read(p.binary) == p.old);
+        EXPECT_BYTES_EQ(s.read(p.binary), p.old);
         EXPECT_EQ(s.read(decoded), "my own text");
         EXPECT_EQ(s.mode(target), mode);
         EXPECT_EQ(s.entries(), (std::vector<std::string>{decoded, p.info, p.binary}));
@@ -103,7 +104,7 @@ TEST(FileKinds, ADeviceIsNoFileToReadEvenThroughALink) {
       std::vector<std::string> left{name};
       if (info) {
         left.push_back(p.binary);
-        EXPECT_TRUE(s.read(p.binary) == p.old);
+        EXPECT_BYTES_EQ(s.read(p.binary), p.old);
       }
       EXPECT_EQ(s.entries(), left);
     }
@@ -129,14 +130,14 @@ TEST(FileKinds, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsOne) {
     RunResult r = s.run(p.exe, {p.info});
     if (links <= 40) {
       EXPECT_EQ(r.status, 0) << r.err;
-      EXPECT_TRUE(s.read("real") == p.built);
-      EXPECT_TRUE(s.read("real.bak") == p.old);
+      EXPECT_BYTES_EQ(s.read("real"), p.built);
+      EXPECT_BYTES_EQ(s.read("real.bak"), p.old);
     } else {
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(withoutNotes(r.err),
                 "ostrel:t.scr: error: is a chain of more than 40 symbolic "
                 "links\n");
-      EXPECT_TRUE(s.read("real") == p.old);
+      EXPECT_BYTES_EQ(s.read("real"), p.old);
       EXPECT_FALSE(s.exists("real.bak"));
     }
   }

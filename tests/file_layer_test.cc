@@ -18,6 +18,7 @@
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"
 #include "tests/e2e_support.h"
+#include "tests/same_bytes.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -142,7 +143,7 @@ TEST_F(FileLayerTest, TheTailIsCopiedAlikeInTheKernelThroughTheBufferAndSwitchin
       RunResult r = runInProcess(quarvel::tool(), {s.path("t.ca_")});
       frame::setKernelCopyLimit(UINT64_MAX);
       ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_TRUE(s.read("t.cam") == le32(join({{1}, camFields(1)})) + old.substr(4 + 3 * 36));
+      EXPECT_BYTES_EQ(s.read("t.cam"), le32(join({{1}, camFields(1)})) + old.substr(4 + 3 * 36));
     }
   }
 }
@@ -235,7 +236,7 @@ TEST_F(FileLayerTest, AReadErrorInTheKernelCopyNamesTheSource) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(withoutNotes(r.err), "quarvel:" + s.path("t.cam") +
                                      ": error: cannot read: " + frame::systemReason(EIO) + "\n");
-  EXPECT_TRUE(s.read("t.cam") == old);
+  EXPECT_BYTES_EQ(s.read("t.cam"), old);
 }
 
 // Every failure hands back the errno value of its own call, in the Failure
@@ -356,7 +357,7 @@ TEST_F(FileLayerTest, ASignalInTheMiddleOfAWriteRemovesTheTemporaryAndEndsTheRun
         EXPECT_EQ(WTERMSIG(status), signal);
       }
       EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
-      EXPECT_TRUE(s.read("t.cam") == old);
+      EXPECT_BYTES_EQ(s.read("t.cam"), old);
     }
   }
 }

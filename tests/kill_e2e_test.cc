@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "tests/e2e_support.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST(KillTest, ARunStoppedMidWriteLeavesTheOldFileWholeAndNoTemporary) {
       ASSERT_TRUE(WIFEXITED(status)) << status;
       EXPECT_EQ(WEXITSTATUS(status), 0);
       EXPECT_EQ(s.read("t.cam").size(), old.size());
-      EXPECT_FALSE(s.read("t.cam") == old);  // rewritten: its count and camera block
+      EXPECT_NE(s.read("t.cam"), old);  // rewritten: its count and camera block
       EXPECT_EQ(s.entries(),
                 (std::vector<std::string>{"t.ca_", "t.cam", "t.cam.bak", "t.cam.orig"}));
       continue;
@@ -147,7 +148,7 @@ TEST(KillTest, ARunStoppedMidWriteLeavesTheOldFileWholeAndNoTemporary) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), c.signal);
     EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
-    EXPECT_TRUE(s.read("t.cam") == old);
+    EXPECT_BYTES_EQ(s.read("t.cam"), old);
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/same_bytes.h"
 #include "tests/valid_files.h"
 
 namespace {
@@ -102,7 +103,7 @@ TEST_P(MistakeTest, IsNamedAtItsLineAndWritesTheSameBytes) {
   ASSERT_FALSE(warnings.empty()) << r.err;
   EXPECT_EQ(warnings[0], std::to_string(c.line) + ": warning: " + c.warning) << r.err;
   EXPECT_EQ(warnings.size(), c.warnings) << r.err;
-  EXPECT_TRUE(s.read(c.quarvel ? "t.cam" : "t.scr") == c.written);
+  EXPECT_BYTES_EQ(s.read(c.quarvel ? "t.cam" : "t.scr"), c.written);
   // In the order of their lines.
   std::vector<long> lines;
   for (std::size_t at = r.err.find(info + ":"); at != std::string::npos;
@@ -419,8 +420,8 @@ TEST(MistakeTest, EditsThatReadAsIntendedGetNoWarning) {
     RunResult r = s.run(c.quarvel ? kQuarvel : kOstrel, {info});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(withoutNotes(r.err), "") << c.info;
-    EXPECT_TRUE(s.read(c.quarvel ? "t.cam" : "t.scr") ==
-                (c.quarvel ? camFile(kCam1) : le32(kScrFields)));
+    EXPECT_BYTES_EQ(s.read(c.quarvel ? "t.cam" : "t.scr"),
+                    (c.quarvel ? camFile(kCam1) : le32(kScrFields)));
   }
 }
 
@@ -547,7 +548,7 @@ TEST_P(AdviceTest, FollowingTheAdviceBuildsWhatWasMeant) {
   RunResult built = s.run(c.quarvel ? kQuarvel : kOstrel, {info});
   EXPECT_EQ(built.status, 0) << built.err;
   std::string meant = !c.meant.empty() ? c.meant : c.quarvel ? camFile(kCam1) : le32(kScrFields);
-  EXPECT_TRUE(s.read(c.quarvel ? "t.cam" : "t.scr") == meant) << text;
+  EXPECT_BYTES_EQ(s.read(c.quarvel ? "t.cam" : "t.scr"), meant) << text;
 }
 
 const std::string kBlock3 =
@@ -669,7 +670,7 @@ TEST_P(NotTextTest, IsRefusedAndChangesNothing) {
   std::string program = c.quarvel ? "quarvel" : "ostrel";
   EXPECT_EQ(r.err, program + ":" + info + c.err + program +
                        ": note: nothing was written; the files are as they were\n");
-  EXPECT_TRUE(s.read(c.quarvel ? "t.cam" : "t.scr") == old);
+  EXPECT_BYTES_EQ(s.read(c.quarvel ? "t.cam" : "t.scr"), old);
   EXPECT_EQ(s.entries().size(), 2u);  // no temporary file left
 }
 
@@ -703,11 +704,11 @@ TEST(TextTest, AUtf8MarkBeforeTheHeaderOnLineOneIsSkipped) {
   RunResult scr = s.run(kOstrel, {"t.sc_"});
   EXPECT_EQ(scr.status, 0);
   EXPECT_EQ(withoutNotes(scr.err), "");
-  EXPECT_TRUE(s.read("t.scr") == le32(kScrFields));
+  EXPECT_BYTES_EQ(s.read("t.scr"), le32(kScrFields));
   RunResult cam = s.run(kQuarvel, {"t.ca_"});
   EXPECT_EQ(cam.status, 0);
   EXPECT_EQ(withoutNotes(cam.err), "");
-  EXPECT_TRUE(s.read("t.cam") == camFile(kCam1));
+  EXPECT_BYTES_EQ(s.read("t.cam"), camFile(kCam1));
 }
 
 TEST(TextTest, WhatStandsBehindTheLastEntryIsNeverRefused) {
@@ -716,7 +717,7 @@ TEST(TextTest, WhatStandsBehindTheLastEntryIsNeverRefused) {
   RunResult r = s.run(kOstrel, {"t.sc_"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(s.read("t.scr") == le32(kScrFields));
+  EXPECT_BYTES_EQ(s.read("t.scr"), le32(kScrFields));
 }
 
 // --check: what a run would write, and nothing written.
@@ -747,7 +748,7 @@ TEST_P(CheckTest, ReportsAndWritesNothing) {
   // Nothing written: the folder holds what it held, the CAM file unchanged.
   EXPECT_EQ(s.entries().size(), c.quarvel ? 2u : 1u);
   if (c.quarvel) {
-    EXPECT_TRUE(s.read("t.cam") == kOneCamera);
+    EXPECT_BYTES_EQ(s.read("t.cam"), kOneCamera);
   }
 }
 

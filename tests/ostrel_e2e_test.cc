@@ -5,6 +5,7 @@
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ TEST_P(BuildTest, WritesTheBytesOfTheLayout) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kBanner + closingReport("t.scr", "t"));
   EXPECT_EQ(withoutNotes(r.err), c.err);
-  EXPECT_TRUE(s.read("t.scr") == c.written);
+  EXPECT_BYTES_EQ(s.read("t.scr"), c.written);
   EXPECT_EQ(s.entries(), c.old.empty() ? (std::vector<std::string>{"t.sc_", "t.scr"})
                                        : (std::vector<std::string>{"t.sc_", "t.scr", "t.scr.bak",
                                                                    "t.scr.orig"}));

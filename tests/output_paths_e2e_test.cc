@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "tests/e2e_support.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -46,10 +47,10 @@ TEST(OutputPathTest, AChainOfLinksLeadsToTheFileReplacedAndStaysAChain) {
     EXPECT_TRUE(isLink(s, "work/" + p.output));
     EXPECT_TRUE(isLink(s, "work/b"));
     EXPECT_TRUE(isLink(s, "c"));
-    EXPECT_FALSE(s.read("game/real") == p.old);
-    EXPECT_TRUE(s.read("work/" + p.output) == s.read("game/real"));
-    EXPECT_TRUE(s.read("game/real.bak") == p.old);
-    EXPECT_TRUE(s.read("game/real.orig") == p.old);
+    EXPECT_NE(s.read("game/real"), p.old);
+    EXPECT_BYTES_EQ(s.read("work/" + p.output), s.read("game/real"));
+    EXPECT_BYTES_EQ(s.read("game/real.bak"), p.old);
+    EXPECT_BYTES_EQ(s.read("game/real.orig"), p.old);
     EXPECT_EQ(s.entries("game"), (std::vector<std::string>{"real", "real.bak", "real.orig"}));
     EXPECT_EQ(s.entries("work"), (std::vector<std::string>{"b", p.info, p.output}));
   }
@@ -122,7 +123,7 @@ TEST(OutputPathTest, AFolderThatMayNotBeWrittenIsNamedToAUserWhoIsNotRoot) {
       const std::vector<std::string> left =
           linked ? std::vector<std::string>{p.output} : std::vector<std::string>{p.info, p.output};
       EXPECT_EQ(s.entries("ro"), left);
-      EXPECT_TRUE(s.read("ro/" + p.output) == p.old);
+      EXPECT_BYTES_EQ(s.read("ro/" + p.output), p.old);
     }
   }
 }
@@ -186,7 +187,7 @@ TEST(OutputPathTest, TheModeOfTheFileReplacedIsKeptForAUserWhoIsNotRoot) {
       RunResult r = runAsNobody(s, p.exe, {p.info});
       if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
       EXPECT_EQ(r.status, 0) << r.err;
-      EXPECT_FALSE(s.read(p.output) == p.old);
+      EXPECT_NE(s.read(p.output), p.old);
       EXPECT_EQ(s.mode(p.output), mode);
     }
   }

@@ -5,6 +5,7 @@
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST(QuarvelTest, FailedRunLeavesTheCamFileByteIdentical) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kBanner);
     EXPECT_EQ(withoutNotes(r.err), c.err);
-    EXPECT_TRUE(s.read("t.cam") == old);
+    EXPECT_BYTES_EQ(s.read("t.cam"), old);
     EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
   }
 }
@@ -136,7 +137,7 @@ TEST(QuarvelDecodeTest, PrintsTextThatRewritesTheSameFile) {
   // The round trip changes nothing, says so, and writes nothing.
   EXPECT_EQ(notesOf(rewritten.err),
             (std::vector<std::string>{"unchanged", "its tail of 5000 bytes is kept as it was"}));
-  EXPECT_TRUE(s.read("t.cam") == cam);
+  EXPECT_BYTES_EQ(s.read("t.cam"), cam);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
 }
 
@@ -182,7 +183,7 @@ TEST_P(RewriteTest, WritesTheNewBlockAndTheOldTail) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kBanner + closingReport("t.cam", "t"));
   EXPECT_EQ(withoutNotes(r.err), c.err);
-  EXPECT_TRUE(s.read("t.cam") == c.written);
+  EXPECT_BYTES_EQ(s.read("t.cam"), c.written);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam", "t.cam.bak", "t.cam.orig"}));
 }
 

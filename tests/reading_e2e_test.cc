@@ -9,6 +9,7 @@
 
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/same_bytes.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -104,7 +105,7 @@ TEST_P(ReadingTest, TextThatCannotBeReadIsRefusedAndChangesNothing) {
     EXPECT_EQ(r.err, std::string(p.name) + ":" + p.info + ": error: " + c.message + "\n" +
                          nothingWritten(p));
     EXPECT_EQ(r.out.find("generated"), std::string::npos);
-    EXPECT_TRUE(s.read(p.binary) == binary);
+    EXPECT_BYTES_EQ(s.read(p.binary), binary);
     EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary}));
   }
 }
@@ -122,7 +123,7 @@ TEST_P(ReadingTest, ACheckOfTheBinaryFileWritesNothing) {
   EXPECT_EQ(r.err, std::string(p.name) + ":" + p.binary +
                        ": error: the info file name must end in " + p.infoExtension + "\n");
   EXPECT_EQ(s.entries(), std::vector<std::string>{p.binary});
-  EXPECT_TRUE(s.read(p.binary) == binary);
+  EXPECT_BYTES_EQ(s.read(p.binary), binary);
 }
 
 // A name of 300 characters is more than a file system takes: the run says

@@ -10,6 +10,7 @@
 
 #include "tests/e2e_support.h"
 #include "tests/mount_point.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(RealFaultTest, AFullDiskLeavesTheOldFilesIntact) {
   EXPECT_NE(q.err.find("quarvel:disk/t.cam: error: cannot write: no space left on device"),
             std::string::npos)
       << q.err;
-  EXPECT_TRUE(s.read("disk/t.cam") == cam);
+  EXPECT_BYTES_EQ(s.read("disk/t.cam"), cam);
   EXPECT_EQ(s.entries("disk"), (std::vector<std::string>{"t.ca_", "t.cam"}));
 
   // ostrel: the disk is full to the last block.
@@ -77,7 +78,7 @@ TEST(RealFaultTest, AProgramKilledMidWriteLeavesTheOldFileIntact) {
   s.write("t.ca_", camCount("3") + camBlock(1) + camBlock(2) + camBlock(3));
   RunResult q = s.run(kQuarvel, {"t.ca_"}, "", 022, 100000);
   EXPECT_NE(q.status, 0);  // killed by SIGXFSZ, or stopped by the failed write
-  EXPECT_TRUE(s.read("t.cam") == cam);
+  EXPECT_BYTES_EQ(s.read("t.cam"), cam);
 
   std::string scr = le32({1, 0});
   s.write("t.scr", scr);

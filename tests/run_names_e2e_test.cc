@@ -8,6 +8,7 @@
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST(DecodeToStdout, AtThePromptStdoutCarriesTheTextAlone) {
   ASSERT_EQ(named.rawOut.rfind("; SCR info decoded from track7.scr.\r\n", 0), 0u);
   RunResult typed = s.run(kOstrel, {"-o", "-"}, "track7.scr\n");
   EXPECT_EQ(typed.status, 0) << typed.err;
-  EXPECT_TRUE(typed.rawOut == named.rawOut) << typed.rawOut;
+  EXPECT_BYTES_EQ(typed.rawOut, named.rawOut) << typed.rawOut;
   EXPECT_EQ(typed.err, kBanner + kPrompt);
   // Nothing but the text, also when there is none to give.
   for (const std::string& line : {std::string("none.scr\n"), std::string("\n")}) {

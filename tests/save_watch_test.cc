@@ -17,6 +17,7 @@
 #include "quarvel/quarvel_tool.h"
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/same_bytes.h"
 #include "tests/watch_files.h"
 
 namespace frame {
@@ -202,9 +203,9 @@ TEST_P(WatchLoopTest, EachSaveIsBuiltOnce) {
        {p.change(1, 3), p.change(3, 5), p.change(5, 6), p.change(6, 7)}) {
     EXPECT_EQ(std::count(notes.begin(), notes.end(), change), 1) << change << "\n" << r.err;
   }
-  EXPECT_TRUE(s.read(p.binary) == p.built(7));
-  EXPECT_TRUE(s.read(p.binary + ".bak") == p.built(6));  // each save a run of its own
-  EXPECT_TRUE(s.read(p.binary + ".orig") == p.built(1));
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built(7));
+  EXPECT_BYTES_EQ(s.read(p.binary + ".bak"), p.built(6));  // each save a run of its own
+  EXPECT_BYTES_EQ(s.read(p.binary + ".orig"), p.built(1));
   EXPECT_EQ(s.entries(),
             (std::vector<std::string>{p.info, p.binary, p.binary + ".bak", p.binary + ".orig"}));
 }
@@ -226,8 +227,8 @@ TEST_P(WatchLoopTest, ATornReadIsReadAgain) {
       << r.out;
   EXPECT_EQ(countOf(r.out, " was saved: built again\n"), 2u) << r.out;
   // Never built from the read that tore: the step back is the first build.
-  EXPECT_TRUE(s.read(p.binary) == p.built(6));
-  EXPECT_TRUE(s.read(p.binary + ".bak") == p.built(3));
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built(6));
+  EXPECT_BYTES_EQ(s.read(p.binary + ".bak"), p.built(3));
   std::vector<std::string> notes = notesOf(r.err);
   EXPECT_EQ(std::count(notes.begin(), notes.end(), p.change(3, 6)), 1) << r.err;
 }
@@ -244,8 +245,8 @@ TEST_P(WatchLoopTest, ASaveByRenameDuringAReadIsBuiltAfter) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("changed while it was read"), std::string::npos) << r.err;
   EXPECT_EQ(countOf(r.out, " was saved: built again\n"), 2u) << r.out;
-  EXPECT_TRUE(s.read(p.binary) == p.built(6));
-  EXPECT_TRUE(s.read(p.binary + ".bak") == p.built(5));
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built(6));
+  EXPECT_BYTES_EQ(s.read(p.binary + ".bak"), p.built(5));
 }
 
 // A save made while a build writes its file is built after it.
@@ -255,8 +256,8 @@ TEST_P(WatchLoopTest, ASaveDuringABuildIsBuiltAfter) {
   RunResult r = saveAgainDuring(s, FileOperation::kReplace);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(countOf(r.out, " was saved: built again\n"), 2u) << r.out;
-  EXPECT_TRUE(s.read(p.binary) == p.built(6));
-  EXPECT_TRUE(s.read(p.binary + ".bak") == p.built(5));
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built(6));
+  EXPECT_BYTES_EQ(s.read(p.binary + ".bak"), p.built(5));
 }
 
 // A build that fails (a mistake saved) is not the end: the next save is
@@ -271,14 +272,14 @@ TEST_P(WatchLoopTest, AFailedBuildWaitsForTheNextSave) {
   RunResult failed = run(s, clock);
   EXPECT_EQ(failed.status, 1);
   EXPECT_NE(failed.err.find("nothing was written"), std::string::npos) << failed.err;
-  EXPECT_TRUE(s.read(p.binary) == p.built(3));
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built(3));
   StepClock fixed;
   fixed.actions[2] = [&] { s.write(p.info, std::string("\0\0\0binary", 9)); };
   fixed.actions[6] = [&] { s.write(p.info, p.infoText(4)); };
   fixed.enterAt = 14;
   RunResult r = run(s, fixed);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(s.read(p.binary) == p.built(4));
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built(4));
 }
 
 // What the watch refuses, and what it does not watch.

@@ -15,6 +15,7 @@
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/mount_point.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -135,9 +136,9 @@ TEST_P(SharedTailTest, TheTailSharesTheOldBlocksWhereItKeepsItsPlaceInABlock) {
   const std::string tail = old.substr(4 + 36 * static_cast<std::size_t>(c.oldCount));
   std::string block = le32({2});
   for (int n = 1; n <= 2; ++n) block += le32(camFields(n));
-  EXPECT_TRUE(s.read("disk/t.cam") == block + tail)
+  EXPECT_BYTES_EQ(s.read("disk/t.cam"), block + tail)
       << "the new file is not the new block and the old tail";
-  EXPECT_TRUE(s.read("disk/t.cam.bak") == old) << "the backup is not the old file";
+  EXPECT_BYTES_EQ(s.read("disk/t.cam.bak"), old) << "the backup is not the old file";
 
   long long exclusive = exclusiveBytes(s, s.path("disk/t.cam"));
   ASSERT_GE(exclusive, 0) << "btrfs filesystem du gave no figure";

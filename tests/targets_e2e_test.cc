@@ -8,6 +8,7 @@
 
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/same_bytes.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const Scratch& s, const Program& p) {
                      EXPECT_EQ(s.mode(p.output), 0600u);
                      EXPECT_EQ(s.mode(p.output + ".bak"), 0600u);
-                     EXPECT_TRUE(s.read(p.output) == p.written);
+                     EXPECT_BYTES_EQ(s.read(p.output), p.written);
                    }},
         // A decode makes a new info file: the mode of any new file.
         TargetCase{"a_new_file_gets_the_mode_of_the_umask", true,
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    1, "-",  // ReadOnlyMessage below
                    [](const Scratch& s, const Program& p) {
-                     EXPECT_TRUE(s.read(p.output) == p.old);
+                     EXPECT_BYTES_EQ(s.read(p.output), p.old);
                      EXPECT_EQ(s.mode(p.output), 0444u);
                      EXPECT_EQ(s.entries().size(), 2u);
                    }},
@@ -170,13 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
                    0, "",
                    [](const Scratch& s, const Program& p) {
                      EXPECT_TRUE(isLink(s, "track/" + p.output));
-                     EXPECT_TRUE(s.read("game/" + p.output) == p.written);
+                     EXPECT_BYTES_EQ(s.read("game/" + p.output), p.written);
                      // The backups stand beside the file the link leads to, and no
                      // temporary is left there.
                      EXPECT_EQ(s.entries("game"),
                                (std::vector<std::string>{p.output, p.output + ".bak",
                                                          p.output + ".orig"}));
-                     EXPECT_TRUE(s.read("game/" + p.output + ".bak") == p.old);
+                     EXPECT_BYTES_EQ(s.read("game/" + p.output + ".bak"), p.old);
                    }},
         TargetCase{"a_target_name_of_250_characters", false,
                    [](const Scratch& s, const Program& p) {
@@ -186,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    0, "",
                    [](const Scratch& s, const Program& p) {
-                     EXPECT_TRUE(s.read(k250 + p.output.substr(1)) == p.written);
+                     EXPECT_BYTES_EQ(s.read(k250 + p.output.substr(1)), p.written);
                      EXPECT_EQ(s.entries().size(), 4u);  // with its .bak and .orig
                    }},
         TargetCase{"folders_in_other_letter_case", false,
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    0, "",
                    [](const Scratch& s, const Program& p) {
-                     EXPECT_TRUE(s.read("Tracks/Seven/" + p.output) == p.written);
+                     EXPECT_BYTES_EQ(s.read("Tracks/Seven/" + p.output), p.written);
                      EXPECT_EQ(s.entries(), std::vector<std::string>{"Tracks"});
                    }},
         TargetCase{"an_output_in_other_letter_case_keeps_its_name", false,
@@ -210,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    0, "",
                    [](const Scratch& s, const Program& p) {
-                     EXPECT_TRUE(s.read(upper(p.output)) == p.written);
+                     EXPECT_BYTES_EQ(s.read(upper(p.output)), p.written);
                      // Its backups are named after it.
                      EXPECT_EQ(s.entries(),
                                (std::vector<std::string>{upper(p.output), upper(p.output) + ".bak",
@@ -250,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    0, "",
                    [](const Scratch& s, const Program& p) {
-                     EXPECT_TRUE(s.read("Tracks/Sub/" + p.output) == p.written);
+                     EXPECT_BYTES_EQ(s.read("Tracks/Sub/" + p.output), p.written);
                      EXPECT_EQ(s.entries(), std::vector<std::string>{"Tracks"});
                    }},
         TargetCase{"a_decode_in_a_folder_typed_in_other_letter_case", true,
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    0, "",
                    [](const Scratch& s, const Program& p) {
-                     EXPECT_TRUE(s.read(p.output) == p.written);
+                     EXPECT_BYTES_EQ(s.read(p.output), p.written);
                      std::string upper = p.output;
                      for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
                      EXPECT_EQ(s.read(upper), "other");

@@ -17,6 +17,7 @@
 
 #include "frame/diagnostic.h"
 #include "tests/info_text.h"
+#include "tests/same_bytes.h"
 
 struct ValidFile {
   std::string text;
@@ -199,7 +200,7 @@ void expectReadAsWritten(int count, Make make, Build build) {
     ASSERT_TRUE(warnings.empty()) << warnings.list()[0].line << ": " << warnings.list()[0].message
                                   << "\n"
                                   << f.text;
-    ASSERT_TRUE(bytes == le32(f.fields)) << f.text;
+    ASSERT_BYTES_EQ(bytes, le32(f.fields)) << f.text;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/same_bytes.h"
 #include "tests/watch_files.h"
 
 namespace {
@@ -109,7 +110,7 @@ TEST_P(WatchTerminalTest, EachSaveBuildsOnceUntilEnterOrCtrlC) {
     Terminal t(s, p.exe, {"--watch", p.info});
     if (!t.started()) GTEST_SKIP() << "no pseudo-terminal can be had here";
     ASSERT_TRUE(t.shows(waiting)) << t.shown();
-    EXPECT_TRUE(s.read(p.binary) == p.built(3));
+    EXPECT_BYTES_EQ(s.read(p.binary), p.built(3));
 
     // Saved in place, as Notepad saves.
     s.write(p.info, p.infoText(5));
@@ -118,7 +119,7 @@ TEST_P(WatchTerminalTest, EachSaveBuildsOnceUntilEnterOrCtrlC) {
     EXPECT_NE(first.find(" " + p.info + " was saved: built again\n"), std::string::npos) << first;
     EXPECT_NE(first.find(p.change(3, 5)), std::string::npos) << first;
     EXPECT_NE(first.find(closingReport(p.binary, "t")), std::string::npos) << first;
-    EXPECT_TRUE(s.read(p.binary) == p.built(5));
+    EXPECT_BYTES_EQ(s.read(p.binary), p.built(5));
 
     // Saved by a new file renamed over it, as other editors save.
     s.write("t.new", p.infoText(6));
@@ -126,7 +127,7 @@ TEST_P(WatchTerminalTest, EachSaveBuildsOnceUntilEnterOrCtrlC) {
     ASSERT_TRUE(t.shows(waiting, 3)) << t.shown();
     std::string second = build(t.shown(), waiting, 2);
     EXPECT_NE(second.find(p.change(5, 6)), std::string::npos) << second;
-    EXPECT_TRUE(s.read(p.binary) == p.built(6));
+    EXPECT_BYTES_EQ(s.read(p.binary), p.built(6));
 
     t.type(ending.keys);
     EXPECT_EQ(t.end(), ending.status) << t.shown();
@@ -134,7 +135,7 @@ TEST_P(WatchTerminalTest, EachSaveBuildsOnceUntilEnterOrCtrlC) {
     EXPECT_EQ(countOf(t.shown(), " was saved: built again\n"), 2u) << t.shown();
     EXPECT_EQ(s.entries(),
               (std::vector<std::string>{p.info, p.binary, p.binary + ".bak", p.binary + ".orig"}));
-    EXPECT_TRUE(s.read(p.binary + ".bak") == p.built(5));
+    EXPECT_BYTES_EQ(s.read(p.binary + ".bak"), p.built(5));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -313,8 +314,8 @@ TEST_P(LinkTest, OfTheFileReplaced) {
   }
   // Read through the link: the new file, or none at all where it leads
   // nowhere (a link replaced by a plain file would read as the new one).
-  EXPECT_TRUE(s.read("track/t.scr") == (c.status == 0 ? kOneEntryScr : ""));
-  EXPECT_TRUE(s.read("game/t.scr") == (c.status == 0 ? kOneEntryScr : c.targetExists ? old : ""));
+  EXPECT_BYTES_EQ(s.read("track/t.scr"), (c.status == 0 ? kOneEntryScr : ""));
+  EXPECT_BYTES_EQ(s.read("game/t.scr"), (c.status == 0 ? kOneEntryScr : c.targetExists ? old : ""));
   std::vector<std::string> game = s.entries("game");
   EXPECT_EQ(std::count(game.begin(), game.end(), "t.scr"), c.targetExists ? 1 : 0);
   EXPECT_TRUE(noTemporaryIn(game)) << frame::listText(game);

@@ -11,6 +11,7 @@
 
 #include "frame/windows_text.h"
 #include "tests/e2e_support.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST(WindowsKillTest, ARunEndedMidWriteLeavesTheOldFileWholeAndNoTemporary) {
   // The system may take a moment to close what the process held.
   for (int i = 0; i < 100 && holdsTemporary(s); ++i) Sleep(20);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
-  EXPECT_TRUE(s.read("t.cam") == old);
+  EXPECT_BYTES_EQ(s.read("t.cam"), old);
 }
 
 }  // namespace
