@@ -38,86 +38,109 @@ TEST(ScrFileTest, OneEntryIsTheTwentyFourBytesOfTheLayout) {
                                24));
 }
 
+// The warnings of a file, each as "line: message", in the order given.
+std::vector<std::string> warningsOf(const std::string& text) {
+  frame::Warnings warnings;
+  parse(text, &warnings);
+  std::vector<std::string> list;
+  for (const frame::Diagnostic& d : warnings.list()) {
+    list.push_back(std::to_string(d.line) + ": " + d.message);
+  }
+  return list;
+}
+
 struct LayoutCase {
   const char* name;
   std::string text;
-  std::vector<std::int32_t> fields;  // of the SCR file
-  std::size_t warnings;
+  std::vector<std::int32_t> fields;   // of the SCR file
+  std::vector<std::string> warnings;  // "line: message"
 };
 
 class ScrLayoutTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(ScrLayoutTest, ReadsTheLayout) {
-  frame::Warnings warnings;
-  parse(GetParam().text, &warnings);
   EXPECT_EQ(scrFields(GetParam().text), GetParam().fields);
-  EXPECT_EQ(warnings.list().size(), GetParam().warnings);
+  EXPECT_EQ(warningsOf(GetParam().text), GetParam().warnings);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ScrLayoutTest,
     testing::Values(
-        LayoutCase{"no_keyword", "just text\r\nnumber of camera views 2\r\n", {0, 0}, 1},
-        LayoutCase{"empty_file", "", {0, 0}, 1},
+        LayoutCase{"no_keyword",
+                   "just text\r\nnumber of camera views 2\r\n",
+                   {0, 0},
+                   {"2: the SCR file gets no views: write \"NUMBER OF CAMERA VIEWS\" in capitals"}},
+        LayoutCase{"empty_file",
+                   "",
+                   {0, 0},
+                   {"0: no line holds \"NUMBER OF CAMERA VIEWS\" in capitals, so the SCR file gets "
+                    "no views"}},
         LayoutCase{"two_views_in_file_order",
                    scrHeader("2", {"2", "3"}) + scrEntries(5),
                    {2, 2, 3, 1, 0, 0, -1, 2, 0, 0, -2, 3, 0, 0, -3, 4, 0, 0, -4, 5, 0, 0, -5},
-                   0},
+                   {}},
         // One view: the line behind the first count is the skipped one.
         LayoutCase{"one_view_skips_line_after_count",
                    scrHeader("1", {"1", "7"}) + scrEntries(1).substr(7),
                    {1, 1, 1, 0, 0, -1},
-                   0},
+                   {}},
         LayoutCase{"view_count_0_still_reads_entries",
                    scrHeader("0", {"3"}) + scrEntries(3),
                    {0, 3, 1, 0, 0, -1, 2, 0, 0, -2, 3, 0, 0, -3},
-                   0},
+                   {}},
         LayoutCase{"view_count_3_writes_two_views",
                    scrHeader("3", {"1", "1"}) + scrEntries(2),
                    {3, 1, 1, 1, 0, 0, -1, 2, 0, 0, -2},
-                   1},
+                   {"2: the view count is 3: only two views are read and written"}},
         LayoutCase{"negative_view_count_is_two_views",
                    scrHeader("-1", {"0", "1"}) + scrEntries(1),
                    {-1, 0, 1, 1, 0, 0, -1},
-                   1},
+                   {"2: the view count is -1 (4294967295 as a count): only two views are read and "
+                    "written"}},
         LayoutCase{"lines_behind_the_last_entry_unread",
                    scrHeader("1", {"1"}) + scrEntries(1) + "garbage\r\n",
                    {1, 1, 1, 0, 0, -1},
-                   0},
+                   {}},
         // The number stands at column 24 of the line, whatever is before the keyword.
         LayoutCase{"text_before_keyword",
                    "*NUMBER OF CAMERA VIEWS 2" + std::string(22, ' ') + "9\r\n" +
                        at("entries", 24, "0") + at("entries", 24, "0") + "-\r\n",
                    {2, 0, 0},
-                   0},
-        LayoutCase{"fifty_entries_fit", scrHeader("2", {"25", "25"}) + scrEntries(50),
+                   {}},
+        LayoutCase{"fifty_entries_fit",
+                   scrHeader("2", {"25", "25"}) + scrEntries(50),
                    [] {
                      std::vector<std::int32_t> f{2, 25, 25};
                      for (int i = 1; i <= 50; ++i) f.insert(f.end(), {i, 0, 0, -i});
                      return f;
                    }(),
-                   0},
+                   {}},
         LayoutCase{"missing_closing_line_at_the_end",
                    scrHeader("1", {"1"}) + scrEntry(5, 6, 7, 8).substr(0, 9 + 4 * 36),
                    {1, 1, 5, 6, 7, 8},
-                   0},
+                   {}},
         LayoutCase{"no_number_reads_0_with_a_warning",
                    scrHeader("1", {"1"}) + "e\r\n\r\n" + at("  field", 33, "x") +
                        at("  field", 33, "2") + "short\r\n" + at("  field", 33, "4") + "-\r\n",
                    {1, 1, 0, 2, 0, 4},
-                   2},
+                   {"7: field 1 of entry 1 of view 1 is read as 0: no number stands at Col 34; "
+                    "write one there",
+                    "9: field 3 of entry 1 of view 1 is read as 0: no number stands at Col 34; "
+                    "write one there"}},
         LayoutCase{"wrapping_number_warns",
                    scrHeader("1", {"1"}) + scrEntry(0, 0, 0, 0).substr(0, 9) +
                        at("f", 33, "4294967297") + at("f", 33, "-1") + at("f", 33, "0") +
                        at("f", 33, "0"),
                    {1, 1, 1, -1, 0, 0},
-                   1},
+                   {"7: field 1 of entry 1 of view 1 is read as 1, not 4294967297: numbers go from "
+                    "-2147483648 to 4294967295"}},
         // A 100-character line is two lines for the layout.
         LayoutCase{"long_skipped_line_counts_twice",
                    scrHeader("1", {"1"}) + std::string(100, '#') + "\r\n" + at("f", 33, "1") +
                        at("f", 33, "2") + at("f", 33, "3") + at("f", 33, "4"),
                    {1, 1, 1, 2, 3, 4},
-                   1}),
+                   {"5: this line is read as 2 lines (100 characters): make it shorter than 79 "
+                    "characters"}}),
     ByName());
 
 TEST(ScrInfoTest, WarningsSayWhatIsOdd) {
@@ -130,17 +153,6 @@ TEST(ScrInfoTest, WarningsSayWhatIsOdd) {
   EXPECT_EQ(warnings.list()[1].line, 0);
   EXPECT_EQ(warnings.list()[1].message,
             "no line holds \"NUMBER OF CAMERA VIEWS\" in capitals, so the SCR file gets no views");
-}
-
-// The warnings of a file, each as "line: message", in the order given.
-std::vector<std::string> warningsOf(const std::string& text) {
-  frame::Warnings warnings;
-  parse(text, &warnings);
-  std::vector<std::string> list;
-  for (const frame::Diagnostic& d : warnings.list()) {
-    list.push_back(std::to_string(d.line) + ": " + d.message);
-  }
-  return list;
 }
 
 struct WarningCase {
