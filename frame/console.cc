@@ -188,7 +188,7 @@ Console systemConsole() {
 }
 
 void holdWindow(Console& console) {
-  if (!console.aloneOnConsole) return;
+  if (!console.ownWindow) return;
   console.out << "\nPress Enter to close this window." << std::flush;
   readInputLine(console);
 }

@@ -30,7 +30,7 @@ struct Console {
   // The console window was made for this program alone: it was started from
   // Explorer (a double-click, a file dropped on it), and the window closes
   // when it ends. Its input and output are that window, not redirected.
-  bool aloneOnConsole = false;
+  bool ownWindow = false;
   // The columns a line on stderr may take in the window it shows in; 0 when
   // stderr is no terminal (a file, a pipe), or its width cannot be told. In
   // a window of the program's own, stdout shows in that same window.

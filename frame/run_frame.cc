@@ -28,7 +28,7 @@ namespace {
 // stderr are that one window: the text is wrapped at its width, as the
 // diagnostics beside it are, so that the window breaks no word.
 void say(Console& console, std::string_view text) {
-  if (console.aloneOnConsole) {
+  if (console.ownWindow) {
     console.out << wrappedText(text, console.errWidth) << std::flush;
   } else {
     console.out << text << std::flush;
@@ -158,7 +158,7 @@ class Run {
   // Prints `list` on stderr, laid out for the console (diagnosticText()).
   void printDiagnostics(const std::vector<Shown>& list) {
     console_.out.flush();  // keep the order of stdout and stderr on a shared console
-    console_.err << diagnosticText(program(), list, console_.errWidth, console_.aloneOnConsole,
+    console_.err << diagnosticText(program(), list, console_.errWidth, console_.ownWindow,
                                    heading_)
                  << std::flush;
   }
@@ -248,7 +248,7 @@ class Run {
       return "";
     }
     return "; " + nameOf(binary.path) + " is there: " +
-           (console_.aloneOnConsole ? std::string("dropped into this window")
+           (console_.ownWindow ? std::string("dropped into this window")
                                     : std::string("given to ") + program()) +
            ", it is decoded into " + track + own.info.extension.text + ", its text to edit";
   }
@@ -280,7 +280,7 @@ class Run {
       // In a window of its own, a file just named above its notes, with its
       // folder, is named by its name alone: each path is shown once.
       RunNames shown = names;
-      if (console_.aloneOnConsole && heading_ == names.written)
+      if (console_.ownWindow && heading_ == names.written)
         shown.written = nameOf(names.written);
       finishRun(shown, console_);
       heading_.clear();
@@ -499,7 +499,7 @@ int Run::start(const Command& command) {
     Console onStderr{console_.in, console_.err, console_.err};
     names = startRun(profile, names, textOnStdout_ ? onStderr : console_);
   }
-  mayAskAgain_ = console_.aloneOnConsole && command.mode == Command::Mode::kConvert &&
+  mayAskAgain_ = console_.ownWindow && command.mode == Command::Mode::kConvert &&
                  !command.output && !plain;
   int status = takeNames(command, names, typed);
   // A name not found, in a window of the program's own: the note offered to
@@ -639,7 +639,7 @@ Rebuilt Run::rebuild(const Command& command, const std::string& info) {
 }
 
 bool Run::watches(const Command& command) const {
-  return (command.watch || console_.aloneOnConsole) && command.mode == Command::Mode::kConvert &&
+  return (command.watch || console_.ownWindow) && command.mode == Command::Mode::kConvert &&
          !textOnStdout_ && !watched_.empty();
 }
 
@@ -648,7 +648,7 @@ int Run::watch(const Command& command, WatchClock& clock) {
   // the line that says what the window does meanwhile. From a console, one
   // line, or two where the window is too narrow for it (80 columns).
   std::string waiting = watchingText(watched_);
-  if (console_.aloneOnConsole) {
+  if (console_.ownWindow) {
     waiting += "\nPress Enter to close this window.";
   } else {
     const std::string end = "Press Enter or Ctrl-C to stop.";
@@ -657,7 +657,7 @@ int Run::watch(const Command& command, WatchClock& clock) {
   }
   watchSaves(
       watched_, clock, [&](const std::string& info) { return rebuild(command, info); },
-      [&](const std::string& text) { say(text); }, waiting, !console_.aloneOnConsole);
+      [&](const std::string& text) { say(text); }, waiting, !console_.ownWindow);
   bool ok = !otherFailed_;
   for (bool built : watchedBuilt_) ok = ok && built;
   return ok ? 0 : 1;
@@ -733,7 +733,7 @@ Outcome Run::compare(const RunPlan& plan) {
   std::string info = printable(plan.names.read), binary = printable(plan.names.written);
   std::string next = "To write the text of " + binary +
                      " anyway, name a file for it: " + program() + " -o FILE " + binary;
-  if (console_.aloneOnConsole) {
+  if (console_.ownWindow) {
     // Explorer, where files are dragged, not named: what to do there. The
     // binary file stands beside the info file, so its name is enough.
     binary = printable(nameOf(plan.names.written));
@@ -815,7 +815,7 @@ int runMain(const Tool& tool, int argc, char** argv) {
   } catch (const Failure& f) {
     std::string heading;
     console.err << diagnosticText(tool.profile.own.program, {{f.where(), Severity::kError}},
-                                  console.errWidth, console.aloneOnConsole, heading)
+                                  console.errWidth, console.ownWindow, heading)
                 << std::flush;
     holdWindow(console);
     return 1;

@@ -75,7 +75,7 @@ std::string versionText(const ToolProfile& profile);
 // Every write to stdout is checked: before a file is replaced (a failure
 // there leaves every file as it was), and at the end. SIGPIPE is ignored,
 // so a closed pipe is such a failure too, not a silent death. When the
-// console window is the program's alone (Console::aloneOnConsole), every
+// console window is the program's alone (Console::ownWindow), every
 // run ends by waiting for Enter, but one closed by an empty line at a
 // prompt asked again; and what stdout shows there is wrapped at the
 // window's width, as the diagnostics are.

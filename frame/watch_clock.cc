@@ -10,7 +10,7 @@ namespace {
 class SystemClock : public WatchClock {
  public:
   explicit SystemClock(Console& console)
-      : console_(console), own_(&console.in == &std::cin), endsWithInput_(console.aloneOnConsole) {}
+      : console_(console), own_(&console.in == &std::cin), endsWithInput_(console.ownWindow) {}
 
   bool enterWithin(int ms) override {
     if (!own_) {

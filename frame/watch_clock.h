@@ -24,7 +24,7 @@ class WatchClock {
 
 // The system's clocks, and Enter on the input of `console`: a line ended
 // there. Input that ends (a closed pipe, /dev/null) ends a window of the
-// program's own (Console::aloneOnConsole), where no one is left to press
+// program's own (Console::ownWindow), where no one is left to press
 // Enter; elsewhere it ends nothing, and the watch goes on until the
 // program is stopped (Ctrl-C). Input that is not the process's own (a
 // stream of a test) is read a line at a time, as it is there.
