@@ -50,14 +50,6 @@
 
 namespace frame {
 
-// Step 2 above: clears the screen, prints the banner, and returns `names`,
-// or the names typed at the prompt when there are none (typedNames()).
-std::vector<std::string> startRun(const ToolProfile& profile, const std::vector<std::string>& names,
-                                  Console& console);
-
-// "\nThe '<written>' file for '<track>' track was generated !\nSee ya !\n"
-void finishRun(const RunNames& names, Console& console);
-
 // What --version prints: the title line, the package and its version, and
 // the licence.
 std::string versionText(const ToolProfile& profile);
