@@ -85,7 +85,7 @@ class Run {
   // The files of one line of names (or of the command line) in turn; the
   // exit status of that line.
   int takeNames(const Command& command, std::vector<std::string> names, bool typed);
-  Outcome one(const Command& command, const Input& input);
+  Outcome takeFile(const Command& command, const Input& input);
   // Plans a build of `info` again, as a run of it alone, and builds it.
   Rebuilt rebuild(const Command& command, const std::string& info);
 
@@ -176,12 +176,12 @@ int Run::takeNames(const Command& command, std::vector<std::string> names, bool 
   // Known before anything is taken, and said first: a file not used is
   // told under its own name, not after the report of another.
   for (const Input& input : list) {
-    if (!input.skipped.empty()) printer_.printNote(input.name, input.skipped);
+    if (!input.taken()) printer_.printNote(input.name, input.whyLeftOut);
   }
   several_ = list.size() > 1;
   std::array<std::size_t, kOutcomes> counts{};
   for (const Input& input : list) {
-    if (input.skipped.empty()) ++counts[static_cast<std::size_t>(one(command, input))];
+    if (input.taken()) ++counts[static_cast<std::size_t>(takeFile(command, input))];
   }
   printer_.printSummary(counts, command.mode == Command::Mode::kCheck);
   auto count = [&](Outcome o) { return counts[static_cast<std::size_t>(o)]; };
@@ -190,7 +190,7 @@ int Run::takeNames(const Command& command, std::vector<std::string> names, bool 
 }
 
 // One file: planned, then read and written, as a run of it alone would.
-Outcome Run::one(const Command& command, const Input& input) {
+Outcome Run::takeFile(const Command& command, const Input& input) {
   printer_.newFile();
   named_ = input.name;
   FileRun file(tool_, printer_, written_);
@@ -229,7 +229,7 @@ Outcome Run::one(const Command& command, const Input& input) {
 Rebuilt Run::rebuild(const Command& command, const std::string& info) {
   // Each save is a run of its own: the .bak it keeps is the build before.
   written_.clear();
-  Outcome outcome = one(command, {info, std::nullopt, ""});
+  Outcome outcome = takeFile(command, {info, std::nullopt, ""});
   if (torn_) return {Rebuilt::End::kTorn, readStamp_};
   return {outcome == Outcome::kDone ? Rebuilt::End::kBuilt : Rebuilt::End::kFailed, readStamp_};
 }

@@ -36,63 +36,54 @@ std::string trackOf(const std::string& name, const char* extension) {
   return part.substr(0, part.find(extension));
 }
 
-}  // namespace
-
-// A folder, the names of one file, and pairs, as the header says: a binary
-// file whose track's info file is named too is not used.
-std::vector<Input> runInputs(const ToolProfile& profile, const Command& command,
-                             const std::vector<std::string>& names) {
-  const ProgramFiles& own = profile.own;
-  std::vector<Input> list;
-  for (const std::string& name : names) {
-    // A folder is taken as named: what Explorer drops is named as it is.
-    if (command.mode == Command::Mode::kDecode || pathKind(name) != PathKind::kDirectory) {
-      list.push_back({name, std::nullopt, ""});
-      continue;
-    }
-    std::string folder = inFolder(name, "");
-    int error = 0;
-    std::optional<std::vector<std::string>> entries = listFolder(folder, &error);
-    if (!entries) {
-      // A listing cut short is no listing: the files it left out would be
-      // left out of the run without a word.
-      list.push_back(
-          {name,
-           Failure::withError(name,
-                              "is a folder that cannot be listed (" + systemReason(error) +
-                                  "), so its info files cannot be told: name them",
-                              error),
-           ""});
-      continue;
-    }
-    std::vector<std::string> infos;
-    for (const std::string& entry : *entries) {
-      // Names that end in the extension: not the backups of an info file
-      // (t7.sc_.bak), which would build the track again from old text.
-      if (endsWith(lowerAscii(entry), own.info.extension.text) &&
-          pathKind(folder + entry) == PathKind::kFile) {
-        infos.push_back(folder + entry);
-      }
-    }
-    std::sort(infos.begin(), infos.end());
-    if (infos.empty()) {
-      list.push_back({name,
-                      Failure(name, std::string("is a folder with no ") + own.info.extension.text +
-                                        " file in it; name an info file, or a folder that holds "
-                                        "some"),
-                      ""});
-    }
-    for (const std::string& info : infos) list.push_back({info, std::nullopt, ""});
+// The inputs a folder stands for: the info files in it (not in its
+// subfolders), in name order; a failure when it cannot be listed or holds
+// none.
+void openFolder(const ProgramFiles& own, const std::string& name, std::vector<Input>& list) {
+  std::string folder = inFolder(name, "");
+  int error = 0;
+  std::optional<std::vector<std::string>> entries = listFolder(folder, &error);
+  if (!entries) {
+    // A listing cut short is no listing: the files it left out would be
+    // left out of the run without a word.
+    list.push_back({name,
+                    Failure::withError(name,
+                                       "is a folder that cannot be listed (" + systemReason(error) +
+                                           "), so its info files cannot be told: name them",
+                                       error),
+                    ""});
+    return;
   }
-  // A file named twice (or by a name and its folder) is built once: built
-  // again, its .bak would hold the first build, not the file before the run.
-  // Two files whose names differ in letter case alone are one file to DOS,
-  // and would build one file: the second is refused.
+  std::vector<std::string> infos;
+  for (const std::string& entry : *entries) {
+    // Names that end in the extension: not the backups of an info file
+    // (t7.sc_.bak), which would build the track again from old text.
+    if (endsWith(lowerAscii(entry), own.info.extension.text) &&
+        pathKind(folder + entry) == PathKind::kFile) {
+      infos.push_back(folder + entry);
+    }
+  }
+  std::sort(infos.begin(), infos.end());
+  if (infos.empty()) {
+    list.push_back({name,
+                    Failure(name, std::string("is a folder with no ") + own.info.extension.text +
+                                      " file in it; name an info file, or a folder that holds "
+                                      "some"),
+                    ""});
+  }
+  for (const std::string& info : infos) list.push_back({info, std::nullopt, ""});
+}
+
+// A file named twice (or by a name and its folder) is built once: built
+// again, its .bak would hold the first build, not the file before the run.
+// Two files whose names differ in letter case alone are one file to DOS,
+// and would build one file: the second is refused.
+void takeEachOnce(std::vector<Input>& list) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
-      if (!list[j].skipped.empty() || list[j].failure) continue;
+      if (!list[j].taken() || list[j].failure) continue;
       if (sameFile(list[i].name, list[j].name)) {
-        list[i].skipped = "is named twice in this run; it is taken once";
+        list[i].whyLeftOut = "is named twice in this run; it is taken once";
         break;
       }
       if (equalNoCase(nameOf(list[i].name), nameOf(list[j].name)) &&
@@ -105,26 +96,48 @@ std::vector<Input> runInputs(const ToolProfile& profile, const Command& command,
       }
     }
   }
-  if (command.mode != Command::Mode::kConvert) return list;
+}
+
+bool namesInfo(const ProgramFiles& own, const std::string& name) {
+  return lowerAscii(nameOf(name)).find(own.info.extension.text) != std::string::npos;
+}
+
+// A binary file whose track's info file is built in the run too, in its
+// folder, is left out: a track's files come in pairs.
+void leaveOutPairedBinaries(const ProgramFiles& own, std::vector<Input>& list) {
   for (Input& input : list) {
-    if (!input.skipped.empty()) continue;
-    std::string part = lowerAscii(nameOf(input.name));
-    if (part.find(own.info.extension.text) != std::string::npos ||
-        !endsWith(part, own.binary.extension.text)) {
+    if (!input.taken() || namesInfo(own, input.name) ||
+        !endsWith(lowerAscii(nameOf(input.name)), own.binary.extension.text)) {
       continue;
     }
     std::string track = trackOf(input.name, own.binary.extension.text);
     for (const Input& other : list) {
-      if (!other.failure &&
-          lowerAscii(nameOf(other.name)).find(own.info.extension.text) != std::string::npos &&
+      if (!other.failure && namesInfo(own, other.name) &&
           trackOf(other.name, own.info.extension.text) == track &&
           sameFolder(input.name, other.name)) {
-        input.skipped = "not decoded or compared: its info file '" + other.name +
-                        "' is built in this run instead";
+        input.whyLeftOut = "not decoded or compared: its info file '" + other.name +
+                           "' is built in this run instead";
         break;
       }
     }
   }
+}
+
+}  // namespace
+
+std::vector<Input> runInputs(const ToolProfile& profile, const Command& command,
+                             const std::vector<std::string>& names) {
+  std::vector<Input> list;
+  for (const std::string& name : names) {
+    // A folder is taken as named: what Explorer drops is named as it is.
+    if (command.mode == Command::Mode::kDecode || pathKind(name) != PathKind::kDirectory) {
+      list.push_back({name, std::nullopt, ""});
+    } else {
+      openFolder(profile.own, name, list);
+    }
+  }
+  takeEachOnce(list);
+  if (command.mode == Command::Mode::kConvert) leaveOutPairedBinaries(profile.own, list);
   return list;
 }
 

@@ -27,7 +27,8 @@ namespace frame {
 struct Input {
   std::string name;
   std::optional<Failure> failure;  // known before it is planned: an empty folder
-  std::string skipped;             // why it is not used, when it is not
+  std::string whyLeftOut;  // why the run leaves it out ("is named twice ..."); "" when taken
+  bool taken() const { return whyLeftOut.empty(); }
 };
 
 // The names given, with each folder opened up, the names of one file taken
