@@ -48,7 +48,7 @@ void refuseUnlessText(const ToolProfile& profile, const std::string& output,
       const std::string binary = files->binary.extension.text;
       for (const char* kept : {"", ".bak", ".orig"}) {
         if (!endsWith(part, binary + kept)) continue;
-        throw Failure(output, std::string("is ") + files->binary.name.text +
+        throw Failure(output, std::string("is ") + files->binary.name.text() +
                                   (*kept ? std::string(" kept as a backup") : std::string()) +
                                   ", which the text would replace: name an info file (" +
                                   profile.own.info.extension.text + ") after -o");
@@ -101,10 +101,9 @@ void convertOrCheck(const ToolProfile& profile, RunPlan& plan, const std::string
   placeWritten(plan, folderOf(plan.names.read) + binaryName, warnings);
   plan.mayReplace = true;
   if (profile.binary == BinaryFile::kRewritten && !plan.writtenExists) {
-    std::string kind = own.binary.name.text;  // "a CAM file"
-    kind = kind.substr(kind.find(' ') + 1);
     throw Failure::notFound(folderOf(plan.names.read) + binaryName,
-                            std::string(own.program) + " rewrites the track's existing " + kind +
+                            std::string(own.program) + " rewrites the track's existing " +
+                                own.binary.name.noun +
                                 ", keeping what it does not understand: put it beside the info "
                                 "file");
   }
@@ -200,13 +199,14 @@ RunPlan planRun(const ToolProfile& profile, const Command& command, const std::s
     if (endsWith(part, own.binary.extension.text)) {
       if (mode == Command::Mode::kConvert) decoding = true;
     } else if (holds(part, other.info.extension.text)) {
-      throw Failure(name, std::string("is ") + other.info.name.text + ", which " + other.program +
+      throw Failure(name, std::string("is ") + other.info.name.text() + ", which " + other.program +
                               " reads: run " + other.program + " on it");
     } else if (endsWith(part, other.binary.extension.text)) {
-      throw Failure(name, std::string("is ") + other.binary.name.text + ", which " + other.program +
-                              " writes and decodes: run " + other.program + " on it");
+      throw Failure(name, std::string("is ") + other.binary.name.text() + ", which " +
+                              other.program + " writes and decodes: run " + other.program +
+                              " on it");
     } else if (backupSuffix(other, part) != nullptr) {
-      throw Failure(name, std::string("is a backup of ") + other.binary.name.text + ", which " +
+      throw Failure(name, std::string("is a backup of ") + other.binary.name.text() + ", which " +
                               other.program + " puts back: run " + other.program + " on it");
     }
   }

@@ -171,7 +171,7 @@ void RunPrinter::printChangesUntold(const RunPlan& plan, const Failure& why) {
   bool known = why.error() != 0 || why.kind() == Failure::Kind::kTooLarge;
   printNote(plan.names.written,
             (known ? why.where().message
-                   : std::string("cannot be read as ") + profile_.own.binary.name.text) +
+                   : std::string("cannot be read as ") + profile_.own.binary.name.text()) +
                 ", so what " + (restoring(plan) ? "going back" : "this build") +
                 " changes cannot be told");
 }

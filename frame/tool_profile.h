@@ -8,6 +8,8 @@
 #ifndef FRAME_TOOL_PROFILE_H_
 #define FRAME_TOOL_PROFILE_H_
 
+#include <string>
+
 namespace frame {
 
 // ".sc_": the extension of a kind of file, in lower case, with its point.
@@ -15,9 +17,12 @@ struct Extension {
   const char* text;
 };
 
-// "an SCR info file": a kind of file as a message names it.
+// "an SCR info file": a kind of file as a message names it, its article
+// apart, for the messages that name it after "the".
 struct KindName {
-  const char* text;
+  const char* article;  // "an"
+  const char* noun;     // "SCR info file"
+  std::string text() const { return std::string(article) + " " + noun; }
 };
 
 struct FileKind {
@@ -29,8 +34,8 @@ struct FileKind {
 // files it builds from them and decodes.
 struct ProgramFiles {
   const char* program;  // "ostrel": in diagnostics and in advice
-  FileKind info;        // ".sc_", "an SCR info file"
-  FileKind binary;      // ".scr", "an SCR file"
+  FileKind info;        // ".sc_", "an" "SCR info file"
+  FileKind binary;      // ".scr", "an" "SCR file"
 };
 
 struct Banner {

@@ -26,11 +26,13 @@ const char kUsage[] =
 const frame::ToolProfile& profile() {
   static const frame::ToolProfile kProfile = {
       frame::ProgramFiles{
-          "quarvel", frame::FileKind{frame::Extension{".ca_"}, frame::KindName{"a CAM info file"}},
-          frame::FileKind{frame::Extension{".cam"}, frame::KindName{"a CAM file"}}},
+          "quarvel",
+          frame::FileKind{frame::Extension{".ca_"}, frame::KindName{"a", "CAM info file"}},
+          frame::FileKind{frame::Extension{".cam"}, frame::KindName{"a", "CAM file"}}},
       frame::ProgramFiles{
-          "ostrel", frame::FileKind{frame::Extension{".sc_"}, frame::KindName{"an SCR info file"}},
-          frame::FileKind{frame::Extension{".scr"}, frame::KindName{"an SCR file"}}},
+          "ostrel",
+          frame::FileKind{frame::Extension{".sc_"}, frame::KindName{"an", "SCR info file"}},
+          frame::FileKind{frame::Extension{".scr"}, frame::KindName{"an", "SCR file"}}},
       frame::Banner{"Quarvel v1.1 (98-07-01)",
                     "by the Ostrel and Quarvel developers, for track modders"},
       "input CAM info filename: ",
