@@ -60,6 +60,10 @@ inline std::string escaped(const std::string& bytes, std::size_t begin, std::siz
   return text + (end > bytes.size() ? "\" (end)" : "\"");
 }
 
+inline std::string count(std::size_t n) {
+  return std::to_string(n) + (n == 1 ? " byte" : " bytes");
+}
+
 // Where `a` and `b` differ: their sizes, the first offset, and the bytes
 // around it. Empty when they are equal.
 inline std::string difference(const std::string& aName, const std::string& bName,
@@ -74,9 +78,9 @@ inline std::string difference(const std::string& aName, const std::string& bName
   auto pad = [&](const std::string& name) {
     return "  " + name + std::string(width - name.size(), ' ') + "  ";
   };
-  std::string text = aName + " is " + std::to_string(a.size()) + " bytes, " + bName + " is " +
-                     std::to_string(b.size()) + " bytes; they differ first at byte " +
-                     std::to_string(at) + ", shown from byte " + std::to_string(begin) + " on:\n";
+  std::string text = aName + " is " + count(a.size()) + ", " + bName + " is " + count(b.size()) +
+                     "; they differ first at byte " + std::to_string(at) + ", shown from byte " +
+                     std::to_string(begin) + " on:\n";
   text += pad(aName) + hex(a, begin, end) + "\n";
   text += pad(bName) + hex(b, begin, end) + "\n";
   text += std::string(pad("").size() + 3 * (at - begin), ' ') + "^^\n";
