@@ -2,6 +2,12 @@
 // its exit status and its console output.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
@@ -61,46 +67,6 @@ TEST(OstrelTest, MissingInfoFileCreatesNothing) {
   EXPECT_TRUE(s.entries().empty());
 }
 
-TEST(OstrelTest, FailedRunLeavesTheOldFileByteIdentical) {
-  Scratch s;
-  const std::string old = le32({1, 1, 9, 9, 9, 9});
-  s.write("t.scr", old);
-  s.write("t.sc_", scrHeader("1", {"51"}) + scrEntries(51));
-  RunResult r = s.run(kOstrel, {"t.sc_"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, kBanner);  // no closing report
-  EXPECT_EQ(withoutNotes(r.err),
-            "ostrel:t.sc_:3: error: view 1 has 51 entries, but an SCR file holds at most 50 view "
-            "entries\n");
-  EXPECT_EQ(s.read("t.scr"), old);
-  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_", "t.scr"}));
-}
-
-TEST(OstrelTest, AFileEndingInsideAnEntryWritesNothing) {
-  Scratch s;
-  s.write("t.sc_", scrHeader("1", {"2"}) + scrEntries(1));
-  RunResult r = s.run(kOstrel, {"t.sc_"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(
-      withoutNotes(r.err),
-      "ostrel:t.sc_:12: error: the file ends before field 1 of entry 2 of view 1; line 3 says 2 "
-      "entries for view 1: make it 1, or add the entry\n");
-  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_"}));
-}
-
-TEST(OstrelTest, AFolderOfTheOutputsNameIsRefusedAndLeavesNoTemporaryFile) {
-  Scratch s;
-  s.write("t.sc_", kOneEntry);
-  s.makeFolder("t.scr/inside");  // a folder cannot be replaced by a file
-  RunResult r = s.run(kOstrel, {"t.sc_"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, kBanner);
-  EXPECT_EQ(withoutNotes(r.err),
-            "ostrel:t.scr: error: is a folder, not a file: it is not replaced\n");
-  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_", "t.scr"}));
-  EXPECT_EQ(s.entries("t.scr"), (std::vector<std::string>{"inside"}));
-}
-
 TEST(OstrelTest, KeepsTheFolderAsTypedAndReportsThePathWritten) {
   Scratch s;
   s.makeFolder("Tracks");
@@ -115,22 +81,85 @@ TEST(OstrelTest, KeepsTheFolderAsTypedAndReportsThePathWritten) {
   EXPECT_EQ(s.read("x.sc_d/t.scr"), kOneEntryScr);
 }
 
-TEST(OstrelTest, RefusesNamesItCannotConvert) {
-  Scratch s;
-  s.makeFolder("dir.sc_");
-  s.write("track7.txt", kOneEntry);
-  RunResult dir = s.run(kOstrel, {"dir.sc_"});
-  EXPECT_EQ(dir.status, 1);
-  EXPECT_EQ(
-      withoutNotes(dir.err),
-      "ostrel:dir.sc_: error: is a folder with no .sc_ file in it; name an info file, or a folder "
-      "that holds some\n");
-  RunResult txt = s.run(kOstrel, {"track7.txt"});
-  EXPECT_EQ(txt.status, 1);
-  EXPECT_EQ(withoutNotes(txt.err),
-            "ostrel:track7.txt: error: the info file name must end in .sc_\n");
-  EXPECT_EQ(s.entries(), (std::vector<std::string>{"dir.sc_", "track7.txt"}));
+// What a run refuses: the banner, the error, status 1, and the folder as it
+// was, every file byte for byte (the old SCR file too) and no temporary.
+struct OstrelRefusal {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // laid out before the run
+  std::vector<std::string> folders;                        // laid out before the run
+  std::string arg;
+  std::string err;  // without the notes
+};
+
+class OstrelRefusalTest : public testing::TestWithParam<OstrelRefusal> {};
+
+// All that `folder` of `s` holds, and all below its folders: path ->
+// bytes, or "<folder>".
+std::map<std::string, std::string> treeOf(const Scratch& s, const std::string& folder = "") {
+  std::map<std::string, std::string> tree;
+  for (const std::string& name : s.entries(folder)) {
+    const std::string path = folder.empty() ? name : folder + "/" + name;
+    if (!std::filesystem::is_directory(std::filesystem::u8path(s.path(path)))) {
+      tree[path] = s.read(path);
+      continue;
+    }
+    tree[path] = "<folder>";
+    std::map<std::string, std::string> below = treeOf(s, path);
+    tree.insert(below.begin(), below.end());
+  }
+  return tree;
 }
+
+TEST_P(OstrelRefusalTest, LeavesTheFolderAsItWas) {
+  const OstrelRefusal& c = GetParam();
+  Scratch s;
+  for (const std::string& folder : c.folders) s.makeFolder(folder);
+  for (const auto& [name, bytes] : c.files) s.write(name, bytes);
+  const std::map<std::string, std::string> before = treeOf(s);
+  RunResult r = s.run(kOstrel, {c.arg});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kBanner);  // no closing report
+  EXPECT_EQ(withoutNotes(r.err), c.err);
+  EXPECT_FILES_EQ(treeOf(s), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, OstrelRefusalTest,
+    testing::Values(
+        OstrelRefusal{
+            "too_many_entries_keeps_the_old_file",
+            {{"t.scr", le32({1, 1, 9, 9, 9, 9})},
+             {"t.sc_", scrHeader("1", {"51"}) + scrEntries(51)}},
+            {},
+            "t.sc_",
+            "ostrel:t.sc_:3: error: view 1 has 51 entries, but an SCR file holds at most 50 "
+            "view entries\n"},
+        OstrelRefusal{
+            "a_file_ending_inside_an_entry",
+            {{"t.sc_", scrHeader("1", {"2"}) + scrEntries(1)}},
+            {},
+            "t.sc_",
+            "ostrel:t.sc_:12: error: the file ends before field 1 of entry 2 of view 1; line 3 "
+            "says 2 entries for view 1: make it 1, or add the entry\n"},
+        // A folder cannot be replaced by a file.
+        OstrelRefusal{"a_folder_of_the_outputs_name",
+                      {{"t.sc_", kOneEntry}},
+                      {"t.scr/inside"},
+                      "t.sc_",
+                      "ostrel:t.scr: error: is a folder, not a file: it is not replaced\n"},
+        OstrelRefusal{
+            "a_folder_with_no_info_file",
+            {},
+            {"dir.sc_"},
+            "dir.sc_",
+            "ostrel:dir.sc_: error: is a folder with no .sc_ file in it; name an info file, or "
+            "a folder that holds some\n"},
+        OstrelRefusal{"a_name_without_the_info_extension",
+                      {{"track7.txt", kOneEntry}},
+                      {},
+                      "track7.txt",
+                      "ostrel:track7.txt: error: the info file name must end in .sc_\n"}),
+    ByName());
 
 TEST(OstrelTest, ClearsTheScreenOnlyOnATerminal) {
   Scratch s;
