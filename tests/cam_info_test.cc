@@ -77,15 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
         // The skipped line and the value lines belong to the block.
         ScanCase{"keyword_inside_a_block_is_consumed",
                  camCount("1") + "Camera 1\r\nCamera 7 (skipped)\r\n" +
-                     at("Camera 9: NUMBER OF CAMERAS", 40, "5") + camBlock(1).substr(10 + 10 + 44),
+                     at("Camera 9: NUMBER OF CAMERAS", 40, "5") +
+                     linesFrom(camBlock(1), cameraFieldLine(2)),
                  {1, 5, 12, 13, 14, 15, 16, 17, 18, 19},
                  // A value line that names the word but holds its value opens
                  // nothing, and is no sign of a block that ended early.
                  {}},
-        ScanCase{"camera_as_part_of_a_word_opens_a_block",
-                 camCount("2") + "Cameras 2\r\n" + camBlock(2).substr(10) + camBlock(1),
-                 join({{2}, camFields(1), camFields(2)}),
-                 {}},
+        ScanCase{
+            "camera_as_part_of_a_word_opens_a_block",
+            camCount("2") + "Cameras 2\r\n" + withoutLine(camBlock(2), kCameraLine) + camBlock(1),
+            join({{2}, camFields(1), camFields(2)}),
+            {}},
         ScanCase{"count_keyword_wins_over_camera",
                  "NUMBER OF CAMERAS: 1 (Camera)\r\n" + camBlock(1),
                  join({{1}, camFields(1)}),
@@ -106,20 +108,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {"0: no line holds \"NUMBER OF CAMERAS\" in capitals, so no camera is written"}},
         // Found last, told first: the warnings come in the order of their lines.
         ScanCase{"warnings_in_the_order_of_their_lines",
-                 camCount("2") + camBlock("1", {1, 2, 3, 4, 5, 6, 7, 8, 9}).substr(0, 20) +
-                     at("  field 1", 39, "12") +
-                     camBlock("1", {1, 2, 3, 4, 5, 6, 7, 8, 9}).substr(20 + 43),
+                 camCount("2") + withLine(camBlock("1", {1, 2, 3, 4, 5, 6, 7, 8, 9}),
+                                          cameraFieldLine(1), at("  field 1", 39, "12")),
                  join({{2}, {2, 2, 3, 4, 5, 6, 7, 8, 9}, camFields(0)}),
                  {"1: line 1 says 2 cameras, but camera 2 has no block: it is written as zeros",
                   "4: field 1 of camera 1 is read as 2, not 12: add one space before 12"}},
         // Numbers on lines that are skipped, alone, are labels.
         ScanCase{"labels_with_numbers_in_and_between_blocks",
                  camCount("2") + at("Camera", 7, "1") + at("  (pit, metres)", 40, "12") +
-                     camBlock(1).substr(20) + at("; tower, metres:", 40, "30") + camBlock(2),
+                     linesFrom(camBlock(1), cameraFieldLine(1)) + at("; tower, metres:", 40, "30") +
+                     camBlock(2),
                  join({{2}, camFields(1), camFields(2)}),
                  {}},
         ScanCase{"camera_line_in_capitals",
-                 camCount("1") + "CAMERA 1\r\n" + camBlock(1).substr(10),
+                 camCount("1") + "CAMERA 1\r\n" + withoutLine(camBlock(1), kCameraLine),
                  join({{1}, camFields(0)}),
                  {"2: this line opens no block: write \"Camera 1\", with a capital C"}},
         ScanCase{"camera_words_that_open_nothing",
@@ -206,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"negative_count", camCount("-1"), 1,
                   "the camera count is -1 (4294967295 as a count), but a CAM file holds at most "
                   "100 cameras"},
-        ErrorCase{"ends_inside_a_block", camCount("1") + camBlock(1).substr(0, 10 + 10 + 44 * 4), 8,
-                  "the file ends before field 5 of camera 1"},
+        ErrorCase{"ends_inside_a_block", camCount("1") + linesTo(camBlock(1), cameraFieldLine(4)),
+                  8, "the file ends before field 5 of camera 1"},
         ErrorCase{"ends_behind_the_camera_line", camCount("1") + "Camera 1", 3,
                   "the file ends before field 1 of camera 1"}),
     ByName());

@@ -143,7 +143,7 @@ TEST_F(FileLayerTest, TheTailIsCopiedAlikeInTheKernelThroughTheBufferAndSwitchin
       RunResult r = runInProcess(quarvel::tool(), {s.path("t.ca_")});
       frame::setKernelCopyLimit(UINT64_MAX);
       ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_BYTES_EQ(s.read("t.cam"), le32(join({{1}, camFields(1)})) + old.substr(4 + 3 * 36));
+      EXPECT_BYTES_EQ(s.read("t.cam"), le32(join({{1}, camFields(1)})) + camTail(old, 3));
     }
   }
 }

@@ -108,7 +108,7 @@ TEST(QuarvelTest, FailedRunLeavesTheCamFileByteIdentical) {
            {camCount("101"),
             "quarvel:t.ca_:1: error: the camera count is 101, but a CAM file holds at most 100 "
             "cameras\n"},
-           {camCount("1") + camBlock(1).substr(0, 64),
+           {camCount("1") + linesTo(camBlock(1), cameraFieldLine(1)),
             "quarvel:t.ca_:5: error: the file ends before field 2 of camera 1\n"}}) {
     Scratch s;
     const std::string old = oldCam(3, binaryTail(70000));
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kExampleCam,
                 le32({3,    1,   0,  250, -40, 1200, 0, 90,   5,   0,    2,   1,  980, 35,
                       2600, 180, 60, 5,   1,   3,    0, 1750, -10, 4100, 270, 75, 8,   0}) +
-                    kExampleCam.substr(4 + 3 * 36),
+                    camTail(kExampleCam, 3),
                 ""}),
     ByName());
 

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {}},
         // One view: the line behind the first count is the skipped one.
         LayoutCase{"one_view_skips_line_after_count",
-                   scrHeader("1", {"1", "7"}) + scrEntries(1).substr(7),
+                   scrHeader("1", {"1", "7"}) + withoutLine(scrEntries(1), kEntryTitleLine),
                    {1, 1, 1, 0, 0, -1},
                    {}},
         LayoutCase{"view_count_0_still_reads_entries",
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                    }(),
                    {}},
         LayoutCase{"missing_closing_line_at_the_end",
-                   scrHeader("1", {"1"}) + scrEntry(5, 6, 7, 8).substr(0, 9 + 4 * 36),
+                   scrHeader("1", {"1"}) + withoutLine(scrEntry(5, 6, 7, 8), kEntryClosingLine),
                    {1, 1, 5, 6, 7, 8},
                    {}},
         LayoutCase{"no_number_reads_0_with_a_warning",
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "9: field 3 of entry 1 of view 1 is read as 0: no number stands at Col 34; "
                     "write one there"}},
         LayoutCase{"wrapping_number_warns",
-                   scrHeader("1", {"1"}) + scrEntry(0, 0, 0, 0).substr(0, 9) +
+                   scrHeader("1", {"1"}) + linesTo(scrEntry(0, 0, 0, 0), kEntryBlankLine) +
                        at("f", 33, "4294967297") + at("f", 33, "-1") + at("f", 33, "0") +
                        at("f", 33, "0"),
                    {1, 1, 1, -1, 0, 0},
@@ -169,8 +169,7 @@ TEST_P(ScrWarningTest, SaysWhatWasReadAndTheFix) {
 
 // One entry whose first field line is `line`.
 std::string withField1(const std::string& line) {
-  return scrHeader("1", {"1"}) + "entry\r\n\r\n" + line + "\r\n" +
-         scrEntry(0, 2, 3, 4).substr(9 + 36);
+  return scrHeader("1", {"1"}) + withLine(scrEntry(0, 2, 3, 4), entryFieldLine(1), line + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -186,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"7: field 1 of entry 1 of view 1 is read as 0: no number stands at Col 34; "
                      "write one there"}},
         WarningCase{"plus_sign_with_a_space",
-                    withField1(at("  field 1", 33, "+ 5").substr(0, 36)),
+                    withField1(atColumn("  field 1", 33, "+ 5")),
                     {"7: field 1 of entry 1 of view 1 is read as 0, not +5: remove the space after "
                      "the plus sign"}},
         // A number that runs across the column is moved whole, its sign
@@ -218,15 +217,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "7: field 1 of entry 1 of view 1 is read as 0, not 1: add 21 spaces before "
                      "1"}},
         WarningCase{"warnings_in_the_order_of_their_lines",
-                    scrHeader("3", {"1", "0"}) + "entry\r\n\r\n" + at("  field 1", 32, "12") +
-                        scrEntry(0, 2, 3, 4).substr(9 + 36),
+                    scrHeader("3", {"1", "0"}) + withLine(scrEntry(0, 2, 3, 4), entryFieldLine(1),
+                                                          at("  field 1", 32, "12")),
                     {"2: the view count is 3: only two views are read and written",
                      "8: field 1 of entry 1 of view 1 is read as 2, not 12: add one space before "
                      "12"}},
         // Shifts and what only looks like one.
         WarningCase{"a_label_with_a_number_on_a_skipped_line",
                     scrHeader("1", {"1"}) + at("; pit camera, metres:", 33, "12") +
-                        scrEntry(1, 2, 3, 4).substr(7),
+                        withoutLine(scrEntry(1, 2, 3, 4), kEntryTitleLine),
                     {}},
         WarningCase{"numbers_missing_on_two_lines",
                     scrHeader("1", {"1"}) + "entry\r\n\r\n  field 1\r\n" + at("  field", 33, "2") +
@@ -262,7 +261,7 @@ TEST(ScrWarningTest, AShiftInTheLastEntryAsksForNoOtherCount) {
 TEST(ScrWarningTest, ALongLineIsWarnedAboutBeforeTheErrorItCauses) {
   frame::Warnings warnings;
   std::string text = scrHeader("1", {"1"}) + "entry " + std::string(90, 'x') + "\r\n" +
-                     scrEntry(1, 2, 3, 4).substr(9, std::size_t{36} * 3);
+                     lines(scrEntry(1, 2, 3, 4), entryFieldLine(1), entryFieldLine(3));
   EXPECT_THROW(parse(text, &warnings), frame::Failure);
   ASSERT_EQ(warnings.list().size(), 1u);
   EXPECT_EQ(warnings.list()[0].line, 5);
@@ -273,7 +272,7 @@ TEST(ScrWarningTest, ALongLineIsWarnedAboutBeforeTheErrorItCauses) {
 // The 79-character boundary: removing the spaces at the end is the fix only
 // when what is left is shorter than 79 characters.
 TEST(ScrWarningTest, TheFixForALongLineDependsOnWhatIsLeftWithoutItsSpaces) {
-  std::string value = at("  field 1", 33, "120").substr(0, 36);
+  std::string value = atColumn("  field 1", 33, "120");
   const std::string shorter = "make it shorter than 79 characters";
   const std::string spaces = "remove those spaces";
   for (const auto& [tail, fix] : std::vector<std::pair<std::string, std::string>>{
@@ -344,12 +343,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "view entries"},
         ErrorCase{"ends_before_first_count", "NUMBER OF CAMERA VIEWS: 1\r\n", 2,
                   "the file ends before the entry count of view 1"},
-        ErrorCase{"ends_before_second_count", scrHeader("2", {"1"}).substr(0, 56), 4,
+        // The text stops inside the first count line, in the spaces before
+        // its number.
+        ErrorCase{"ends_before_second_count",
+                  linesTo(scrHeader("2", {"1"}), kViewCountLine) + "entries      ", 4,
                   "the file ends before the entry count of view 2"},
-        ErrorCase{
-            "ends_inside_an_entry",
-            scrHeader("2", {"1", "2"}) + scrEntries(2) + scrEntry(9, 9, 9, 9).substr(0, 9 + 36 * 2),
-            24, "the file ends before field 3 of entry 2 of view 2"},
+        ErrorCase{"ends_behind_the_first_count", linesTo(scrHeader("2", {"1"}), countLine(1)), 4,
+                  "the file ends before the entry count of view 2"},
+        ErrorCase{"ends_inside_an_entry",
+                  scrHeader("2", {"1", "2"}) + scrEntries(2) +
+                      linesTo(scrEntry(9, 9, 9, 9), entryFieldLine(2)),
+                  24, "the file ends before field 3 of entry 2 of view 2"},
         ErrorCase{"ends_before_an_entry", scrHeader("1", {"2"}) + scrEntries(1), 12,
                   "the file ends before field 1 of entry 2 of view 1; line 3 says 2 entries for "
                   "view 1: make it 1, or add the entry"},

@@ -133,7 +133,7 @@ TEST_P(SharedTailTest, TheTailSharesTheOldBlocksWhereItKeepsItsPlaceInABlock) {
   RunResult r = s.run(kQuarvel, {"disk/t.ca_"});
   ASSERT_EQ(r.status, 0) << r.err;
 
-  const std::string tail = old.substr(4 + 36 * static_cast<std::size_t>(c.oldCount));
+  const std::string tail = camTail(old, static_cast<std::size_t>(c.oldCount));
   std::string block = le32({2});
   for (int n = 1; n <= 2; ++n) block += le32(camFields(n));
   EXPECT_BYTES_EQ(s.read("disk/t.cam"), block + tail)
