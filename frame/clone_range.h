@@ -38,7 +38,8 @@ inline WholeBlocks wholeBlocks(std::uint64_t offset, std::uint64_t at, std::uint
 }
 
 // The block size of the file system that holds the open file `fd` for
-// sharing, or 0 when it cannot be told (or there is no such thing here).
+// sharing, or 0 when it cannot be told, the file system is one known to
+// share nothing (ext4, tmpfs, FAT), or there is no such thing here.
 std::uint64_t shareBlockSize(int fd);
 
 // Makes bytes [at, at + length) of the open file `to` share those of `from`

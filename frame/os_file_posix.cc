@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "frame/clone_range.h"
 #include "frame/diagnostic.h"
@@ -15,6 +16,7 @@
 #include "frame/file_names.h"
 #include "frame/os_file.h"
 #include "frame/os_file_internal.h"
+#include "frame/writeback.h"
 
 namespace frame {
 
@@ -215,6 +217,11 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
   constexpr std::uint64_t kChunk = 8 << 20;
   std::uint64_t kernel = std::min(length, kernelCopyLimit());
   loff_t from = static_cast<loff_t>(offset);
+  // A large copy is written out to disk while it goes on (writeback.h); a
+  // small one is left to the flush.
+  std::optional<os::Writeback> writeback;
+  off_t start = ::lseek(fd_, 0, SEEK_CUR);
+  if (kernel > kChunk && start >= 0) writeback.emplace(fd_, static_cast<std::uint64_t>(start));
   while (kernel > 0) {
     // Injected faults are asked first here: a copy that happened cannot be taken back.
     bool readFault = false;
@@ -249,10 +256,10 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
     if (copied == 0) {
       changedWhileRead(source.path_);
     }
-    // Start writing the copied range to disk now, so that the flush before
-    // the replace has little left to wait for. Only a hint: sync() decides.
-    off_t end = ::lseek(fd_, 0, SEEK_CUR);
-    if (end >= copied) ::sync_file_range(fd_, end - copied, copied, SYNC_FILE_RANGE_WRITE);
+    if (writeback) {
+      off_t end = ::lseek(fd_, 0, SEEK_CUR);
+      if (end >= 0) writeback->writtenUpTo(static_cast<std::uint64_t>(end));
+    }
     kernel -= static_cast<std::uint64_t>(copied);
     length -= static_cast<std::uint64_t>(copied);
   }

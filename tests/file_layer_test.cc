@@ -130,10 +130,13 @@ std::string camWithTail(int count, std::size_t tail) {
 
 TEST_F(FileLayerTest, TheTailIsCopiedAlikeInTheKernelThroughTheBufferAndSwitchingBetween) {
   const std::string info = camCount("1") + camBlock(1);
-  for (std::size_t tail :
-       {std::size_t{0}, std::size_t{1}, std::size_t{5000}, std::size_t{3 << 20}}) {
-    for (std::uint64_t limit :
-         {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{4099}, UINT64_MAX}) {
+  // A tail of several chunks of the kernel's copy is written out to disk
+  // by a thread of its own as the copy goes on; a limit between chunks
+  // ends the kernel's part while that thread runs.
+  for (std::size_t tail : {std::size_t{0}, std::size_t{1}, std::size_t{5000}, std::size_t{3 << 20},
+                           std::size_t{20} << 20}) {
+    for (std::uint64_t limit : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{4099},
+                                std::uint64_t{9} << 20, UINT64_MAX}) {
       SCOPED_TRACE("tail " + std::to_string(tail) + ", kernel limit " + std::to_string(limit));
       Scratch s;
       std::string old = camWithTail(3, tail);
