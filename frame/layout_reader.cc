@@ -173,133 +173,187 @@ struct Explanation {
   std::size_t meant = std::string_view::npos;  // a number that stands in the wrong place
 };
 
-// The same, from the bytes alone, as if every character were one column.
-Explanation explainBytes(std::string_view text, std::size_t column, const std::string& what,
-                         const ColumnReading& r);
+// A value line as the detectors of its mistakes see it: `text` without its
+// newline, whose value of `what` at `column` reads as `r`.
+struct ValueLine {
+  std::string_view text;
+  std::size_t column;
+  const std::string& what;
+  const ColumnReading& r;
 
-// For the value line `text`, whose value of `what` at `column` reads as `r`.
-Explanation explain(std::string_view text, std::size_t column, const std::string& what,
-                    const ColumnReading& r) {
-  text = bodyOf(text);
-  Explanation e = explainBytes(text, column, what, r);
-  std::size_t meant = e.meant;
-  // The number an editor shows at the column, where a tab in front moves it
-  // from what is read there.
+  // "field 1 of entry 1 of view 1 is read as 20": how each warning starts.
+  std::string readAs() const { return what + " is read as " + std::to_string(r.value); }
+  // The number that starts at `from`: its sign and digits.
+  std::string numberAt(std::size_t from) const {
+    if (from >= text.size()) return std::string();
+    return std::string(text.substr(from, digitsEnd(text, from) - from));
+  }
+};
+
+// The detectors, one per mistake. Each tells its mistake, or nothing when
+// the line does not show it; explain() asks them in the order of the list
+// in layout_reader.h.
+
+// Letters of several bytes in front of the column: what stands at the
+// column on screen is further right in bytes.
+Explanation wideLetters(const ValueLine& v) {
+  std::string_view wide;
+  charactersBefore(v.text, v.column, &wide);
+  if (wide.empty()) return {};
+  std::size_t onScreen = byteOfCharacter(v.text, v.column);
+  if (onScreen == std::string_view::npos) return {};
+  ColumnReading s = readColumn(v.text, onScreen);
+  // Only a number that starts there on screen: one whose left part stands
+  // in front is read whole as it is.
+  bool starts = onScreen == 0 || (!isDigit(v.text[onScreen - 1]) && !isSign(v.text[onScreen - 1]));
+  if (!starts || !s.hasDigits || (s.value == v.r.value && v.r.hasDigits)) return {};
+  return {v.readAs() + ", not " + v.numberAt(s.start) + ": '" + std::string(wide) + "' counts as " +
+          (wide.size() == 2   ? "two"
+           : wide.size() == 3 ? "three"
+                              : "four") +
+          " characters here; write it without accents"};
+}
+
+// A number that starts before the column: only its right part is read.
+Explanation numberStartsBefore(const ValueLine& v) {
+  std::size_t start = startBefore(v.text, v.column);
+  if (start >= v.column) return {};
+  std::string n = v.numberAt(start);
+  return {v.readAs() + ", not " + n + ": add " + spaces(v.column - start) + " before " + n, false,
+          start};
+}
+
+// A sign with a space behind it, where no number is read: "- 12".
+Explanation spacedSign(const ValueLine& v) {
+  if (v.r.hasDigits) return {};
+  std::string_view text = v.text;
+  std::size_t i = v.r.start;
+  if (i >= text.size() || !isSign(text[i])) return {};
+  std::size_t j = i + 1;
+  while (j < text.size() && isBlank(text[j])) ++j;
+  if (j == i + 1 || j >= text.size() || !isDigit(text[j])) return {};
+  return {v.readAs() + ", not " + text[i] + v.numberAt(j) + ": remove the space after the " +
+          (text[i] == '-' ? "minus" : "plus") + " sign"};
+}
+
+// A minus sign that is not the ASCII '-': in front of the digits read, or,
+// where none are, at the column or cut by it.
+Explanation typographicMinusSign(const ValueLine& v) {
+  const std::string fix = ": type the minus sign with the - key";
+  if (v.r.hasDigits) {
+    if (v.r.start >= 3 && typographicMinus(v.text, v.r.start - 3)) {
+      return {v.readAs() + ", not -" + v.numberAt(v.r.start) + fix};
+    }
+    return {};
+  }
+  std::size_t i = v.r.start;
+  for (std::size_t at : {i, v.column - 1, v.column - 2}) {
+    if (at > i || at >= v.text.size()) continue;
+    if (std::size_t m = typographicMinus(v.text, at);
+        m > 0 && at + m < v.text.size() && isDigit(v.text[at + m])) {
+      return {v.readAs() + ", not -" + v.numberAt(at + m) + fix};
+    }
+  }
+  return {};
+}
+
+// Digits followed by ',' or '.' and more digits: "4,500" reads as 4.
+Explanation separatorInNumber(const ValueLine& v) {
+  std::string_view text = v.text;
+  const ColumnReading& r = v.r;
+  if (!r.hasDigits || r.end + 1 >= text.size() || (text[r.end] != ',' && text[r.end] != '.') ||
+      !isDigit(text[r.end + 1])) {
+    return {};
+  }
+  std::size_t end = r.end + 1;
+  while (end < text.size() && (isDigit(text[end]) || text[end] == ',' || text[end] == '.')) ++end;
+  std::string written(text.substr(r.start, end - r.start));
+  if (written.find('.') != std::string::npos) {
+    return {v.readAs() + ", not " + written + ": write a whole number, without a decimal point"};
+  }
+  std::string digits;
+  for (char c : written) {
+    if (c != ',') digits += c;
+  }
+  return {v.readAs() + ", not " + written + ": write " + digits};
+}
+
+// No number at the column (read as 0): the number that stands left of it,
+// where one does.
+Explanation missingNumber(const ValueLine& v) {
+  if (v.r.hasDigits) return {};
+  std::size_t left = numberLeftOf(v.text, v.column);
+  if (left != std::string_view::npos) {
+    std::string n = v.numberAt(left);
+    return {v.readAs() + ", not " + n + ": add " + spaces(v.column - left) + " before " + n, false,
+            left};
+  }
+  return {
+      v.readAs() + ": no number stands at " + columnText(v.text, v.column) + "; write one there",
+      true};
+}
+
+// A number that does not fit in 32 bits: it wraps around.
+Explanation outOfRange(const ValueLine& v) {
+  if (!v.r.hasDigits || !v.r.outOfRange) return {};
+  return {v.readAs() + ", not " + std::string(v.text.substr(v.r.start, v.r.end - v.r.start)) +
+          ": numbers go from -2147483648 to 4294967295"};
+}
+
+// The first mistake of the line but a tab, as if every byte were one
+// column.
+Explanation explainAllButTabs(const ValueLine& v) {
+  using Detector = Explanation (*)(const ValueLine&);
+  static constexpr Detector kDetectors[] = {
+      wideLetters,       numberStartsBefore, spacedSign, typographicMinusSign,
+      separatorInNumber, missingNumber,      outOfRange};
+  for (Detector detect : kDetectors) {
+    Explanation e = detect(v);
+    if (!e.message.empty()) return e;
+  }
+  return {};
+}
+
+// A tab in front of the column that an editor shows wider than one
+// character: the number it shows at the column is not the one read there.
+// `other` is what the other detectors found: a number of theirs that stands
+// behind such a tab was moved by it, so the tab is the fix.
+Explanation tabMistake(const ValueLine& v, const Explanation& other) {
+  std::string_view text = v.text;
+  std::size_t column = v.column;
+  std::size_t meant = other.meant;
   if (text.substr(0, std::min(column, text.size())).find('\t') != std::string_view::npos) {
     std::string shown = expandTabs(text);
     ColumnReading s = readColumn(shown, column);
-    if (s.hasDigits != r.hasDigits || s.value != r.value) {
+    if (s.hasDigits != v.r.hasDigits || s.value != v.r.value) {
       if (s.hasDigits) {
         meant = byteShownAt(text, s.start);
-      } else if (e.message.empty()) {
-        e.message = what + " is read as " + std::to_string(r.value) +
-                    ": a tab counts as one character here; use spaces";
-        return e;
+      } else if (other.message.empty()) {
+        return {v.readAs() + ": a tab counts as one character here; use spaces"};
       }
     }
   }
   // A number behind a tab that the editor shows wider: the spaces that put
   // it at the column, in the file and on screen alike.
-  if (meant == std::string_view::npos || !wideTabBefore(text, meant)) return e;
+  if (meant == std::string_view::npos || !wideTabBefore(text, meant)) return {};
   std::size_t tabs = static_cast<std::size_t>(
       std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(meant), '\t'));
-  if (meant - tabs > column) return e;
-  std::string number(text.substr(meant, digitsEnd(text, meant) - meant));
+  if (meant - tabs > column) return {};
+  std::string number = v.numberAt(meant);
   std::string theTabs = tabs == 1 ? "the tab" : "the " + std::to_string(tabs) + " tabs";
   std::size_t needed = column - (meant - tabs);
-  e.message =
-      what + " is read as " + std::to_string(r.value) + ", not " + number +
-      ": a tab counts as one character here; " +
-      (needed == 0 ? "remove " + theTabs : "replace " + theTabs + " with " + spaces(needed));
-  e.noNumber = false;
-  return e;
+  return {v.readAs() + ", not " + number + ": a tab counts as one character here; " +
+          (needed == 0 ? "remove " + theTabs : "replace " + theTabs + " with " + spaces(needed))};
 }
 
-Explanation explainBytes(std::string_view text, std::size_t column, const std::string& what,
-                         const ColumnReading& r) {
-  // Built only for a warning: most values have none.
-  auto readAs = [&] { return what + " is read as " + std::to_string(r.value); };
-  auto number = [&](std::size_t from) {
-    if (from >= text.size()) return std::string();
-    return std::string(text.substr(from, digitsEnd(text, from) - from));
-  };
-
-  std::string_view wide;
-  charactersBefore(text, column, &wide);
-  if (!wide.empty()) {
-    // What stands at this column on screen is further right in bytes.
-    std::size_t onScreen = byteOfCharacter(text, column);
-    if (onScreen != std::string_view::npos) {
-      ColumnReading s = readColumn(text, onScreen);
-      // Only a number that starts there on screen: one whose left part
-      // stands in front is read whole as it is.
-      bool starts = onScreen == 0 || (!isDigit(text[onScreen - 1]) && !isSign(text[onScreen - 1]));
-      if (starts && s.hasDigits && (s.value != r.value || !r.hasDigits)) {
-        return {readAs() + ", not " + number(s.start) + ": '" + std::string(wide) + "' counts as " +
-                (wide.size() == 2   ? "two"
-                 : wide.size() == 3 ? "three"
-                                    : "four") +
-                " characters here; write it without accents"};
-      }
-    }
-  }
-  std::size_t start = startBefore(text, column);
-  if (start < column) {
-    std::string n = number(start);
-    return {readAs() + ", not " + n + ": add " + spaces(column - start) + " before " + n, false,
-            start};
-  }
-  if (r.hasDigits && r.start >= 3 && typographicMinus(text, r.start - 3)) {
-    return {readAs() + ", not -" + number(r.start) + ": type the minus sign with the - key"};
-  }
-  if (r.hasDigits && r.end + 1 < text.size() && (text[r.end] == ',' || text[r.end] == '.') &&
-      isDigit(text[r.end + 1])) {
-    std::size_t end = r.end + 1;
-    while (end < text.size() && (isDigit(text[end]) || text[end] == ',' || text[end] == '.')) {
-      ++end;
-    }
-    std::string written(text.substr(r.start, end - r.start));
-    if (written.find('.') != std::string::npos) {
-      return {readAs() + ", not " + written + ": write a whole number, without a decimal point"};
-    }
-    std::string digits;
-    for (char c : written) {
-      if (c != ',') digits += c;
-    }
-    return {readAs() + ", not " + written + ": write " + digits};
-  }
-  if (!r.hasDigits) {
-    std::size_t i = r.start;
-    if (i < text.size() && isSign(text[i])) {
-      std::size_t j = i + 1;
-      while (j < text.size() && isBlank(text[j])) ++j;
-      if (j > i + 1 && j < text.size() && isDigit(text[j])) {
-        return {readAs() + ", not " + text[i] + number(j) + ": remove the space after the " +
-                (text[i] == '-' ? "minus" : "plus") + " sign"};
-      }
-    }
-    // A minus of several bytes at the column, or one that the column cuts.
-    for (std::size_t at : {i, column - 1, column - 2}) {
-      if (at > i || at >= text.size()) continue;
-      if (std::size_t m = typographicMinus(text, at);
-          m > 0 && at + m < text.size() && isDigit(text[at + m])) {
-        return {readAs() + ", not -" + number(at + m) + ": type the minus sign with the - key"};
-      }
-    }
-    std::size_t left = numberLeftOf(text, column);
-    if (left != std::string_view::npos) {
-      std::string n = number(left);
-      return {readAs() + ", not " + n + ": add " + spaces(column - left) + " before " + n, false,
-              left};
-    }
-    return {readAs() + ": no number stands at " + columnText(text, column) + "; write one there",
-            true};
-  }
-  if (r.outOfRange) {
-    return {readAs() + ", not " + std::string(text.substr(r.start, r.end - r.start)) +
-            ": numbers go from -2147483648 to 4294967295"};
-  }
-  return {};
+// For the value line `text`, whose value of `what` at `column` reads as `r`:
+// the first of its mistakes, a tab told over the others.
+Explanation explain(std::string_view text, std::size_t column, const std::string& what,
+                    const ColumnReading& r) {
+  ValueLine v{bodyOf(text), column, what, r};
+  Explanation other = explainAllButTabs(v);
+  Explanation tab = tabMistake(v, other);
+  return tab.message.empty() ? other : tab;
 }
 
 // The line `text` with runs of digits as '#' and of blanks as one space,

@@ -18,9 +18,9 @@
 //   change what is read from what stands at that column on screen;
 // - a number that starts before the value column, so that only its right
 //   part is read (its sign, or some of its digits);
-// - digits followed by ',' or '.' and more digits ("4,500" reads as 4);
 // - a sign with a space behind it ("- 12"), or a minus sign that is not the
 //   ASCII '-' (U+2212 or the dash U+2013, as word processors write it);
+// - digits followed by ',' or '.' and more digits ("4,500" reads as 4);
 // - no number at the column (read as 0), naming the number that stands
 //   left of it where one does;
 // - a number that does not fit in 32 bits (it wraps around).

@@ -1,7 +1,7 @@
 // Where warnings stand and what they say, where it is easy to get wrong:
-// the order of a file's warnings, the column of a line that ends at the
-// column, and the cameras of a CAM info file beyond its count (which line,
-// which numbers, what to make the count).
+// the order of a file's warnings, the one warning of a value line that shows
+// two mistakes, the column of a line that ends at the column, and the cameras of a CAM info file
+// beyond its count (which line, which numbers, what to make the count).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,10 +10,25 @@
 #include "frame/diagnostic.h"
 #include "frame/layout_reader.h"
 #include "frame/line_reader.h"
+#include "ostrel/scr_info.h"
 #include "quarvel/cam_info.h"
 #include "tests/info_text.h"
 
 namespace {
+
+// The warnings of reading `text` (named `name`) with `read`, each as
+// "<line>: <message>".
+template <typename Read>
+std::vector<std::string> warningsOf(Read read, const std::string& text, const std::string& name) {
+  frame::LineReader reader = frame::LineReader::fromText(text, name);
+  frame::Warnings warnings;
+  read(reader, warnings);
+  std::vector<std::string> messages;
+  for (const frame::Diagnostic& d : warnings.list()) {
+    messages.push_back(std::to_string(d.line) + ": " + d.message);
+  }
+  return messages;
+}
 
 // Warnings about lines go in the order of their lines; those about the file
 // as a whole (line 0) after them, each group in the order it was added.
@@ -27,6 +42,39 @@ TEST(WarningOrder, LinesFirstThenTheFileAsAWhole) {
   std::vector<std::string> order;
   for (const frame::Diagnostic& d : w.list()) order.push_back(d.message);
   EXPECT_EQ(order, (std::vector<std::string>{"line 2", "line 9", "whole, first", "whole, second"}));
+}
+
+struct TwoMistakes {
+  const char* what;
+  std::string line;  // field 1 of the one entry, without its line end
+  std::string warning;
+};
+
+// A value line gets one warning, for the first of its mistakes in the order
+// that layout_reader.h lists them: lines that show two of them.
+TEST(ValueLineWarning, TellsTheFirstMistakeOfTheList) {
+  const std::string readAs = "field 1 of entry 1 of view 1 is read as ";
+  const std::string tabs = "a tab counts as one character here; replace the 3 tabs with 24 spaces";
+  for (const TwoMistakes& c : std::vector<TwoMistakes>{
+           {"a tab before a number left of the column", "  field:\t\t\t 120",
+            readAs + "0, not 120: " + tabs},
+           {"a tab before a number too large", "  field:\t\t\t 12345678901",
+            readAs + "0, not 12345678901: " + tabs},
+           {"a spaced sign where no number stands", std::string(33, ' ') + "- 12",
+            readAs + "0, not -12: remove the space after the minus sign"},
+           {"a word processor's minus before a comma",
+            std::string(30, ' ') + "\xE2\x88\x92"
+                                   "44,5",
+            readAs + "44, not -44: type the minus sign with the - key"},
+           {"a comma in a number too large", std::string(33, ' ') + "99999999999,5",
+            readAs + "1215752191, not 99999999999,5: write 999999999995"}}) {
+    SCOPED_TRACE(c.what);
+    std::string text = scrHeader("1", {"1"}) + "entry\r\n\r\n" + c.line + "\r\n" +
+                       at("  field", 33, "2") + at("  field", 33, "3") + at("  field", 33, "4") +
+                       "-----\r\n";
+    EXPECT_EQ(warningsOf(ostrel::readScrInfo, text, "t.sc_"),
+              std::vector<std::string>{"7: " + c.warning});
+  }
 }
 
 // A column at the very end of a line is counted in letters too: "éé" ends
@@ -75,14 +123,7 @@ TEST(CamerasBeyondTheCount, AreNamedAtTheFirstOfTheirBlocks) {
     SCOPED_TRACE(c.what);
     std::string text = camCount("1");
     for (int n : c.blocks) text += camBlock(n);
-    frame::LineReader reader = frame::LineReader::fromText(text, "t.ca_");
-    frame::Warnings warnings;
-    quarvel::readCamInfo(reader, warnings);
-    std::vector<std::string> messages;
-    for (const frame::Diagnostic& d : warnings.list()) {
-      messages.push_back(std::to_string(d.line) + ": " + d.message);
-    }
-    EXPECT_EQ(messages, std::vector<std::string>{c.warning});
+    EXPECT_EQ(warningsOf(quarvel::readCamInfo, text, "t.ca_"), std::vector<std::string>{c.warning});
   }
 }
 
