@@ -239,7 +239,7 @@ Explanation spacedSign(const ValueLine& v) {
 // A minus sign that is not the ASCII '-': in front of the digits read, or,
 // where none are, at the column or cut by it.
 Explanation typographicMinusSign(const ValueLine& v) {
-  const std::string fix = ": type the minus sign with the - key";
+  const char* const fix = ": type the minus sign with the - key";
   if (v.r.hasDigits) {
     if (v.r.start >= 3 && typographicMinus(v.text, v.r.start - 3)) {
       return {v.readAs() + ", not -" + v.numberAt(v.r.start) + fix};
