@@ -17,17 +17,28 @@ seen at MOUNTPOINT through FUSE, without what FAT lacks on Linux.
 Unlike FAT, letter case matters, names are not shortened and times keep
 their full precision: the tests here are about the modes and the links.
 
+A torn read, on request (--tear NAME NEW AT): the first read of /NAME made
+while the file NEW is there gives at most AT bytes of /NAME as it is; then
+/NAME is written again in place with the bytes of NEW (its length may
+differ), as an editor saves over the file in the middle of a program's
+read, and NEW is removed: the tear is spent, the next one is asked for by
+making NEW again. The rest of that read brings the new text, so the
+program holds the front of the old text and the back of the new one. With
+--tear each read of the program reaches the file system (no page cache),
+and a stat sees the new text at once (no cached attributes), as on a disk.
+
     fat_like_fs.py --probe
         exits 0 when fusepy and libfuse can be loaded, else says why (1)
     fat_like_fs.py [--chmod-error NAME] [--log FILE] [--ready-fd FD]
-                   [--parent PID] BACKING MOUNTPOINT
+                   [--parent PID] [--tear NAME NEW AT] BACKING MOUNTPOINT
         mounts, writes "mounted" on FD (stdout by default) once requests are
         served, and serves them until unmounted (fusermount -u MOUNTPOINT)
         or, with --parent, until the process PID that started it ends: a
         test killed outright leaves no mount behind
 
 With --log, each refused request and each file created is written to FILE,
-one line each: "create /NAME", "refused chmod /NAME ENOSYS".
+one line each: "create /NAME", "refused chmod /NAME ENOSYS"; and each tear:
+"tore /NAME at AT".
 """
 
 import argparse
@@ -50,8 +61,9 @@ def load_fusepy():
 
 
 class FatLike:
-    def __init__(self, fusepy, backing, chmod_error, log, ready_fd):
+    def __init__(self, fusepy, backing, chmod_error, log, ready_fd, tear):
         self.fusepy = fusepy
+        self.tear = tear  # (path, file of the new bytes, bytes read before), or None
         self.ready_fd = ready_fd
         self.backing = os.path.realpath(backing)
         self.chmod_error = chmod_error
@@ -176,10 +188,29 @@ class FatLike:
 
     def open(self, path, fi):
         fi.fh = os.open(self.real(path), fi.flags & ~(os.O_CREAT | os.O_EXCL | os.O_NOCTTY))
+        if self.tear:
+            fi.direct_io = 1
         return 0
 
     def read(self, path, size, offset, fi):
+        if self.tear and path == self.tear[0] and os.path.exists(self.tear[1]):
+            return self.tear_read(path, size, offset, fi)
         return os.pread(fi.fh, size, offset)
+
+    # The front of the file as it is, then the file written again in place.
+    def tear_read(self, path, size, offset, fi):
+        _, new, at = self.tear
+        front = os.pread(fi.fh, max(0, min(size, at - offset)), offset)
+        with open(new, "rb") as f:
+            text = f.read()
+        os.unlink(new)
+        fd = os.open(self.real(path), os.O_WRONLY | os.O_TRUNC)
+        try:
+            os.write(fd, text)
+        finally:
+            os.close(fd)
+        self.note("tore %s at %d" % (path, offset + len(front)))
+        return front
 
     def write(self, path, data, offset, fi):
         return os.pwrite(fi.fh, data, offset)
@@ -236,6 +267,7 @@ def main():
     parser.add_argument("--log")
     parser.add_argument("--ready-fd", type=int, default=1)
     parser.add_argument("--parent", type=int)
+    parser.add_argument("--tear", nargs=3, metavar=("NAME", "NEW", "AT"))
     parser.add_argument("backing", nargs="?")
     parser.add_argument("mountpoint", nargs="?")
     args = parser.parse_args()
@@ -252,11 +284,17 @@ def main():
         sys.stderr.write("fat_like_fs: cannot follow the process %d\n" % args.parent)
         return 1
     log = open(args.log, "a") if args.log else None
+    tear = None
+    options = {}
+    if args.tear:
+        name, new, at = args.tear
+        tear = ("/" + name.lstrip("/"), os.path.abspath(new), int(at))
+        options = {"attr_timeout": 0, "entry_timeout": 0}
     operations = FatLike(fusepy, args.backing, getattr(errno, args.chmod_error), log,
-                          args.ready_fd)
+                          args.ready_fd, tear)
     try:
         fusepy.FUSE(operations, args.mountpoint, raw_fi=True, foreground=True, nothreads=True,
-                    hard_remove=True, fsname="fat_like", subtype="fat_like")
+                    hard_remove=True, fsname="fat_like", subtype="fat_like", **options)
     except RuntimeError as e:
         sys.stderr.write("fat_like_fs: cannot mount %s: %s\n" % (args.mountpoint, e))
         return 1
