@@ -48,12 +48,14 @@ Outcome FileRun::run(const RunPlan& plan) {
 // Throws when the info file of `plan` was written in place while it was
 // read: what was read may be half old and half new. A file renamed over
 // it, or one that moved away, is no such change: the file read was read
-// whole, and stays as it was.
-void FileRun::checkSteady(const RunPlan& plan) {
+// whole, and stays as it was. The warnings since `before` go: they are of
+// a text that the file never held.
+void FileRun::checkSteady(const RunPlan& plan, const Warnings& before) {
   FileStamp now = stampOf(plan.names.read);
   bool same = now.exists && now.volume == readStamp_.volume && now.file == readStamp_.file;
   if (!same || now == readStamp_) return;
   torn_ = true;
+  printer_.warnings() = before;
   throw Failure(plan.names.read, "changed while it was read, so nothing was built from it");
 }
 
@@ -73,12 +75,21 @@ bool FileRun::printChanges(const RunPlan& plan, Conversion& conversion, bool say
 
 std::unique_ptr<Conversion> FileRun::conversion(const RunPlan& plan) {
   if (restoring(plan)) return restoreBackup(plan, tool_.comparer);
-  return tool_.converter(plan, printer_.warnings());
+  // An error of a torn read, as its warnings, is of no text the file held.
+  const Warnings before = printer_.warnings();
+  std::unique_ptr<Conversion> conversion;
+  try {
+    conversion = tool_.converter(plan, printer_.warnings());
+  } catch (const Failure&) {
+    checkSteady(plan, before);
+    throw;
+  }
+  checkSteady(plan, before);
+  return conversion;
 }
 
 Outcome FileRun::convert(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = this->conversion(plan);
-  if (plan.action == RunPlan::Action::kConvert) checkSteady(plan);
   // A refusal first, not what it would change.
   SafeOutputFile::checkTarget(plan.names.written, plan.backups, &printer_.warnings());
   bool changes = printChanges(plan, *conversion);
@@ -96,7 +107,6 @@ Outcome FileRun::convert(const RunPlan& plan) {
 
 Outcome FileRun::check(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = this->conversion(plan);
-  if (plan.action == RunPlan::Action::kCheck) checkSteady(plan);
   std::string summary = conversion->summary();
   SafeOutputFile::checkTarget(plan.names.written, plan.backups, &printer_.warnings());
   printChanges(plan, *conversion);

@@ -14,6 +14,8 @@
 //   the run's first build, not the file as it was.
 // - An info file written in place while it was read (its stamp changed,
 //   file_stamp.h) builds nothing: what was read may be half old, half new.
+//   Nothing of what was read is shown either, no warning, no error: only
+//   that the file changed.
 #ifndef FRAME_FILE_RUN_H_
 #define FRAME_FILE_RUN_H_
 
@@ -59,7 +61,7 @@ class FileRun {
   // Prints what writing `conversion` changes in the file there (after the
   // warnings so far); returns whether it changes anything.
   bool printChanges(const RunPlan& plan, Conversion& conversion, bool sayUnchanged = true);
-  void checkSteady(const RunPlan& plan);
+  void checkSteady(const RunPlan& plan, const Warnings& before);
 
   const Tool& tool_;
   RunPrinter& printer_;

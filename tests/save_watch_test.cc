@@ -233,6 +233,37 @@ TEST_P(WatchLoopTest, ATornReadIsReadAgain) {
   EXPECT_EQ(std::count(notes.begin(), notes.end(), p.change(3, 6)), 1) << r.err;
 }
 
+// A build alone over a torn read says that the file changed, and nothing
+// of the text it read: a warning, or an error, of what the file never held.
+// Saved again after the first read, with more behind the text read: the
+// rest of the read brings a line that warns, or a NUL byte, which no CAM
+// info file holds (behind its last entry, an SCR info file may hold any).
+TEST_P(WatchLoopTest, ATornBuildShowsNothingOfWhatItRead) {
+  const WatchProgram& p = GetParam();
+  const char* program = p.cam ? "quarvel" : "ostrel";
+  std::vector<std::string> more = {p.cam ? at("  field 10", 40, "5") : at("  field", 33, "5")};
+  if (p.cam) more.push_back(std::string("\0\r\n", 3));
+  for (const std::string& behind : more) {
+    Scratch s;
+    lay(s);
+    bool armed = true;
+    setFaultHook([&](FileOperation o, const std::string& path) {
+      if (armed && o == FileOperation::kRead && path == s.path(p.info)) {
+        armed = false;
+        s.write(p.info, p.infoText(3) + behind);
+      }
+      return 0;
+    });
+    RunResult r = runInProcess(tool(), {p.info}, s);
+    setFaultHook(nullptr);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(program) + ":" + s.path(p.info) +
+                         ": error: changed while it was read, so nothing was built from it\n" +
+                         program + ": note: nothing was written; the files are as they were\n");
+    EXPECT_BYTES_EQ(s.read(p.binary), p.built(1));
+  }
+}
+
 // A new file renamed over the one being read tears nothing: the file read
 // is read whole, built, and the new one built after it.
 TEST_P(WatchLoopTest, ASaveByRenameDuringAReadIsBuiltAfter) {
