@@ -1,18 +1,34 @@
 #include "frame/layout_writer.h"
 
+#include <charconv>
+
 namespace frame {
+
+void appendValueLine(std::string& out, std::string_view label, std::size_t column,
+                     std::int32_t value) {
+  std::size_t start = out.size();
+  if (label.size() + 2 <= column) {
+    out += label;
+    out.resize(start + column - 2, ' ');
+    out += ": ";
+  } else {
+    out += label.substr(0, column == 0 ? 0 : column - 1);
+    out.resize(start + column, ' ');
+  }
+  appendNumber(out, value);
+  out += kLineEnd;
+}
+
+void appendNumber(std::string& out, std::int64_t value) {
+  char digits[24];
+  std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end.ptr);
+}
 
 std::string valueLine(std::string_view label, std::size_t column, std::int32_t value) {
   std::string line;
-  if (label.size() + 2 <= column) {
-    line = label;
-    line.resize(column - 2, ' ');
-    line += ": ";
-  } else {
-    line = label.substr(0, column == 0 ? 0 : column - 1);
-    line.resize(column, ' ');
-  }
-  return line + std::to_string(value) + kLineEnd;
+  appendValueLine(line, label, column, value);
+  return line;
 }
 
 std::string safeText(std::string_view text, std::size_t maxLength,

@@ -24,6 +24,14 @@ inline constexpr char kLineEnd[] = "\r\n";
 // too long for its column is cut.
 std::string valueLine(std::string_view label, std::size_t column, std::int32_t value);
 
+// The same, added to `out`: a text of many lines is made without a string
+// of its own for each line.
+void appendValueLine(std::string& out, std::string_view label, std::size_t column,
+                     std::int32_t value);
+
+// `value` in decimal, added to `out`.
+void appendNumber(std::string& out, std::int64_t value);
+
 // `text` for use in a comment or label line, with every control byte
 // (0x00 to 0x1F, 0x7F) written as '?': `fallback` instead when it is longer
 // than `maxLength` or holds any of `keywords` (a reader would take the line

@@ -53,15 +53,23 @@ void writeText(frame::ByteWindow& bytes, const ScrShape& shape, const std::strin
   }
   text += kRule;
   std::uint64_t offset = shape.headerBytes;
+  // One entry's lines at a time, in a string used again for each.
+  constexpr std::string_view kFields[] = {"  field 1", "  field 2", "  field 3", "  field 4"};
+  std::string lines;
   for (int view = 1; view <= (shape.twoViews ? 2 : 1); ++view) {
     std::uint64_t count = view == 1 ? shape.n1 : shape.n2;
     for (std::uint64_t entry = 1; entry <= count; ++entry) {
-      text += "View " + std::to_string(view) + ", entry " + std::to_string(entry) + "\r\n\r\n";
-      for (int field = 1; field <= 4; ++field, offset += 4) {
-        text += frame::valueLine("  field " + std::to_string(field), kFieldColumn,
-                                 signedAt(bytes, offset));
+      lines = "View ";
+      frame::appendNumber(lines, view);
+      lines += ", entry ";
+      frame::appendNumber(lines, static_cast<std::int64_t>(entry));
+      lines += "\r\n\r\n";
+      for (std::string_view field : kFields) {
+        frame::appendValueLine(lines, field, kFieldColumn, signedAt(bytes, offset));
+        offset += 4;
       }
-      text += kRule;
+      lines += kRule;
+      text += lines;
     }
   }
   text.flush();

@@ -42,14 +42,23 @@ void writeText(frame::ByteWindow& bytes, const OldCamBlock& block, const std::st
   text +=
       frame::valueLine(kCountKeyword, kCountColumn, static_cast<std::int32_t>(block.cameraCount));
   std::uint64_t offset = 4;
+  // One camera's lines at a time, in a string used again for each.
+  constexpr std::string_view kFields[] = {"  field 1", "  field 2", "  field 3",
+                                          "  field 4", "  field 5", "  field 6",
+                                          "  field 7", "  field 8", "  field 9"};
+  std::string lines;
   for (std::uint64_t camera = 1; camera <= block.cameraCount; ++camera) {
-    text += "\r\n";
-    text += frame::valueLine(kCameraKeyword, kNumberColumn, static_cast<std::int32_t>(camera));
-    text += "  (fields of camera " + std::to_string(camera) + ")\r\n";
-    for (int field = 1; field <= 9; ++field, offset += 4) {
-      text += frame::valueLine("  field " + std::to_string(field), kFieldColumn,
-                               static_cast<std::int32_t>(bytes.fixed32(offset)));
+    lines = "\r\n";
+    frame::appendValueLine(lines, kCameraKeyword, kNumberColumn, static_cast<std::int32_t>(camera));
+    lines += "  (fields of camera ";
+    frame::appendNumber(lines, static_cast<std::int64_t>(camera));
+    lines += ")\r\n";
+    for (std::string_view field : kFields) {
+      frame::appendValueLine(lines, field, kFieldColumn,
+                             static_cast<std::int32_t>(bytes.fixed32(offset)));
+      offset += 4;
     }
+    text += lines;
   }
   text.flush();
 }
