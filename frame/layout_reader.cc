@@ -132,7 +132,7 @@ std::size_t digitsEnd(std::string_view text, std::size_t i) {
 // U+2212 (minus sign) or U+2013 (en dash) at `i`, as a word processor
 // writes the minus: their length, or 0.
 std::size_t typographicMinus(std::string_view text, std::size_t i) {
-  if (i >= text.size()) return 0;
+  if (i >= text.size() || text[i] != '\xE2') return 0;  // both start so
   for (std::string_view m : {std::string_view("\xE2\x88\x92"), std::string_view("\xE2\x80\x93")}) {
     if (text.substr(i, m.size()) == m) return m.size();
   }
