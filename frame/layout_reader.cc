@@ -667,7 +667,7 @@ void LayoutReader::observe(const Line& line) {
     // No keyword is split in a piece of its own: only other letter case is
     // missed here.
     for (Watched& w : watched_) {
-      if (w.line == 0 && !hasKeyword(body, w.keyword) && startsAsKeyword(body, w.keyword)) {
+      if (w.line == 0 && startsAsKeyword(body, w.keyword) && !hasKeyword(body, w.keyword)) {
         w = {w.keyword, line.number, false};
       }
     }
