@@ -17,7 +17,6 @@
 #ifndef FRAME_DIAGNOSTIC_H_
 #define FRAME_DIAGNOSTIC_H_
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -141,28 +140,6 @@ class Warnings {
  public:
   void add(std::string file, LineNumber line, std::string message) {
     list_.push_back({std::move(file), line, std::move(message)});
-  }
-  // Puts a warning at place `index` of the list, in front of those added
-  // since: the cause of a mistake goes first, before what it caused.
-  void insert(std::size_t index, std::string file, LineNumber line, std::string message) {
-    list_.insert(list_.begin() + static_cast<std::ptrdiff_t>(std::min(index, list_.size())),
-                 {std::move(file), line, std::move(message)});
-  }
-  // Puts the warnings from place `from` on in the order of their lines,
-  // keeping the order of those on one line; those about the file as a whole
-  // (line 0) go last.
-  void sortByLine(std::size_t from) {
-    auto key = [](const Diagnostic& d) { return d.line == 0 ? INT64_MAX : d.line; };
-    std::stable_sort(list_.begin() + static_cast<std::ptrdiff_t>(std::min(from, list_.size())),
-                     list_.end(),
-                     [&](const Diagnostic& a, const Diagnostic& b) { return key(a) < key(b); });
-  }
-  // Drops the warnings at `line` of `file`: that line is the error itself.
-  void dropLine(const std::string& file, LineNumber line) {
-    list_.erase(
-        std::remove_if(list_.begin(), list_.end(),
-                       [&](const Diagnostic& d) { return d.file == file && d.line == line; }),
-        list_.end());
   }
   std::size_t size() const { return list_.size(); }
   bool empty() const { return list_.empty(); }

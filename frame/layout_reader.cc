@@ -191,8 +191,8 @@ struct ValueLine {
 };
 
 // The detectors, one per mistake. Each tells its mistake, or nothing when
-// the line does not show it; explain() asks them in the order of the list
-// in layout_reader.h.
+// the line does not show it; explain() asks them in the order that
+// valueOf() lists them in layout_reader.h.
 
 // Letters of several bytes in front of the column: what stands at the
 // column on screen is further right in bytes.
@@ -402,6 +402,7 @@ bool LayoutReader::read(Line& line, bool counted) {
     endPhysicalLine();
     return false;
   }
+  reading_ = line.number;
   count(line, counted);
   return true;
 }
@@ -420,10 +421,10 @@ bool LayoutReader::find(std::string_view keyword, Line& line) {
   }
   LongLine before;  // the pieces of the line read in front of the one found
   while (reader_.readLineNear(near, line)) {
+    reading_ = line.number;
     if (!before.open || before.number != line.number) before = LongLine{true, line.number};
     if (hasKeyword(line.text, keyword)) {
       long_ = before;
-      long_.mark = warnings_.size();
       count(line);  // and observed there
       return true;
     }
@@ -449,7 +450,7 @@ void LayoutReader::beginBlock(const std::string& name, LineNumber start) {
   blockStart_ = start != 0 ? start : reader_.nextLineNumber();
 }
 
-bool LayoutReader::skipped(Line& line, std::size_t column) {
+bool LayoutReader::skipAndCheck(Line& line, std::size_t column) {
   if (!next(line)) return false;
   ColumnReading r = readColumn(line.text, column);
   if (!r.hasDigits) {
@@ -486,6 +487,26 @@ std::string LayoutReader::shiftText() const {
   return text;
 }
 
+// Shifts, a line missing or extra: the layout reads every line below it one
+// off, and the file shows it by signs, each of which would otherwise get a
+// warning of its own. The first sign of a shift gets the one warning, which
+// names the shift and the line a block is read from; the signs after it get
+// none. The signs:
+// - a value line that falls on an empty line, a separator line (no letter or
+//   digit), a line like those the blocks skip, or a line that opens a block:
+//   a shift by itself;
+// - a number at the value column of a line that a block skips, or of a line
+//   outside any block behind one: a shift by itself when the line looks like
+//   the value lines read (its label the same but for digits), else only
+//   together with a value line without a number in the same block;
+// - a value line with no number at all: a shift only together with a
+//   number out of place in its block or the next, else the warning that a
+//   number is missing.
+// A label that holds a number on a skipped line is thus no warning alone. A
+// long line of which a piece behind its first is read as a line of the
+// layout is a shift too, told by its own warning; one of which no piece but
+// the first is read (a comment between blocks that a scan passes) moves
+// nothing.
 void LayoutReader::sign(Sign s) {
   if (shiftTold_) return;  // the shift told explains it
   if (hasPending_) {
@@ -496,17 +517,17 @@ void LayoutReader::sign(Sign s) {
         (s.block == pending_.block || (pending_.noNumber && s.block == pending_.block + 1))) {
       // Two signs of one shift: the first tells it.
       hasPending_ = false;
-      warnings_.add(file(), pending_.line, pending_.shift);
+      tell(pending_.line, pending_.shift);
       shiftTold_ = true;
       return;
     }
     settle();
   }
   if (s.strong) {
-    warnings_.add(file(), s.line, s.shift);
+    tell(s.line, s.shift);
     shiftTold_ = true;
   } else if (s.block < 0) {
-    if (!s.alone.empty()) warnings_.add(file(), s.line, s.alone);
+    if (!s.alone.empty()) tell(s.line, s.alone);
   } else {
     pending_ = std::move(s);
     hasPending_ = true;
@@ -516,7 +537,7 @@ void LayoutReader::sign(Sign s) {
 void LayoutReader::settle() {
   if (!hasPending_) return;
   hasPending_ = false;
-  if (!pending_.alone.empty()) warnings_.add(file(), pending_.line, pending_.alone);
+  if (!pending_.alone.empty()) tell(pending_.line, pending_.alone);
 }
 
 std::string LayoutReader::kindOf(std::string_view text) const {
@@ -579,7 +600,7 @@ Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::str
     s.alone = e.message;
     sign(std::move(s));
   } else if (!e.message.empty()) {
-    warnings_.add(file(), line.number, e.message);
+    tell(line.number, e.message);
   } else if (r.hasDigits) {
     // The lines of a block look alike: one that begins as the last did has
     // its shape remembered already.
@@ -603,28 +624,72 @@ void LayoutReader::warnMissing(std::string_view keyword, const std::string& cons
   const std::string quoted = "\"" + std::string(keyword) + "\"";
   Miss miss = missed(keyword);
   if (miss.line == 0) {
-    warnings_.add(file(), 0, "no line holds " + quoted + " in capitals, so " + consequence);
+    tell(0, "no line holds " + quoted + " in capitals, so " + consequence);
   } else if (miss.split) {
-    warnings_.add(file(), miss.line,
-                  consequence + ": this line is too long and splits " + quoted +
-                      "; make it shorter than 79 characters");
+    tell(miss.line, consequence + ": this line is too long and splits " + quoted +
+                        "; make it shorter than 79 characters");
   } else {
-    warnings_.add(file(), miss.line, consequence + ": write " + quoted + " in capitals");
+    tell(miss.line, consequence + ": write " + quoted + " in capitals");
   }
 }
 
-void LayoutReader::finish() {
+void LayoutReader::endReading() {
   endLine();
   endPhysicalLine();
   settle();
-  warnings_.sortByLine(firstWarning_);
+}
+
+void LayoutReader::warn(LineNumber line, std::string message) { tell(line, std::move(message)); }
+
+void LayoutReader::tell(LineNumber line, std::string message, bool cause) {
+  found_.push_back({{file(), line, std::move(message)}, cause ? line : reading_, cause});
+}
+
+void LayoutReader::handOver(Order order, LineNumber leftOut) {
+  handedOver_ = true;
+  // In the order found: the warning of a long line, found when its last
+  // piece was read, in front of what its pieces caused.
+  auto found = [](const Found& a, const Found& b) {
+    return a.reading != b.reading ? a.reading < b.reading : a.cause > b.cause;
+  };
+  std::stable_sort(found_.begin(), found_.end(), found);
+  if (order == Order::kLines) {
+    auto key = [](const Found& f) { return f.warning.line == 0 ? INT64_MAX : f.warning.line; };
+    std::stable_sort(found_.begin(), found_.end(),
+                     [&](const Found& a, const Found& b) { return key(a) < key(b); });
+  }
+  for (Found& f : found_) {
+    if (f.warning.line != leftOut) {
+      warnings_.add(std::move(f.warning.file), f.warning.line, std::move(f.warning.message));
+    }
+  }
+  found_.clear();
+}
+
+void LayoutReader::finish() {
+  endReading();
+  if (!handedOver_) handOver(Order::kLines);
+}
+
+void LayoutReader::fail(LineNumber line, const std::string& message) {
+  handOver(Order::kLines, line);
+  throw Failure(file(), line, message);
+}
+
+LayoutReader::~LayoutReader() {
+  if (handedOver_) return;
+  try {
+    handOver(Order::kFound);
+  } catch (const std::exception&) {
+    // Out of memory while a failure unwinds: the failure is told without them.
+  }
 }
 
 void LayoutReader::count(const Line& line, bool counted) {
   observe(line);
   if (!long_.open || line.number != long_.number) {
     endLine();
-    long_ = LongLine{true, line.number, 0, 0, 0, false, warnings_.size()};
+    long_ = LongLine{true, line.number};
   }
   std::string_view body = bodyOf(line.text);
   long_.add(body);
@@ -712,7 +777,7 @@ void LayoutReader::endLine() {
   } else {
     message += "): make it shorter than 79 characters";
   }
-  warnings_.insert(long_.mark, file(), long_.number, message);
+  tell(long_.number, message, /*cause=*/true);
   longWarned_ = true;
 }
 

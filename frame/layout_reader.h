@@ -1,55 +1,12 @@
-// Walks a fixed-column info layout: lines skipped by count, value lines read
-// at a known column, with the diagnostics both info formats share.
-//
-// A value line that the layout needs but that the file does not have is an
-// error naming the line where it should stand; a skipped line that is
-// missing is not (the file may well end without a last filler line).
-//
-// Everything else is accepted, with a warning at the line that holds the
-// likely mistake. A warning says first what was read, then the one fix
-// ("field 1 of entry 1 of view 1 is read as 20, not 120: add one space
-// before 120"). The warnings never change a value; each value line gets at
-// most one, for the first of:
-// - a number that an editor shows at the column, or that stands left of it,
-//   behind a tab that the editor shows wider than one character (tab stops
-//   every 8 columns): a tab is one character here, and the fix replaces the
-//   tabs in front of the number with the spaces that put it at the column;
-// - letters of more than one byte (UTF-8) in front of the column that
-//   change what is read from what stands at that column on screen;
-// - a number that starts before the value column, so that only its right
-//   part is read (its sign, or some of its digits);
-// - a sign with a space behind it ("- 12"), or a minus sign that is not the
-//   ASCII '-' (U+2212 or the dash U+2013, as word processors write it);
-// - digits followed by ',' or '.' and more digits ("4,500" reads as 4);
-// - no number at the column (read as 0), naming the number that stands
-//   left of it where one does;
-// - a number that does not fit in 32 bits (it wraps around).
-// A line of 79 characters or more gets a warning when a piece behind its
-// first is read as a line of the layout (a count, a field, a line a block
-// skips): then every line below it moves. That warning goes in front of the
-// ones its line's pieces caused. A long line of which no piece but the first
-// is read (a comment between blocks that a scan passes) moves nothing.
-//
-// Shifts, a line missing or extra: the layout reads every line below it one
-// off, and the file shows it by signs, each of which would otherwise get a
-// warning of its own. The first sign of a shift gets the one warning, which
-// names the shift and the line a block is read from; the signs after it get
-// none. The signs:
-// - a value line that falls on an empty line, a separator line (no letter or
-//   digit), a line like those the blocks skip, or a line that opens a block:
-//   a shift by itself;
-// - a number at the value column of a line that a block skips, or of a line
-//   outside any block behind one: a shift by itself when the line looks like
-//   the value lines read (its label the same but for digits), else only
-//   together with a value line without a number in the same block;
-// - a value line with no number at all: a shift only together with a
-//   number out of place in its block or the next, else the warning that a
-//   number is missing.
-// A label that holds a number on a skipped line is thus no warning alone.
-//
-// Columns in messages are those an editor's status bar shows ("Col 34" for
-// column 33): characters from 1, where a line that is valid UTF-8 counts a
-// letter of several bytes as one.
+// Reads a fixed-column info layout from a LineReader: lines skipped by
+// count, values read at known columns, lines found by keyword. Returns each
+// value as read (Field); a warning never changes one. A value line that the
+// file lacks is a Failure at the line where it should stand; anything else
+// is accepted, with a warning at the line that holds the likely mistake: at
+// most one per value line (see valueOf()), and one for the first sign that
+// the lines below a line missing or extra are read one off (a shift). The
+// warnings of a file go to the run's list, in the order of their lines,
+// when its reading ends.
 #ifndef FRAME_LAYOUT_READER_H_
 #define FRAME_LAYOUT_READER_H_
 
@@ -73,17 +30,26 @@ struct Field {
 
 class LayoutReader {
  public:
-  LayoutReader(LineReader& reader, Warnings& warnings)
-      : reader_(reader), warnings_(warnings), firstWarning_(warnings.size()) {
+  // The warnings go to `warnings`, behind those it holds.
+  LayoutReader(LineReader& reader, Warnings& warnings) : reader_(reader), warnings_(warnings) {
     physical_.reserve(kLooked);
   }
+  // A reading that a failure stopped hands over what it found so far, in
+  // the order found.
+  ~LayoutReader();
+  LayoutReader(const LayoutReader&) = delete;
+  LayoutReader& operator=(const LayoutReader&) = delete;
 
   // The first piece from here on that holds `keyword`, or false at the end of
   // the file. The pieces of its line in front of it count as its line's
   // pieces; the lines before it are not counted.
   bool find(std::string_view keyword, Line& line);
 
-  // The next piece, or false at the end of the file.
+  // The next piece, or false at the end of the file. A line of 79
+  // characters or more comes in pieces (see LineReader), each read as a
+  // line of the layout: when a piece behind its first is, every line below
+  // moves, and the line gets a warning that says why, in front of those its
+  // pieces caused.
   bool next(Line& line);
 
   // The next piece for a scan that tests lines for keywords: not a line of
@@ -100,10 +66,11 @@ class LayoutReader {
   // The block begun last has been read.
   void endBlock() { inBlock_ = false; }
 
-  // Reads the next line into `line` as a skipped line of the block begun
-  // last, whose values stand at `column`; false at the end of the file. A
-  // number at `column` there is a sign of a shift.
-  bool skipped(Line& line, std::size_t column);
+  // Skips the next line as one of the block begun last, whose values stand
+  // at `column`, and checks it: a number at `column` there is a sign of a
+  // shift, which may be warned of. The line is left in `line`; false at the
+  // end of the file.
+  bool skipAndCheck(Line& line, std::size_t column);
 
   // A line that a scan read outside any block, where values stand at
   // `column`: a number there, behind a block, is a sign of a shift.
@@ -124,7 +91,26 @@ class LayoutReader {
   Field valueNotOpening(std::size_t column, const std::string& what, std::string_view opener,
                         std::size_t openerColumn);
 
-  // Takes the value of `what` at `column` of a line already read.
+  // Takes the value of `what` at `column` of a line already read. A line
+  // that shows a likely mistake gets one warning, which says what was read
+  // and the one fix ("field 1 of entry 1 of view 1 is read as 20, not 120:
+  // add one space before 120"), for the first of:
+  // - a number that an editor shows at the column, or that stands left of
+  //   it, behind a tab that the editor shows wider than one character (tab
+  //   stops every 8 columns): a tab is one character here, and the fix
+  //   replaces the tabs in front of the number with the spaces that put it
+  //   at the column;
+  // - letters of more than one byte (UTF-8) in front of the column that
+  //   change what is read from what stands at that column on screen;
+  // - a number that starts before the value column, so that only its right
+  //   part is read (its sign, or some of its digits);
+  // - a sign with a space behind it ("- 12"), or a minus sign that is not
+  //   the ASCII '-' (U+2212 or the dash U+2013, as word processors write it);
+  // - digits followed by ',' or '.' and more digits ("4,500" reads as 4);
+  // - no number at the column (read as 0), naming the number that stands
+  //   left of it where one does;
+  // - a number that does not fit in 32 bits (it wraps around).
+  // A value line without a number may instead be a sign of a shift.
   Field valueOf(const Line& line, std::size_t column, const std::string& what);
 
   // Looks out for `keyword` where it would be missed: in other letter case,
@@ -144,10 +130,23 @@ class LayoutReader {
   // the file gets without it ("so no camera is written").
   void warnMissing(std::string_view keyword, const std::string& consequence);
 
+  // A warning of the caller's about `line` (0: the file as a whole), told
+  // with the reader's own.
+  void warn(LineNumber line, std::string message);
+
   // The layout has been read: a long line whose pieces were being counted
-  // gets its warning now, and the warnings of this file are put in the
-  // order of their lines (those about the file as a whole last).
+  // gets its warning now, and a sign of a shift that waits for another is
+  // told alone. The caller may warn on.
+  void endReading();
+
+  // Ends the reading, and hands the warnings of this file over in the order
+  // of their lines (those about the file as a whole last).
   void finish();
+
+  // Throws Failure(file(), line, message) for a `line` that is the error
+  // itself: its warnings are left out, the others handed over as finish()
+  // does.
+  [[noreturn]] void fail(LineNumber line, const std::string& message);
 
   const std::string& file() const { return reader_.name(); }
 
@@ -170,6 +169,17 @@ class LayoutReader {
   // number is when it is a shift by itself; "" when it is not.
   std::string kindOf(std::string_view text) const;
 
+  // A warning found, kept until the reading ends.
+  struct Found {
+    Diagnostic warning;
+    LineNumber reading;  // the line being read when it was found
+    bool cause;          // a long line's warning: in front of what its pieces caused
+  };
+  void tell(LineNumber line, std::string message, bool cause = false);
+  enum class Order { kLines, kFound };
+  // Hands the warnings found over in `order`, but those at `leftOut`.
+  void handOver(Order order, LineNumber leftOut = -1);
+
   bool read(Line& line, bool counted);
   void count(const Line& line, bool counted = true);
   void observe(const Line& line);
@@ -178,7 +188,9 @@ class LayoutReader {
 
   LineReader& reader_;
   Warnings& warnings_;
-  std::size_t firstWarning_;  // the first of this file's warnings
+  std::vector<Found> found_;
+  LineNumber reading_ = 0;  // the line of the piece read last
+  bool handedOver_ = false;
   Line line_;
   bool shiftTold_ = false;  // by a warning, or by a long line that moves the rest
   bool longWarned_ = false;
@@ -201,7 +213,6 @@ class LayoutReader {
     std::size_t chars = 0;     // without its newline
     std::size_t trailing = 0;  // spaces and tabs at its end
     bool tabs = false;         // some of them tabs
-    std::size_t mark = 0;      // where its warning goes in the list
     bool moved = false;        // a piece behind its first was read as a line of the layout
 
     // Counts `body`, the next piece of the line without its newline.
@@ -222,7 +233,9 @@ class LayoutReader {
   std::vector<bool> inPiece_;  // per watched keyword: found in a piece of it
 };
 
-// "Col 34": where byte `column` of `line` stands as an editor counts it.
+// "Col 34": where byte `column` of `line` stands as an editor counts it, as
+// its status bar shows it: characters from 1, where a line that is valid
+// UTF-8 counts a letter of several bytes as one. Messages give columns so.
 std::string columnText(std::string_view line, std::size_t column);
 
 // A count as read, and as the unsigned number it counts as when that differs:

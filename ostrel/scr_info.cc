@@ -10,9 +10,6 @@
 namespace ostrel {
 namespace {
 
-const std::string kEntries =
-    " entries, but an SCR file holds at most " + std::to_string(kViewTableSize) + " view entries";
-
 std::string plural(std::uint64_t n, const std::string& one, const std::string& many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -57,8 +54,12 @@ std::optional<Label> labelOf(const frame::Line& line) {
 // What the file says about its entry counts: the count lines, and the
 // heads of the entry blocks, read or behind the last one read.
 struct Counts {
+  std::size_t views = 1;                    // the views read: 2 when twoViews()
   std::array<frame::LineNumber, 2> line{};  // of N1 and N2
-  std::vector<Label> read;                  // the heads of the blocks read, in order
+  // A count line got a warning: the blocks that then disagree with it ask
+  // for no other count, as that warning says why.
+  bool misread = false;
+  std::vector<Label> read;  // the heads of the blocks read, in order
   bool everyBlockHeaded = true;
   std::vector<Label> behind;  // heads behind the last block read
 };
@@ -67,11 +68,11 @@ struct Counts {
 // make it 3", when the heads of the blocks tell a view's count from its
 // count line; at the first block that the count leaves out (or takes in).
 std::optional<frame::Diagnostic> countFromHeads(const ScrInfo& info, const Counts& c,
-                                                std::size_t views, const std::string& file) {
+                                                const std::string& file) {
   if (!c.everyBlockHeaded || c.read.empty()) return std::nullopt;
   std::vector<Label> all = c.read;
   all.insert(all.end(), c.behind.begin(), c.behind.end());
-  for (std::size_t view = 1; view <= views; ++view) {
+  for (std::size_t view = 1; view <= c.views; ++view) {
     std::uint64_t said = static_cast<std::uint32_t>(info.entryCount[view - 1]);
     std::uint64_t blocks = 0;
     frame::LineNumber at = 0;
@@ -97,11 +98,99 @@ std::optional<frame::Diagnostic> countFromHeads(const ScrInfo& info, const Count
   return std::nullopt;
 }
 
-// The lines behind the last entry are not part of the layout, but a value
-// at the field column there means that an entry block was added (or one too
-// many counted away) without its count being changed.
-void checkRest(frame::LineReader& reader, const ScrInfo& info, Counts& counts, std::size_t views,
-               bool moved, frame::Warnings& warnings) {
+// The counts: the view count on the header line, then the entry count of
+// each view read, a line each, then a line skipped. Fails at a count line
+// whose count makes more entries than an SCR file holds.
+Counts readCounts(frame::LayoutReader& layout, const frame::Line& header, ScrInfo& info) {
+  Counts counts;
+  frame::Field viewCount = layout.valueOf(header, kCountColumn, "the view count");
+  info.viewCount = viewCount.value;
+  counts.misread = viewCount.warned;
+  if (static_cast<std::uint32_t>(info.viewCount) > 2) {
+    layout.warn(header.number, "the view count is " + frame::countText(info.viewCount) +
+                                   ": only two views are read and written");
+  }
+  counts.views = info.twoViews() ? 2 : 1;
+  std::uint64_t entries = 0;  // of the views read so far
+  for (std::size_t view = 0; view < counts.views; ++view) {
+    const std::string number = std::to_string(view + 1);
+    frame::Field count = layout.value(kCountColumn, "the entry count of view " + number);
+    counts.misread = counts.misread || count.warned;
+    const std::string atMost =
+        ", but an SCR file holds at most " + std::to_string(kViewTableSize) + " view entries";
+    std::uint64_t n = static_cast<std::uint32_t>(count.value);
+    if (n > kViewTableSize) {
+      layout.fail(count.line,
+                  "view " + number + " has " + frame::countText(count.value) + " entries" + atMost);
+    }
+    entries += n;
+    if (entries > kViewTableSize) {
+      layout.fail(count.line,
+                  "views 1 and 2 have " + std::to_string(entries) + " entries in all" + atMost);
+    }
+    info.entryCount[view] = count.value;
+    counts.line[view] = count.line;
+  }
+  layout.skip();
+  return counts;
+}
+
+// Entry `i` of `view`, at `place` of the table: two lines skipped, the
+// first of them noted where it heads the block ("View 1, entry 2"), four
+// fields, one line skipped. Where the file ends before the first field, the
+// count asked for more entries than the file holds: the failure says which
+// count to make what.
+void readEntry(frame::LayoutReader& layout, std::size_t view, std::uint32_t i, std::size_t place,
+               ScrInfo& info, Counts& counts) {
+  const std::string entry =
+      "entry " + std::to_string(i + 1) + " of view " + std::to_string(view + 1);
+  frame::Line line;
+  layout.beginBlock(entry);
+  if (layout.skipAndCheck(line, kFieldColumn)) {
+    std::optional<Label> label = labelOf(line);
+    if (label) counts.read.push_back(*label);
+    counts.everyBlockHeaded = counts.everyBlockHeaded && label.has_value();
+    layout.skipAndCheck(line, kFieldColumn);
+  }
+  for (std::size_t f = 0; f < 4; ++f) {
+    try {
+      info.table[place].field[f] =
+          layout.value(kFieldColumn, "field " + std::to_string(f + 1) + " of " + entry).value;
+    } catch (const frame::Failure& e) {
+      if (f > 0 || counts.misread) throw;  // cut inside an entry, or the count's warning says why
+      std::string why;
+      if (std::optional<frame::Diagnostic> d = countFromHeads(info, counts, layout.file())) {
+        why = d->message;
+      } else {
+        std::uint32_t count = static_cast<std::uint32_t>(info.entryCount[view]);
+        why = "line " + std::to_string(counts.line[view]) + " says " +
+              plural(count, "entry", "entries") + " for view " + std::to_string(view + 1) +
+              ": make it " + std::to_string(i) +
+              (count - i == 1 ? ", or add the entry" : ", or add the entries");
+      }
+      throw frame::Failure(layout.file(), e.where().line, e.where().message + "; " + why);
+    }
+  }
+  layout.skipAndCheck(line, kFieldColumn);
+  layout.endBlock();
+}
+
+// The entries: N1 of view 1, then N2 of view 2 behind them in the table.
+void readEntries(frame::LayoutReader& layout, ScrInfo& info, Counts& counts) {
+  std::size_t place = 0;
+  for (std::size_t view = 0; view < counts.views; ++view) {
+    std::uint32_t count = static_cast<std::uint32_t>(info.entryCount[view]);
+    for (std::uint32_t i = 0; i < count; ++i, ++place)
+      readEntry(layout, view, i, place, info, counts);
+  }
+}
+
+// The count warnings, from the lines behind the last entry. They are not
+// part of the layout, but a value at the field column there means that an
+// entry block was added (or one too many counted away) without its count
+// being changed.
+void warnCounts(frame::LineReader& reader, frame::LayoutReader& layout, const ScrInfo& info,
+                Counts& counts) {
   reader.acceptAnyBytes();  // whatever stands there is never written
   frame::Line line;
   frame::LineNumber first = 0;
@@ -116,116 +205,37 @@ void checkRest(frame::LineReader& reader, const ScrInfo& info, Counts& counts, s
   // heads alone may be mislabelled in a file read as meant), and not when
   // the lines were read one off already or a count was read wrongly: that
   // warning names the cause.
-  if (first == 0 || moved) return;
-  if (std::optional<frame::Diagnostic> d = countFromHeads(info, counts, views, reader.name())) {
-    warnings.add(d->file, d->line, d->message);
+  if (first == 0 || layout.moved() || counts.misread) return;
+  if (std::optional<frame::Diagnostic> d = countFromHeads(info, counts, reader.name())) {
+    layout.warn(d->line, d->message);
     return;
   }
-  std::size_t view = views - 1;
+  std::size_t view = counts.views - 1;
   std::uint64_t said = static_cast<std::uint32_t>(info.entryCount[view]);
   std::uint64_t more = (numbers + 3) / 4;
-  warnings.add(reader.name(), first,
-               "line " + std::to_string(counts.line[view]) + " says " +
-                   plural(said, "entry", "entries") + " for view " + std::to_string(view + 1) +
-                   ", but " + (more == 1 ? "an entry block follows" : "entry blocks follow") +
-                   " the last one: make it " + std::to_string(said + more));
+  layout.warn(first, "line " + std::to_string(counts.line[view]) + " says " +
+                         plural(said, "entry", "entries") + " for view " +
+                         std::to_string(view + 1) + ", but " +
+                         (more == 1 ? "an entry block follows" : "entry blocks follow") +
+                         " the last one: make it " + std::to_string(said + more));
 }
 
 }  // namespace
 
 ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   frame::LayoutReader layout(reader, warnings);
-  const std::string& file = reader.name();
   layout.watch(kHeaderKeyword);
   ScrInfo info;
-
   frame::Line header;
   if (!layout.find(kHeaderKeyword, header)) {
     layout.warnMissing(kHeaderKeyword, "the SCR file gets no views");
     layout.finish();
     return info;
   }
-
-  frame::Field viewCount = layout.valueOf(header, kCountColumn, "the view count");
-  info.viewCount = viewCount.value;
-  // A count read wrongly is told once, at its line: the blocks that then
-  // disagree with it ask for no other count.
-  bool countMisread = viewCount.warned;
-  if (static_cast<std::uint32_t>(info.viewCount) > 2) {
-    warnings.add(file, header.number,
-                 "the view count is " + frame::countText(info.viewCount) +
-                     ": only two views are read and written");
-  }
-
-  Counts counts;
-  frame::Field n1 = layout.value(kCountColumn, "the entry count of view 1");
-  countMisread = countMisread || n1.warned;
-  std::uint64_t first = static_cast<std::uint32_t>(n1.value);
-  auto tooMany = [&](frame::LineNumber line, const std::string& what) {
-    warnings.dropLine(file, line);  // the line is the error itself
-    throw frame::Failure(file, line, what);
-  };
-  if (first > kViewTableSize)
-    tooMany(n1.line, "view 1 has " + frame::countText(n1.value) + kEntries);
-  info.entryCount[0] = n1.value;
-  counts.line[0] = n1.line;
-
-  std::size_t views = 1;
-  if (info.twoViews()) {
-    views = 2;
-    frame::Field n2 = layout.value(kCountColumn, "the entry count of view 2");
-    countMisread = countMisread || n2.warned;
-    std::uint64_t second = static_cast<std::uint32_t>(n2.value);
-    if (second > kViewTableSize)
-      tooMany(n2.line, "view 2 has " + frame::countText(n2.value) + kEntries);
-    if (first + second > kViewTableSize) {
-      tooMany(n2.line, "views 1 and 2 have " + std::to_string(first + second) +
-                           " entries in all, but an SCR file holds at most " +
-                           std::to_string(kViewTableSize) + " view entries");
-    }
-    info.entryCount[1] = n2.value;
-    counts.line[1] = n2.line;
-  }
-  layout.skip();
-
-  std::size_t place = 0;
-  for (std::size_t view = 0; view < views; ++view) {
-    std::uint32_t count = static_cast<std::uint32_t>(info.entryCount[view]);
-    for (std::uint32_t i = 0; i < count; ++i, ++place) {
-      std::string entry = "entry " + std::to_string(i + 1) + " of view " + std::to_string(view + 1);
-      frame::Line line;
-      layout.beginBlock(entry);
-      if (layout.skipped(line, kFieldColumn)) {
-        std::optional<Label> label = labelOf(line);
-        if (label) counts.read.push_back(*label);
-        counts.everyBlockHeaded = counts.everyBlockHeaded && label.has_value();
-        layout.skipped(line, kFieldColumn);
-      }
-      for (std::size_t f = 0; f < 4; ++f) {
-        try {
-          info.table[place].field[f] =
-              layout.value(kFieldColumn, "field " + std::to_string(f + 1) + " of " + entry).value;
-        } catch (const frame::Failure& e) {
-          if (f > 0 || countMisread) throw;  // cut inside an entry, or the count's warning says why
-          // The count asks for more entries than the file holds.
-          std::string why;
-          if (std::optional<frame::Diagnostic> d = countFromHeads(info, counts, views, file)) {
-            why = d->message;
-          } else {
-            why = "line " + std::to_string(counts.line[view]) + " says " +
-                  plural(count, "entry", "entries") + " for view " + std::to_string(view + 1) +
-                  ": make it " + std::to_string(i) +
-                  (count - i == 1 ? ", or add the entry" : ", or add the entries");
-          }
-          throw frame::Failure(file, e.where().line, e.where().message + "; " + why);
-        }
-      }
-      layout.skipped(line, kFieldColumn);
-      layout.endBlock();
-    }
-  }
-  layout.finish();
-  checkRest(reader, info, counts, views, layout.moved() || countMisread, warnings);
+  Counts counts = readCounts(layout, header, info);
+  readEntries(layout, info, counts);
+  layout.endReading();
+  warnCounts(reader, layout, info, counts);
   layout.finish();
   return info;
 }

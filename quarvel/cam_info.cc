@@ -47,113 +47,101 @@ std::int32_t caseVariantOpener(std::string_view text) {
   return r.value;
 }
 
-}  // namespace
-
-CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
-  frame::LayoutReader layout(reader, warnings);
-  layout.watch(kCountKeyword);
-  const std::string& file = reader.name();
+// What the scan has found: the info read, and what the counts are checked
+// against.
+struct Scan {
   CamInfo info;
   frame::LineNumber countLine = 0;
-  std::array<std::vector<frame::LineNumber>, kCameraTableSize>
-      blocks;  // the lines of each place's blocks
-
+  bool countMisread = false;  // its warning says why the blocks disagree with it
+  // The lines of each place's blocks.
+  std::array<std::vector<frame::LineNumber>, kCameraTableSize> blocks;
   // Cameras whose block is not read: opened in other letter case, or lost
   // to the block above, which took in its first line. Their warning says
   // why; no other says that they have no block.
   std::array<bool, kCameraTableSize> told{};
-  bool countMisread = false;         // its warning says why the blocks disagree with it
   frame::LineNumber quietUntil = 0;  // the lines of a block opened in other case
+};
 
-  frame::Line line;
-  while (layout.scan(line)) {
-    if (frame::hasKeyword(line.text, kCountKeyword)) {
-      frame::Field count = layout.valueOf(line, kCountColumn, "the camera count");
-      info.cameraCount = count.value;
-      countLine = count.line;
-      countMisread = count.warned;
-    } else if (!frame::hasKeyword(line.text, kCameraKeyword)) {
-      if (std::int32_t n = caseVariantOpener(line.text)) {
-        warnings.add(file, line.number,
-                     "this line opens no block: write \"Camera " + std::to_string(n) +
-                         "\", with a capital C");
-        told[static_cast<std::size_t>(n) - 1] = true;
-        quietUntil = line.number + 10;
-      } else if (line.number > quietUntil) {
-        layout.outside(line, kFieldColumn);
-      }
-    } else if (frame::hasKeyword(line.text, kCameraKeyword)) {
-      frame::ColumnReading r = frame::readColumn(line.text, kNumberColumn);
-      std::int32_t n = r.value;
-      if (n < 1 || static_cast<std::size_t>(n) > kCameraTableSize) {
-        // The line is the error itself: no warning about its number first.
-        throw frame::Failure(
-            file, line.number,
-            "\"Camera\" opens a block, but " +
-                (r.hasDigits ? std::string(line.text.substr(r.start, r.end - r.start)) +
-                                   " is no camera number"
-                             : std::string("no camera number follows it")) +
-                " (1 to 100): write \"camera\" in other lines");
-      }
-      frame::Field number = layout.valueOf(line, kNumberColumn, "the camera number");
-      std::size_t place = static_cast<std::size_t>(number.value) - 1;
-      std::string camera = std::to_string(number.value);
-      if (!blocks[place].empty()) {
-        std::vector<frame::LineNumber>& earlier = blocks[place];
-        warnings.add(file, number.line,
-                     "camera " + camera + " has a block already (at line" +
-                         (earlier.size() > 1 ? "s " : " ") + numberList(earlier) +
-                         "); the last block counts");
-      }
-      blocks[place].push_back(number.line);
-      layout.beginBlock("the block of camera " + camera, number.line);
-      frame::Line skipped;
-      layout.skipped(skipped, kFieldColumn);
-      CameraRecord record;
-      for (std::size_t f = 0; f < record.field.size(); ++f) {
-        std::string what = "field " + std::to_string(f + 1) + " of camera " + camera;
-        frame::Field field =
-            layout.valueNotOpening(kFieldColumn, what, kCameraKeyword, kNumberColumn);
-        record.field[f] = field.value;
-        if (field.opened >= 1 && static_cast<std::size_t>(field.opened) <= kCameraTableSize) {
-          told[static_cast<std::size_t>(field.opened) - 1] = true;
-        }
-      }
-      layout.endBlock();
-      info.table[place] = record;
+// A line of the scan outside the blocks: one that opens no block but for
+// its letter case is told so; the others are checked for a number at the
+// field column, which a block above would have lost.
+void lineOutsideBlocks(frame::LayoutReader& layout, const frame::Line& line, Scan& scan) {
+  if (std::int32_t n = caseVariantOpener(line.text)) {
+    layout.warn(line.number, "this line opens no block: write \"Camera " + std::to_string(n) +
+                                 "\", with a capital C");
+    scan.told[static_cast<std::size_t>(n) - 1] = true;
+    scan.quietUntil = line.number + 10;
+  } else if (line.number > scan.quietUntil) {
+    layout.outside(line, kFieldColumn);
+  }
+}
+
+// One camera block, opened by `line`: its number, a line skipped, nine
+// fields. A number outside 1 to 100 is the error of that line.
+void readBlock(frame::LayoutReader& layout, const frame::Line& line, Scan& scan) {
+  frame::ColumnReading r = frame::readColumn(line.text, kNumberColumn);
+  if (r.value < 1 || static_cast<std::size_t>(r.value) > kCameraTableSize) {
+    // The line is the error itself: no warning about its number first.
+    throw frame::Failure(
+        layout.file(), line.number,
+        "\"Camera\" opens a block, but " +
+            (r.hasDigits
+                 ? std::string(line.text.substr(r.start, r.end - r.start)) + " is no camera number"
+                 : std::string("no camera number follows it")) +
+            " (1 to 100): write \"camera\" in other lines");
+  }
+  frame::Field number = layout.valueOf(line, kNumberColumn, "the camera number");
+  std::size_t place = static_cast<std::size_t>(number.value) - 1;
+  std::string camera = std::to_string(number.value);
+  std::vector<frame::LineNumber>& earlier = scan.blocks[place];
+  if (!earlier.empty()) {
+    layout.warn(number.line, "camera " + camera + " has a block already (at line" +
+                                 (earlier.size() > 1 ? "s " : " ") + numberList(earlier) +
+                                 "); the last block counts");
+  }
+  earlier.push_back(number.line);
+  layout.beginBlock("the block of camera " + camera, number.line);
+  frame::Line skipped;
+  layout.skipAndCheck(skipped, kFieldColumn);
+  CameraRecord record;
+  for (std::size_t f = 0; f < record.field.size(); ++f) {
+    std::string what = "field " + std::to_string(f + 1) + " of camera " + camera;
+    frame::Field field = layout.valueNotOpening(kFieldColumn, what, kCameraKeyword, kNumberColumn);
+    record.field[f] = field.value;
+    if (field.opened >= 1 && static_cast<std::size_t>(field.opened) <= kCameraTableSize) {
+      scan.told[static_cast<std::size_t>(field.opened) - 1] = true;
     }
   }
+  layout.endBlock();
+  scan.info.table[place] = record;
+}
 
-  layout.finish();
-  if (countLine == 0) {
-    layout.warnMissing(kCountKeyword, "no camera is written");
-    layout.finish();
-    return info;
+// The count against the blocks: a count above 100 is the error of its line;
+// cameras beyond the count that have blocks, and cameras within it that
+// have none, are warned of (not when the count was read wrongly).
+void checkCount(frame::LayoutReader& layout, const Scan& scan) {
+  const CamInfo& info = scan.info;
+  if (info.count() > kCameraTableSize) {
+    layout.fail(scan.countLine, "the camera count is " + frame::countText(info.cameraCount) +
+                                    ", but a CAM file holds at most 100 cameras");
   }
-  const std::string says = "line " + std::to_string(countLine) + " says " +
+  const std::string says = "line " + std::to_string(scan.countLine) + " says " +
                            std::to_string(info.count()) +
                            (info.count() == 1 ? " camera" : " cameras");
-  if (info.count() > kCameraTableSize) {
-    warnings.dropLine(file, countLine);  // the line is the error itself
-    throw frame::Failure(file, countLine,
-                         "the camera count is " + frame::countText(info.cameraCount) +
-                             ", but a CAM file holds at most 100 cameras");
-  }
   std::vector<frame::LineNumber> missing, beyond;
   frame::LineNumber firstBeyond = 0;
-  for (std::size_t place = 0; place < kCameraTableSize && !countMisread; ++place) {
-    if (place < info.count() && blocks[place].empty() && !told[place])
+  for (std::size_t place = 0; place < kCameraTableSize && !scan.countMisread; ++place) {
+    const std::vector<frame::LineNumber>& blocks = scan.blocks[place];
+    if (place < info.count() && blocks.empty() && !scan.told[place])
       missing.push_back(static_cast<frame::LineNumber>(place + 1));
-    if (place >= info.count() && !blocks[place].empty()) {
+    if (place >= info.count() && !blocks.empty()) {
       beyond.push_back(static_cast<frame::LineNumber>(place + 1));
-      if (firstBeyond == 0 || blocks[place].front() < firstBeyond) {
-        firstBeyond = blocks[place].front();
-      }
+      if (firstBeyond == 0 || blocks.front() < firstBeyond) firstBeyond = blocks.front();
     }
   }
   if (!beyond.empty()) {
-    warnings.add(
-        file, firstBeyond,
+    layout.warn(
+        firstBeyond,
         says + ", but " +
             (beyond.size() == 1
                  ? "camera " + numberList(beyond) + " has a block, which is not written"
@@ -161,15 +149,42 @@ CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
             ": make it " + std::to_string(beyond.back()));
   }
   if (!missing.empty()) {
-    warnings.add(
-        file, countLine,
+    layout.warn(
+        scan.countLine,
         says + ", but " +
             (missing.size() == 1
                  ? "camera " + numberList(missing) + " has no block: it is written as zeros"
                  : "cameras " + numberList(missing) + " have no block: they are written as zeros"));
   }
+}
+
+}  // namespace
+
+CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
+  frame::LayoutReader layout(reader, warnings);
+  layout.watch(kCountKeyword);
+  Scan scan;
+  frame::Line line;
+  while (layout.scan(line)) {
+    if (frame::hasKeyword(line.text, kCountKeyword)) {
+      frame::Field count = layout.valueOf(line, kCountColumn, "the camera count");
+      scan.info.cameraCount = count.value;
+      scan.countLine = count.line;
+      scan.countMisread = count.warned;
+    } else if (frame::hasKeyword(line.text, kCameraKeyword)) {
+      readBlock(layout, line, scan);
+    } else {
+      lineOutsideBlocks(layout, line, scan);
+    }
+  }
+  layout.endReading();
+  if (scan.countLine == 0) {
+    layout.warnMissing(kCountKeyword, "no camera is written");
+  } else {
+    checkCount(layout, scan);
+  }
   layout.finish();
-  return info;
+  return scan.info;
 }
 
 }  // namespace quarvel

@@ -31,17 +31,22 @@ std::vector<std::string> warningsOf(Read read, const std::string& text, const st
 }
 
 // Warnings about lines go in the order of their lines; those about the file
-// as a whole (line 0) after them, each group in the order it was added.
+// as a whole (line 0) after them, each group in the order it was added. The
+// run's warnings from before the file stay in front.
 TEST(WarningOrder, LinesFirstThenTheFileAsAWhole) {
   frame::Warnings w;
-  w.add("t.sc_", 0, "whole, first");
-  w.add("t.sc_", 9, "line 9");
-  w.add("t.sc_", 0, "whole, second");
-  w.add("t.sc_", 2, "line 2");
-  w.sortByLine(0);
+  w.add("", 0, "the run's");
+  frame::LineReader reader = frame::LineReader::fromText("", "t.sc_");
+  frame::LayoutReader layout(reader, w);
+  layout.warn(0, "whole, first");
+  layout.warn(9, "line 9");
+  layout.warn(0, "whole, second");
+  layout.warn(2, "line 2");
+  layout.finish();
   std::vector<std::string> order;
   for (const frame::Diagnostic& d : w.list()) order.push_back(d.message);
-  EXPECT_EQ(order, (std::vector<std::string>{"line 2", "line 9", "whole, first", "whole, second"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"the run's", "line 2", "line 9", "whole, first",
+                                             "whole, second"}));
 }
 
 struct TwoMistakes {
