@@ -1,38 +1,9 @@
-// The reader of info files: DOS text, handed out one line at a time, and the
-// keyword test that finds a line. The numbers at the columns of a line are
+// Reads an info file as DOS text from a byte source (a file, or memory):
+// hands it out one line at a time, in pieces of at most 79 characters,
+// numbered as an editor numbers its lines; refuses, with a Failure, what
+// is no info file (UTF-16 text, NUL bytes, old Mac line ends). Also the
+// keyword test that finds a line; the numbers at the columns of a line are
 // read by column_number.h.
-//
-// DOS text, as read here on every platform:
-// - every carriage return (0x0D) is dropped, wherever it stands, so CR LF and
-//   LF line ends read alike;
-// - the first 0x1A (Ctrl-Z) ends the file; nothing behind it is read;
-// - a newline (0x0A) ends a line, and stays as its last character.
-//
-// Lines are handed out in pieces of at most 79 characters: a longer line
-// comes as its first 79 characters, then the next 79, and so on, the newline
-// belonging to the last piece. Each piece counts as one line for the layouts
-// (lines skipped, value lines). A line of exactly 79 characters therefore
-// comes as two pieces, the second being its newline alone. A last line
-// without a newline is handed out as it is.
-//
-// What is not an info file is refused, throwing Failure:
-// - UTF-16 text: a file that starts with a UTF-16 byte-order mark (FF FE or
-//   FE FF), or whose first block, or the bytes from its first NUL on, hold
-//   NULs as UTF-16 text does (nearly all at odd offsets or all at even
-//   ones), whatever the letters around them;
-// - a file that holds other NUL bytes in the part that is read ("not a text
-//   file");
-// - a file whose lines end in CR alone (old Mac line ends): found when a
-//   piece with no newline lost a CR before the first newline of the file,
-//   and no newline follows in the rest of the block either, or when the
-//   file holds nothing but CRs (empty lines, however many). A stray CR in
-//   a file of CR LF or LF lines is dropped as any CR is.
-// A UTF-8 byte-order mark (EF BB BF) at the very start is skipped, so line
-// 1's columns count from the character after it; everywhere else the bytes
-// are read as they are.
-//
-// Line numbers in diagnostics are those of the file as an editor shows them
-// (a 100-character line is one line there, though two pieces here).
 #ifndef FRAME_LINE_READER_H_
 #define FRAME_LINE_READER_H_
 
@@ -73,6 +44,18 @@ struct Line {
   LineNumber number = 0;  // 1-based line of the file the piece stands on
 };
 
+// What is not an info file is refused, throwing Failure:
+// - UTF-16 text: a file that starts with a UTF-16 byte-order mark (FF FE or
+//   FE FF), or whose first block, or the bytes from its first NUL on, hold
+//   NULs as UTF-16 text does (nearly all at odd offsets or all at even
+//   ones), whatever the letters around them;
+// - a file that holds other NUL bytes in the part that is read ("not a text
+//   file");
+// - a file whose lines end in CR alone (old Mac line ends): found when a
+//   piece with no newline lost a CR before the first newline of the file,
+//   and no newline follows in the rest of the block either, or when the
+//   file holds nothing but CRs (empty lines, however many). A stray CR in
+//   a file of CR LF or LF lines is dropped as any CR is.
 class LineReader {
  public:
   static constexpr std::size_t kMaxPiece = 79;
@@ -89,7 +72,22 @@ class LineReader {
   static LineReader fromText(std::string text, std::string name);
 
   // Stores the next piece in `line` and returns true, or returns false at
-  // the end of the file and leaves `line` as it was.
+  // the end of the file and leaves `line` as it was. DOS text, as read here
+  // on every platform:
+  // - every carriage return (0x0D) is dropped, wherever it stands, so CR LF
+  //   and LF line ends read alike;
+  // - the first 0x1A (Ctrl-Z) ends the file; nothing behind it is read;
+  // - a newline (0x0A) ends a line, and stays as its last character;
+  // - a UTF-8 byte-order mark (EF BB BF) at the very start is skipped, so
+  //   line 1's columns count from the character after it; everywhere else
+  //   the bytes are read as they are.
+  // A line longer than kMaxPiece comes as its first 79 characters, then the
+  // next 79, and so on, the newline belonging to the last piece; each piece
+  // counts as one line for the layouts, and a line of exactly 79 characters
+  // comes as two, the second being its newline alone. A last line without a
+  // newline is handed out as it is. Line numbers are those of the file as
+  // an editor shows them (a 100-character line is one line there, though
+  // two pieces here).
   bool readLine(Line& line);
 
   // Reads pieces until one contains `keyword` (see hasKeyword()) and stores
