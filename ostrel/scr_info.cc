@@ -152,10 +152,13 @@ void readEntry(frame::LayoutReader& layout, std::size_t view, std::uint32_t i, s
     counts.everyBlockHeaded = counts.everyBlockHeaded && label.has_value();
     layout.skipAndCheck(line, kFieldColumn);
   }
+  // "field 1 of entry 3 of view 1", made once for the entry: only the digit
+  // of the field changes.
+  std::string what = "field 1 of " + entry;
   for (std::size_t f = 0; f < 4; ++f) {
+    what[6] = static_cast<char>('1' + f);
     try {
-      info.table[place].field[f] =
-          layout.value(kFieldColumn, "field " + std::to_string(f + 1) + " of " + entry).value;
+      info.table[place].field[f] = layout.value(kFieldColumn, what).value;
     } catch (const frame::Failure& e) {
       if (f > 0 || counts.misread) throw;  // cut inside an entry, or the count's warning says why
       std::string why;

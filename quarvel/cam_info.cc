@@ -1,5 +1,6 @@
 #include "quarvel/cam_info.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,8 +105,12 @@ void readBlock(frame::LayoutReader& layout, const frame::Line& line, Scan& scan)
   frame::Line skipped;
   layout.skipAndCheck(skipped, kFieldColumn);
   CameraRecord record;
+  // "field 1 of camera 12", made once for the block: only the digit of the
+  // field changes.
+  static_assert(std::tuple_size<decltype(record.field)>::value <= 9, "one digit per field");
+  std::string what = "field 1 of camera " + camera;
   for (std::size_t f = 0; f < record.field.size(); ++f) {
-    std::string what = "field " + std::to_string(f + 1) + " of camera " + camera;
+    what[6] = static_cast<char>('1' + f);
     frame::Field field = layout.valueNotOpening(kFieldColumn, what, kCameraKeyword, kNumberColumn);
     record.field[f] = field.value;
     if (field.opened >= 1 && static_cast<std::size_t>(field.opened) <= kCameraTableSize) {
