@@ -14,7 +14,7 @@ class Restore : public Conversion {
  public:
   Restore(const RunPlan& plan, Comparer compare)
       : names_(plan.names),
-        exists_(plan.writtenExists),
+        exists_(plan.targetExists),
         backups_(plan.backups),
         seen_(plan.seen),
         compare_(std::move(compare)) {}

@@ -23,9 +23,9 @@ Outcome FileRun::run(const RunPlan& plan) {
   // Replaced twice in one run, a file's .bak would hold this run's first
   // build, not the file as it was: t.sc_ and t.sc_old both build t.scr.
   for (const RunNames& done : written_) {
-    if (plan.writtenExists && sameFile(plan.names.written, done.written)) {
-      throw Failure(plan.names.written, "was written in this run already, from '" + done.read +
-                                            "', and is not replaced again");
+    if (plan.targetExists && sameFile(plan.target(), done.written)) {
+      throw Failure(plan.target(), "was written in this run already, from '" + done.read +
+                                       "', and is not replaced again");
     }
   }
   switch (plan.action) {

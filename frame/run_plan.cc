@@ -1,7 +1,6 @@
 #include "frame/run_plan.h"
 
 #include <string_view>
-#include <utility>
 
 #include "frame/file_identity.h"
 #include "frame/file_names.h"
@@ -27,8 +26,8 @@ std::string mustExist(const std::string& name, Warnings& warnings) {
 // folders as found.
 void placeWritten(RunPlan& plan, const std::string& path, Warnings& warnings) {
   FoundName found = findNoCase(path, warnings);
-  plan.writtenExists = found.kind != FoundName::Kind::kMissing;
-  if (plan.writtenExists) {
+  plan.targetExists = found.kind != FoundName::Kind::kMissing;
+  if (plan.targetExists) {
     plan.names.written = found.path;
     return;
   }
@@ -100,7 +99,7 @@ void convertOrCheck(const ToolProfile& profile, RunPlan& plan, const std::string
   std::string binaryName = plan.names.track + own.binary.extension.text;
   placeWritten(plan, folderOf(plan.names.read) + binaryName, warnings);
   plan.mayReplace = true;
-  if (profile.binary == BinaryFile::kRewritten && !plan.writtenExists) {
+  if (profile.binary == BinaryFile::kRewritten && !plan.targetExists) {
     throw Failure::notFound(folderOf(plan.names.read) + binaryName,
                             std::string(own.program) + " rewrites the track's existing " +
                                 own.binary.name.noun +
@@ -148,7 +147,7 @@ void decode(const ToolProfile& profile, RunPlan& plan, const std::string& part,
     plan.names.track = outputPart.substr(0, outputPart.find(own.info.extension.text));
     placeWritten(plan, *output, warnings);
     plan.mayReplace = true;
-    if (!plan.writtenExists) return;
+    if (!plan.targetExists) return;
     if (sameFile(plan.names.written, plan.names.read)) {
       throw Failure(*output,
                     "is the file being decoded, which the text would replace: name a new file "
@@ -165,7 +164,7 @@ void decode(const ToolProfile& profile, RunPlan& plan, const std::string& part,
   plan.names.track = part.substr(0, cut);
   placeWritten(plan, folderOf(plan.names.read) + plan.names.track + own.info.extension.text,
                warnings);
-  if (!plan.writtenExists) return;
+  if (!plan.targetExists) return;
   if (!dropped) {
     throw Failure(plan.names.written,
                   "exists already, and a decode never replaces an info file: remove or rename "
@@ -173,7 +172,9 @@ void decode(const ToolProfile& profile, RunPlan& plan, const std::string& part,
   }
   // The info file is there: build it in thought and compare.
   plan.action = RunPlan::Action::kCompare;
-  std::swap(plan.names.read, plan.names.written);
+  plan.names.compared = plan.names.read;
+  plan.names.read = plan.names.written;
+  plan.names.written.clear();
 }
 
 }  // namespace
@@ -226,14 +227,14 @@ RunPlan planRun(const ToolProfile& profile, const Command& command, const std::s
     convertOrCheck(profile, plan, part, warnings);
   }
   // A link (or a hard link) may make the file written the file read.
-  if (plan.writtenExists && sameFile(plan.names.written, plan.names.read)) {
-    throw Failure(plan.names.written,
+  if (plan.targetExists && sameFile(plan.target(), plan.names.read)) {
+    throw Failure(plan.target(),
                   "is the file this run reads, under another name (a link?), so it is not "
                   "replaced");
   }
   // A check works them out too: a backup that cannot be made is a refusal
   // it must foresee.
-  if (command.backup && plan.writtenExists && plan.mayReplace) {
+  if (command.backup && plan.targetExists && plan.mayReplace) {
     plan.backups = backupsOf(plan.names.written, followLinks(plan.names.written), warnings);
   }
   if (plan.action == RunPlan::Action::kConvert || plan.action == RunPlan::Action::kDecode ||

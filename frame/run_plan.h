@@ -57,10 +57,13 @@ namespace frame {
 // The names of one run, in the direction of the run: a conversion reads an
 // info file and writes a binary file, a decode the other way round.
 struct RunNames {
-  std::string named;    // the input exactly as given: in the not-found line
-  std::string read;     // the file read, as found on disk
-  std::string track;    // lower case, without folder or extension: "track7"
-  std::string written;  // the file written, as found or as it will be made; "" for stdout
+  std::string named;     // the input exactly as given: in the not-found line
+  std::string read;      // the file read, as found on disk
+  std::string track;     // lower case, without folder or extension: "track7"
+  std::string written;   // the file written, as found or as it will be made; "" for stdout
+                         // and for a compare
+  std::string compared;  // a compare: the binary file given, which the build of `read` is
+                         // compared with; "" otherwise
 };
 
 struct RunPlan {
@@ -75,10 +78,9 @@ struct RunPlan {
     kCheckRestore,    // what kRestore would change; nothing written
   };
   Action action = Action::kConvert;
-  RunNames names;              // kCompare: `read` is the info file, `written` the binary file;
-                               // kRestore: `read` is the backup
-  bool writtenExists = false;  // a file of that name is there
-  bool mayReplace = false;     // ... and the run may replace it
+  RunNames names;             // kRestore: `read` is the backup
+  bool targetExists = false;  // a file is there, at target()
+  bool mayReplace = false;    // ... and the run may replace it
   // Where the file replaced is kept (safe_output.h): beside the file the
   // target is, its links followed, as NAME.bak, and as NAME.orig when there
   // is none yet, both found as DOS finds names. Empty with --no-backup, and
@@ -89,6 +91,12 @@ struct RunPlan {
   // replaces that file and no other, and gives a name that was free only if
   // it still is (safe_output.h).
   SeenTarget seen;
+
+  // The file that a conversion is made over: the one it writes, or the
+  // binary file a compare sets its build beside.
+  const std::string& target() const {
+    return action == Action::kCompare ? names.compared : names.written;
+  }
 };
 
 // The plan for `name`, one of the names of `command` (whose mode is

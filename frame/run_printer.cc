@@ -157,19 +157,19 @@ void RunPrinter::checkStdout() {
 void RunPrinter::printChanges(const RunPlan& plan, const std::optional<ChangeList>& changes,
                               bool sayUnchanged) {
   if (!changes) return;
-  if (changes->same() && sayUnchanged) printNote(plan.names.written, "unchanged");
+  if (changes->same() && sayUnchanged) printNote(plan.target(), "unchanged");
   // A change the list has no words for is a change all the same.
   if (!changes->same() && changes->empty()) {
-    printNote(plan.names.written, "its bytes change, though no count or field does");
+    printNote(plan.target(), "its bytes change, though no count or field does");
   }
-  for (const std::string& line : changes->shown()) printNote(plan.names.written, line);
+  for (const std::string& line : changes->shown()) printNote(plan.target(), line);
 }
 
 void RunPrinter::printChangesUntold(const RunPlan& plan, const Failure& why) {
   // A file that is no file of its kind is said to be so; a failed call,
   // or a file too large to compare, says why.
   bool known = why.error() != 0 || why.kind() == Failure::Kind::kTooLarge;
-  printNote(plan.names.written,
+  printNote(plan.target(),
             (known ? why.where().message
                    : std::string("cannot be read as ") + profile_.own.binary.name.text()) +
                 ", so what " + (restoring(plan) ? "going back" : "this build") +
@@ -214,13 +214,13 @@ void RunPrinter::printClosing(const RunPlan& plan, bool written) {
 void RunPrinter::printCheck(const std::string& summary) { say(printable(summary) + "\n"); }
 
 void RunPrinter::printCompared(const RunPlan& plan, bool changed) {
-  std::string info = printable(plan.names.read), binary = printable(plan.names.written);
+  std::string info = printable(plan.names.read), binary = printable(plan.names.compared);
   std::string next = "To write the text of " + binary +
                      " anyway, name a file for it: " + program() + " -o FILE " + binary;
   if (console_.ownWindow) {
     // Explorer, where files are dragged, not named: what to do there. The
     // binary file stands beside the info file, so its name is enough.
-    binary = printable(nameOf(plan.names.written));
+    binary = printable(nameOf(plan.names.compared));
     next = "To get the text of " + binary + " anyway, rename " +
            printable(nameOf(plan.names.read)) + ", then drop " + binary + " on " + program() +
            " again";

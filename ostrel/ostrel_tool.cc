@@ -68,8 +68,8 @@ frame::ChangeList compareScr(const std::string& before, const std::string& after
 class ScrConversion : public frame::Conversion {
  public:
   ScrConversion(const frame::RunPlan& plan, const ScrInfo& info, frame::Warnings& warnings)
-      : target_(plan.names.written),
-        exists_(plan.writtenExists),
+      : target_(plan.target()),
+        exists_(plan.targetExists),
         backups_(plan.backups),
         seen_(plan.seen),
         warnings_(warnings),

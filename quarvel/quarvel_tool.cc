@@ -135,7 +135,7 @@ class CamConversion : public frame::Conversion {
 
 std::unique_ptr<frame::Conversion> convertCam(const frame::RunPlan& plan,
                                               frame::Warnings& warnings) {
-  OldCamFile old = openOldCam(plan.names.written);
+  OldCamFile old = openOldCam(plan.target());
 
   frame::LineReader reader = frame::LineReader::open(plan.names.read);
   CamInfo info = readCamInfo(reader, warnings);

@@ -38,6 +38,7 @@ struct PlanCase {
   std::string read = "", track = "", written = "";
   bool writtenExists = false, mayReplace = false;
   std::function<void(const Scratch&)> lay = nullptr;
+  std::string compared = "";  // a compare: the binary file given
 };
 
 class PlanTest : public testing::TestWithParam<PlanCase> {};
@@ -75,7 +76,8 @@ TEST_P(PlanTest, NamesWhatTheRunReadsAndWrites) {
     EXPECT_EQ(local(s, plan.names.read), c.read);
     EXPECT_EQ(plan.names.track, c.track);
     EXPECT_EQ(local(s, plan.names.written), c.written);
-    EXPECT_EQ(plan.writtenExists, c.writtenExists);
+    EXPECT_EQ(local(s, plan.names.compared), c.compared);
+    EXPECT_EQ(plan.targetExists, c.writtenExists);
     EXPECT_EQ(plan.mayReplace, c.mayReplace);
     // A file replaced is kept, unless the command says not to.
     bool kept = c.writtenExists && c.mayReplace;
@@ -166,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanTest, testing::Values(
              M::kConvert, "lvl/x.cam", {}, kPlan, A::kDecode, "Lvl/x.cam", "x", "Lvl/x.ca_",
              false, false},
     PlanCase{"dropped_binary_file_beside_its_info_file_is_compared", false, false,
-             {"t.scr", "T.sc_"}, M::kConvert, "t.scr", {}, kPlan, A::kCompare, "T.sc_", "t",
-             "t.scr", true, false},
+             {"t.scr", "T.sc_"}, M::kConvert, "t.scr", {}, kPlan, A::kCompare, "T.sc_", "t", "",
+             true, false, nullptr, "t.scr"},
     PlanCase{"decode_beside_an_info_file", false, false, {"t.scr", "t.sc_"}, M::kDecode, "t.scr",
              {}, kExists},
     PlanCase{"decode_any_name", false, false, {"T.SCR"}, M::kDecode, "T.SCR", {}, kPlan,
