@@ -5,7 +5,6 @@
 #include "frame/binary_reader.h"
 #include "frame/diagnostic.h"
 #include "frame/file_names.h"
-#include "frame/safe_output.h"
 
 namespace frame {
 namespace {
@@ -13,11 +12,7 @@ namespace {
 class Restore : public Conversion {
  public:
   Restore(const RunPlan& plan, Comparer compare)
-      : names_(plan.names),
-        exists_(plan.targetExists),
-        backups_(plan.backups),
-        seen_(plan.seen),
-        compare_(std::move(compare)) {}
+      : names_(plan.names), exists_(plan.targetExists), compare_(std::move(compare)) {}
 
   std::string summary() const override {
     return names_.written + " would be back to " + nameOf(names_.read);
@@ -28,23 +23,18 @@ class Restore : public Conversion {
     return compare_(names_.written, names_.read);
   }
 
-  std::vector<std::string> write() override {
+  void writeTo(SafeOutputFile& out) override {
     BinaryReader backup = BinaryReader::open(names_.read, 0);
-    SafeOutputFile out(names_.written, backups_, seen_);
     out.copyFrom(backup.handle(), 0, backup.size());
     backup.checkEnd();
     // Before the replace: the backup may be the .bak that the replace puts
     // the old file in, and Windows cannot replace an open file.
     backup.close();
-    out.commit();
-    return out.backupsKept();
   }
 
  private:
   RunNames names_;
   bool exists_;
-  Backups backups_;
-  SeenTarget seen_;
   Comparer compare_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "frame/backup_restore.h"
 #include "frame/file_identity.h"
+#include "frame/planned_write.h"
 #include "frame/safe_output.h"
 
 namespace frame {
@@ -88,18 +89,27 @@ std::unique_ptr<Conversion> FileRun::conversion(const RunPlan& plan) {
   return conversion;
 }
 
+void FileRun::beforeReplace() {
+  printer_.printWarnings();  // those found as it was filled: a decode reads as it writes
+  printer_.checkStdout();    // before the replace: a failed run leaves every file as it was
+}
+
+void FileRun::written(const RunPlan& plan, const std::vector<std::string>& kept) {
+  wrote_ = true;
+  written_.push_back(plan.names);
+  printer_.printWarnings();  // a clean-up that failed
+  printer_.printKept(plan, kept);
+}
+
 Outcome FileRun::convert(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = this->conversion(plan);
   // A refusal first, not what it would change.
   SafeOutputFile::checkTarget(plan.names.written, plan.backups, &printer_.warnings());
   bool changes = printChanges(plan, *conversion);
   if (changes) {
-    printer_.checkStdout();  // before the replace: a failed run leaves every file as it was
-    std::vector<std::string> kept = conversion->write();
-    wrote_ = true;
-    written_.push_back(plan.names);
-    printer_.printWarnings();  // a clean-up that failed
-    printer_.printKept(plan, kept);
+    printer_.checkStdout();  // before anything is made: a failed run leaves every file as it was
+    written(plan,
+            writeConversion(plan, *conversion, printer_.warnings(), [&] { beforeReplace(); }));
   }
   printer_.printClosing(plan, changes);
   return Outcome::kDone;
@@ -137,19 +147,12 @@ Outcome FileRun::decodeToFile(const RunPlan& plan) {
   Warnings& warnings = printer_.warnings();
   std::unique_ptr<Decoding> decoding = tool_.decoder(plan.names.read, warnings);
   SafeOutputFile::checkTarget(plan.names.written, plan.backups, &warnings);
-  SafeOutputFile out(plan.names.written, plan.backups, plan.seen, &warnings);
-  decoding->writeTo([&](std::string_view piece) { out.write(piece); });
-  printer_.printWarnings();
-  printer_.checkStdout();
-  if (plan.mayReplace) {
-    out.commit();
-  } else {
-    out.commitNew();
-  }
-  wrote_ = true;
-  written_.push_back(plan.names);
-  printer_.printWarnings();
-  printer_.printKept(plan, out.backupsKept());
+  written(plan, writePlanned(
+                    plan, plan.seen, warnings,
+                    [&](SafeOutputFile& out) {
+                      decoding->writeTo([&](std::string_view piece) { out.write(piece); });
+                    },
+                    [&] { beforeReplace(); }));
   printer_.printClosing(plan, true);
   return Outcome::kDone;
 }

@@ -58,6 +58,10 @@ class FileRun {
   Outcome decodeToStdout(const RunPlan& plan);
   // What writes the file of a conversion or of a going back.
   std::unique_ptr<Conversion> conversion(const RunPlan& plan);
+  // What is printed and checked once the file is filled, before it is put
+  // in place (planned_write.h), and once it is.
+  void beforeReplace();
+  void written(const RunPlan& plan, const std::vector<std::string>& kept);
   // Prints what writing `conversion` changes in the file there (after the
   // warnings so far); returns whether it changes anything.
   bool printChanges(const RunPlan& plan, Conversion& conversion, bool sayUnchanged = true);

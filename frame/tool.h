@@ -1,6 +1,8 @@
 // What a program gives the run frame: the conversion of an info file into
 // its binary file, the decoding of a binary file back into text, and the
 // comparison of two binary files (what going back to a backup changes).
+// The program makes the bytes; the frame writes every file, conversions
+// and decodes alike, through one safe replace (safe_output.h).
 #ifndef FRAME_TOOL_H_
 #define FRAME_TOOL_H_
 
@@ -12,7 +14,9 @@
 
 #include "frame/change_list.h"
 #include "frame/diagnostic.h"
+#include "frame/file_identity.h"
 #include "frame/run_plan.h"
+#include "frame/safe_output.h"
 #include "frame/text_pieces.h"
 #include "frame/tool_profile.h"
 
@@ -22,21 +26,26 @@ namespace frame {
 class Conversion {
  public:
   virtual ~Conversion() = default;
-  // One line (without a newline) saying what write() writes: the file and
+  // One line (without a newline) saying what writeTo() writes: the file and
   // its length, and the counts in it.
   virtual std::string summary() const = 0;
-  // What write() changes in the file it replaces, in the terms of the info
+  // What writeTo() changes in the file it replaces, in the terms of the info
   // file (change_list.h); nullopt when no file is there. Throws Failure when
   // the file there cannot be read as one of its kind.
   virtual std::optional<ChangeList> changes() { return std::nullopt; }
-  // Writes the output file, replacing the old one in one step, and returns
-  // the backups of the old one that it kept (safe_output.h).
-  virtual std::vector<std::string> write() = 0;
+  // The file it was made over, when it keeps part of it (the tail of a CAM
+  // file): that file, and no other one put there since, is the one
+  // replaced.
+  virtual std::optional<FileId> madeOver() const { return std::nullopt; }
+  // Writes the new file's bytes to `out`, then closes every file it read
+  // them from: the frame replaces the old file once this returns, and
+  // Windows cannot replace a file that is open.
+  virtual void writeTo(SafeOutputFile& out) = 0;
 };
 
 // The program's part of a run: reads the info file `plan.names.read` (and
-// whatever else it needs) and returns the conversion that writes
-// `plan.names.written`, or throws Failure.
+// whatever else it needs) and returns the conversion made over
+// `plan.target()`, or throws Failure.
 using Converter =
     std::function<std::unique_ptr<Conversion>(const RunPlan& plan, Warnings& warnings)>;
 

@@ -18,6 +18,7 @@
 #include "frame/diagnostic.h"
 #include "frame/line_reader.h"
 #include "frame/little_endian.h"
+#include "frame/planned_write.h"
 #include "frame/run_frame.h"
 #include "fuzz/fuzz_check.h"
 #include "quarvel/cam_decode.h"
@@ -78,7 +79,7 @@ bool rewrite(const std::string& old, const std::string& text, std::string& resul
     frame::Command command;
     command.backup = false;  // the fuzzer's folder would fill with them
     frame::RunPlan plan = frame::planRun(quarvel::profile(), command, info, warnings);
-    quarvel::convertCam(plan, warnings)->write();
+    frame::writeConversion(plan, *quarvel::convertCam(plan, warnings), warnings);
   } catch (const frame::Failure&) {
     FUZZ_CHECK(get(cam) == old);  // a failed rewrite leaves the old file as it was
     return false;

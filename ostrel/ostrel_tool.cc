@@ -4,7 +4,6 @@
 #include "frame/byte_window.h"
 #include "frame/file_names.h"
 #include "frame/line_reader.h"
-#include "frame/safe_output.h"
 #include "ostrel/scr_changes.h"
 #include "ostrel/scr_decode.h"
 #include "ostrel/scr_file.h"
@@ -67,14 +66,8 @@ frame::ChangeList compareScr(const std::string& before, const std::string& after
 
 class ScrConversion : public frame::Conversion {
  public:
-  ScrConversion(const frame::RunPlan& plan, const ScrInfo& info, frame::Warnings& warnings)
-      : target_(plan.target()),
-        exists_(plan.targetExists),
-        backups_(plan.backups),
-        seen_(plan.seen),
-        warnings_(warnings),
-        info_(info),
-        bytes_(encodeScr(info)) {}
+  ScrConversion(const frame::RunPlan& plan, const ScrInfo& info)
+      : target_(plan.target()), exists_(plan.targetExists), info_(info), bytes_(encodeScr(info)) {}
 
   std::optional<frame::ChangeList> changes() override {
     if (!exists_) return std::nullopt;
@@ -95,19 +88,11 @@ class ScrConversion : public frame::Conversion {
            std::to_string(bytes_.size()) + " bytes";
   }
 
-  std::vector<std::string> write() override {
-    frame::SafeOutputFile file(target_, backups_, seen_, &warnings_);
-    file.write(bytes_);
-    file.commit();
-    return file.backupsKept();
-  }
+  void writeTo(frame::SafeOutputFile& out) override { out.write(bytes_); }
 
  private:
   std::string target_;
   bool exists_;
-  frame::Backups backups_;
-  frame::SeenTarget seen_;
-  frame::Warnings& warnings_;
   ScrInfo info_;
   std::string bytes_;
 };
@@ -119,7 +104,7 @@ std::unique_ptr<frame::Conversion> convertScr(const frame::RunPlan& plan,
   frame::LineReader reader = frame::LineReader::open(plan.names.read);
   ScrInfo info = readScrInfo(reader, warnings);
   reader.close();
-  return std::make_unique<ScrConversion>(plan, info, warnings);
+  return std::make_unique<ScrConversion>(plan, info);
 }
 
 const frame::Tool& tool() {

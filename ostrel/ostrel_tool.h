@@ -16,8 +16,8 @@ const frame::ToolProfile& profile();
 const frame::Tool& tool();
 
 // The conversion: reads the info file plan.names.read whole and encodes the
-// SCR file; its write() replaces plan.names.written in one step. Throws when
-// the info file has an error.
+// SCR file, for the frame to write in the place of plan.target(). Throws
+// when the info file has an error.
 std::unique_ptr<frame::Conversion> convertScr(const frame::RunPlan& plan,
                                               frame::Warnings& warnings);
 

@@ -5,7 +5,6 @@
 #include "frame/file_names.h"
 #include "frame/line_reader.h"
 #include "frame/os_file.h"
-#include "frame/safe_output.h"
 #include "quarvel/cam_changes.h"
 #include "quarvel/cam_decode.h"
 #include "quarvel/cam_file.h"
@@ -86,18 +85,11 @@ frame::ChangeList compareCam(const std::string& before, const std::string& after
 
 class CamConversion : public frame::Conversion {
  public:
-  CamConversion(OldCamFile old, const CamInfo& info, const frame::RunPlan& plan,
-                frame::Warnings& warnings)
+  CamConversion(OldCamFile old, const CamInfo& info)
       : old_(std::move(old)),
+        over_(old_.file.handle().id()),
         count_(info.count()),
-        block_(encodeCameraBlock(info)),
-        backups_(plan.backups),
-        seen_(plan.seen),
-        warnings_(warnings) {
-    // The tail comes from the file opened here: that file, and no other
-    // one put there since, is the one replaced.
-    seen_.file = old_.file.handle().id();
-  }
+        block_(encodeCameraBlock(info)) {}
 
   std::string summary() const override {
     std::uint64_t tail = old_.file.size() - old_.block.tailOffset;
@@ -111,24 +103,22 @@ class CamConversion : public frame::Conversion {
     return camChanges(before, after, tailOf(old_));
   }
 
-  std::vector<std::string> write() override {
-    frame::SafeOutputFile out(old_.file.path(), backups_, seen_, &warnings_);
+  // The tail comes from the file opened here: that file, and no other one
+  // put there since, is the one replaced.
+  std::optional<frame::FileId> madeOver() const override { return over_; }
+
+  void writeTo(frame::SafeOutputFile& out) override {
     out.write(block_);
-    out.copyFrom(old_.file.handle(), old_.block.tailOffset,
-                 old_.file.size() - old_.block.tailOffset);
+    out.copyFrom(old_.file.handle(), old_.block.tailOffset, tailOf(old_));
     old_.file.checkEnd();
     old_.file.close();  // before the replace: Windows cannot replace an open file
-    out.commit();
-    return out.backupsKept();
   }
 
  private:
   OldCamFile old_;
+  frame::FileId over_;
   std::size_t count_;
   std::string block_;
-  frame::Backups backups_;
-  frame::SeenTarget seen_;
-  frame::Warnings& warnings_;
 };
 
 }  // namespace
@@ -140,7 +130,7 @@ std::unique_ptr<frame::Conversion> convertCam(const frame::RunPlan& plan,
   frame::LineReader reader = frame::LineReader::open(plan.names.read);
   CamInfo info = readCamInfo(reader, warnings);
   reader.close();
-  return std::make_unique<CamConversion>(std::move(old), info, plan, warnings);
+  return std::make_unique<CamConversion>(std::move(old), info);
 }
 
 const frame::Tool& tool() {

@@ -16,12 +16,11 @@ const frame::ToolProfile& profile();
 // The program: profile(), the conversion below, and the decoder.
 const frame::Tool& tool();
 
-// The conversion: the CAM file plan.names.written (the plan found it) is
-// opened and checked, and the info file plan.names.read read, before
-// anything is written. write()
-// writes the new file beside the old one in full, the tail copied from the
-// old file in blocks, and replaces it in one step; on any failure the old
-// file stays as it was.
+// The conversion: the CAM file plan.target() (the plan found it) is opened
+// and checked, and the info file plan.names.read read, before anything is
+// written. writeTo() writes the new file in full, the tail copied from the
+// old file in blocks, for the frame to put in its place in one step; on any
+// failure the old file stays as it was.
 std::unique_ptr<frame::Conversion> convertCam(const frame::RunPlan& plan,
                                               frame::Warnings& warnings);
 

@@ -35,10 +35,7 @@ class FakeConversion : public Conversion {
  public:
   explicit FakeConversion(bool& wrote) : wrote_(wrote) {}
   std::string summary() const override { return "summary"; }
-  std::vector<std::string> write() override {
-    wrote_ = true;
-    return {};
-  }
+  void writeTo(SafeOutputFile&) override { wrote_ = true; }
 
  private:
   bool& wrote_;
