@@ -6,18 +6,9 @@
 #include "frame/safe_output.h"
 
 namespace frame {
-namespace {
-
-bool restoring(const RunPlan& plan) {
-  return plan.action == RunPlan::Action::kRestore || plan.action == RunPlan::Action::kCheckRestore;
-}
-
-}  // namespace
 
 void FileRun::stampRead(const RunPlan& plan) {
-  if (plan.action == RunPlan::Action::kConvert || plan.action == RunPlan::Action::kCheck) {
-    readStamp_ = stampOf(plan.names.read);
-  }
+  if (plan.kind().buildsInfo) readStamp_ = stampOf(plan.names.read);
 }
 
 Outcome FileRun::run(const RunPlan& plan) {
@@ -75,7 +66,7 @@ bool FileRun::printChanges(const RunPlan& plan, Conversion& conversion, bool say
 }
 
 std::unique_ptr<Conversion> FileRun::conversion(const RunPlan& plan) {
-  if (restoring(plan)) return restoreBackup(plan, tool_.comparer);
+  if (plan.kind().restores) return restoreBackup(plan, tool_.comparer);
   // An error of a torn read, as its warnings, is of no text the file held.
   const Warnings before = printer_.warnings();
   std::unique_ptr<Conversion> conversion;

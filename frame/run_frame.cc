@@ -201,7 +201,8 @@ Outcome Run::takeFile(const Command& command, const Input& input) {
         if (input.failure) throw *input.failure;
         RunPlan plan = planRun(tool_.profile, command, input.name, printer_.warnings());
         file.stampRead(plan);
-        if (plan.action == RunPlan::Action::kConvert) {
+        // An info file built and written is watched.
+        if (plan.kind().buildsInfo && plan.kind().writes) {
           built = watched_.size();
           for (std::size_t i = 0; i < watched_.size(); ++i) {
             if (watched_[i].path == plan.names.read) built = i;

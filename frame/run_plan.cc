@@ -237,11 +237,24 @@ RunPlan planRun(const ToolProfile& profile, const Command& command, const std::s
   if (command.backup && plan.targetExists && plan.mayReplace) {
     plan.backups = backupsOf(plan.names.written, followLinks(plan.names.written), warnings);
   }
-  if (plan.action == RunPlan::Action::kConvert || plan.action == RunPlan::Action::kDecode ||
-      plan.action == RunPlan::Action::kRestore) {
-    plan.seen = SeenTarget::at(plan.names.written);
-  }
+  if (plan.kind().writes) plan.seen = SeenTarget::at(plan.names.written);
   return plan;
+}
+
+ActionKind RunPlan::kind() const {
+  // A switch, not a table: an action left out does not compile (-Wswitch).
+  // clang-format off
+  switch (action) {        // builds info  writes  restores
+    case Action::kConvert:        return {true,  true,  false};
+    case Action::kCheck:          return {true,  false, false};
+    case Action::kDecode:         return {false, true,  false};
+    case Action::kDecodeToStdout:
+    case Action::kCompare:        return {false, false, false};
+    case Action::kRestore:        return {false, true,  true};
+    case Action::kCheckRestore:   return {false, false, true};
+  }
+  // clang-format on
+  return {false, false, false};
 }
 
 }  // namespace frame

@@ -66,6 +66,15 @@ struct RunNames {
                          // compared with; "" otherwise
 };
 
+// What an action is, as the steps of a run ask it: one row for each action
+// (run_plan.cc), so that an action is told in one place.
+struct ActionKind {
+  bool buildsInfo;  // builds an info file, stamped before it is read: a change while it is
+                    // read stops the build
+  bool writes;      // writes a file: the commit is held to what the plan saw there
+  bool restores;    // puts a backup back, or tells what that would change
+};
+
 struct RunPlan {
   enum class Action {
     kConvert,         // info file -> binary file
@@ -91,6 +100,8 @@ struct RunPlan {
   // replaces that file and no other, and gives a name that was free only if
   // it still is (safe_output.h).
   SeenTarget seen;
+
+  ActionKind kind() const;
 
   // The file that a conversion is made over: the one it writes, or the
   // binary file a compare sets its build beside.

@@ -22,10 +22,6 @@ void say(Console& console, std::string_view text) {
   }
 }
 
-bool restoring(const RunPlan& plan) {
-  return plan.action == RunPlan::Action::kRestore || plan.action == RunPlan::Action::kCheckRestore;
-}
-
 }  // namespace
 
 RunPrinter::RunPrinter(const ToolProfile& profile, Console& console)
@@ -172,7 +168,7 @@ void RunPrinter::printChangesUntold(const RunPlan& plan, const Failure& why) {
   printNote(plan.target(),
             (known ? why.where().message
                    : std::string("cannot be read as ") + profile_.own.binary.name.text()) +
-                ", so what " + (restoring(plan) ? "going back" : "this build") +
+                ", so what " + (plan.kind().restores ? "going back" : "this build") +
                 " changes cannot be told");
 }
 
@@ -193,7 +189,7 @@ void RunPrinter::printClosing(const RunPlan& plan, bool written) {
                                  (written ? " above; the file was written as read"
                                           : " above; the file holds what it builds as read"));
   }
-  if (restoring(plan)) {
+  if (plan.kind().restores) {
     say("\n" + backText(names) + "\nSee ya !\n");
   } else {
     // In a window of its own, a file just named above its notes, with its
