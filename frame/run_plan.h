@@ -1,46 +1,35 @@
-// The plan of a run: for the name given, what the run does, which file it
-// reads, which file it writes and whether a file there may be replaced.
-// Decided in one place, before anything is read or written, so that every
-// mode names its files by the same rules and --check can foresee every
-// refusal that a run would make.
+// The plan of a run for one name (planRun()): what the run does, which file
+// it reads, which it writes and whether a file there may be replaced,
+// decided before anything is read or written, so that every mode names its
+// files by the same rules and --check foresees every refusal of a run.
 //
-// The rules, for the program's own files (`info`, `binary` of ToolProfile):
-// - A name whose name part holds the info extension (in any letter case) is
-//   an info file: it is converted (or checked). Its track is the name part
-//   lower-cased (A to Z) and cut at the first info extension; the file
-//   written is the track + the binary extension, in the folder of the info
-//   file as found. "Tracks/Track7.SC_" writes "Tracks/track7.scr".
-// - A name whose name part ends in the binary extension is decoded (as a
-//   file dropped on the program is): into the info file named after it,
-//   beside it; into the file of -o, replaced if it exists; or to standard
-//   output with `-o -`. When the info file named after it exists, that file
-//   is never replaced: the run compares instead (kCompare) what the info
-//   file builds with the binary file given, which is what a modder who
-//   drops both wants to know. --decode takes any name and derives the info
-//   file the same way, but an existing one is then an error.
-// - A name whose name part ends in the binary extension and ".bak" or
-//   ".orig" (in any letter case) is a backup: a build or a drop puts it
-//   back (kRestore), a check says what that would change (kCheckRestore).
-//   The file written is the name without ".bak" or ".orig", beside the
-//   backup, as found; it may be missing (it is then made). The file
-//   replaced is kept as a build keeps it: NAME.bak, and NAME.orig only if
-//   there is none. So going back to NAME.bak twice is no change at all,
-//   and NAME.orig stays the game's own file.
+// The rules, for the program's own files (`info`, `binary` of ToolProfile);
+// every name found as DOS finds names (file_names.h), letter case aside:
+// - A name part holding the info extension is an info file, converted or
+//   checked. Its track is the name part lower-cased and cut at the first
+//   info extension; the file written is track + binary extension, beside
+//   the info file as found: "Tracks/Track7.SC_" writes "Tracks/track7.scr".
+//   A program that rewrites its binary file (quarvel keeps the tail of its
+//   CAM file) needs that file to exist.
+// - A name part ending in the binary extension is decoded (a file dropped
+//   on the program): into the info file named after it, beside it; into
+//   the file of -o, replaced if it exists; or to stdout with `-o -`. When
+//   that info file exists it is never replaced: the run compares instead
+//   (kCompare) what it builds with the binary file given. --decode takes
+//   any name, and an existing info file is then an error.
+// - A binary name followed by ".bak" or ".orig" is a backup: a build or a
+//   drop puts it back (kRestore), a check says what that would change
+//   (kCheckRestore), into the name without the suffix, beside it.
+// - A file replaced is kept as NAME.bak, and as NAME.orig only if there is
+//   none, so NAME.orig stays the game's own file (not with --no-backup). A
+//   .bak or .orig in the way (a folder) stops the run and its check.
 // - A file of the other program is refused, naming the program that takes
-//   it. -o goes with a decode only.
-// - -o never names the file being decoded (the same file by any name: its
-//   identity is compared, not the strings), and replaces an existing file
-//   only if it reads as text: no NUL byte in its first block, and not named
-//   as an SCR or CAM file of either program or as a backup of one
-//   (.scr.bak, .cam.orig, ...). The text would replace a binary file for
-//   good.
-// - A .bak or .orig that is in the way (a folder, say) stops a run that
-//   would make it, and its check, rather than leaving the file unkept.
-// - Every name is found as DOS finds names (file_names.h): the file read
-//   must exist, or the run ends with the not-found line; the file written
-//   is the one found, or a new one in its folders as found. A program that
-//   rewrites its binary file (quarvel keeps the tail of its CAM file) needs
-//   that file to exist as well.
+//   it. -o goes with a decode only; it never names the file decoded (by
+//   identity, not by string), and replaces only a file that reads as text:
+//   no NUL in its first block, and not named as a binary file of either
+//   program or a backup of one.
+// - The file read must exist, or the run ends with the not-found line; the
+//   file written is the one found, or a new one in its folders as found.
 #ifndef FRAME_RUN_PLAN_H_
 #define FRAME_RUN_PLAN_H_
 
