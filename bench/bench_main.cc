@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/replace_floor.h"
 #include "frame/layout_writer.h"
 #include "frame/little_endian.h"
 
@@ -519,14 +520,24 @@ int main(int argc, char** argv) {
 
   std::printf("\n%-28s %10s %10s %7s %7s %10s %10s\n", "case", "program", "reference", "ratio",
               "target", "peak KB", "above empty");
-  bool allMet = true;
+  bool allMet = true, typicalMeasured = false;
   for (const Case& c : cases) {
     if (c.name.find(o.only) == std::string::npos) continue;
+    typicalMeasured = typicalMeasured || c.name.find("typical") != std::string::npos;
     long empty = c.program[0] == ostrel ? emptyOstrel : emptyQuarvel;
     allMet = measure(c, runs, empty) && allMet;
   }
   std::printf("\npeak KB on empty input: ostrel %ld, quarvel %ld; target: at most %ld above\n",
               emptyOstrel, emptyQuarvel, kMemoryKb);
+  if (typicalMeasured) {
+    // What the disk alone costs, to read the typical tracks' ratios by.
+    bench::ReplaceFloor floor = bench::measureReplaceFloor(
+        dir, fs::file_size(dir / "track.cam.old"), std::max(21, runs * 5));
+    std::printf(
+        "the disk alone, in this process (best run): a new file flushed %.3f ms; the "
+        "programs' replace of it, with a backup, %.3f ms\n",
+        floor.newFileMs, floor.replaceMs);
+  }
   std::printf("file systems: %s %s", dir.c_str(), fileSystemOf(dir).c_str());
   if (!btrfs.empty()) {
     std::printf(", %s %s\n", btrfs.c_str(), fileSystemOf(btrfs).c_str());
