@@ -602,12 +602,14 @@ Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::str
   } else if (!e.message.empty()) {
     tell(line.number, e.message);
   } else if (r.hasDigits) {
-    // The lines of a block look alike: one that begins as the last did has
-    // its shape remembered already.
+    // The lines of a block look alike: one that begins as one of the last
+    // few did has its shape remembered already.
     std::string_view prefix = line.text.substr(0, r.start);
-    if (prefix != lastValuePrefix_) {
+    if (std::find(recentPrefixes_.begin(), recentPrefixes_.end(), prefix) ==
+        recentPrefixes_.end()) {
       remember(valueShapes_, shapeOf(prefix));
-      lastValuePrefix_.assign(prefix);
+      recentPrefixes_[nextPrefix_].assign(prefix);
+      nextPrefix_ = (nextPrefix_ + 1) % recentPrefixes_.size();
     }
   }
   return f;

@@ -10,6 +10,7 @@
 #ifndef FRAME_LAYOUT_READER_H_
 #define FRAME_LAYOUT_READER_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -203,7 +204,10 @@ class LayoutReader {
   // The labels of the value lines read with a number, and the skipped lines
   // without one, digits masked: what a line out of place is told by.
   std::vector<std::string> valueShapes_, skippedShapes_;
-  std::string lastValuePrefix_;  // of the last value line whose shape was remembered
+  // The labels of the last value lines whose shapes were remembered: a
+  // block's lines come back to the same few.
+  std::array<std::string, 4> recentPrefixes_;
+  std::size_t nextPrefix_ = 0;
 
   // The line whose pieces are being counted.
   struct LongLine {
