@@ -6,6 +6,7 @@
 
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST_P(BadInputTest, GivesTheDefinedResultOrAClearError) {
   Scratch s;
   s.write(c.quarvel ? "t.ca_" : "t.sc_", c.info);
   if (c.quarvel) s.write("t.cam", c.cam);
-  RunResult r = s.run(c.quarvel ? QUARVEL_EXE : OSTREL_EXE, {c.quarvel ? "t.ca_" : "t.sc_"});
+  RunResult r = s.run(c.quarvel ? kQuarvel.exe : kOstrel.exe, {c.quarvel ? "t.ca_" : "t.sc_"});
   std::string written = c.quarvel ? "t.cam" : "t.scr";
   ASSERT_EQ(r.status, c.status) << r.err;  // a crash would show as 128 + signal
   if (c.status == 1) {

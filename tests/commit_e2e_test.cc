@@ -21,28 +21,11 @@
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"
 #include "tests/e2e_support.h"
+#include "tests/programs.h"
 
 namespace {
 
 using frame::FileOperation;
-
-struct Program {
-  const char* name;
-  const frame::Tool& (*tool)();
-  std::string exe, info, output, infoText, old, written;
-};
-
-const Program kOstrel{"ostrel", ostrel::tool, OSTREL_EXE,   "t.sc_",
-                      "t.scr",  kOneEntry,    le32({1, 0}), kOneEntryScr};
-const Program kQuarvel{"quarvel",
-                       quarvel::tool,
-                       QUARVEL_EXE,
-                       "t.ca_",
-                       "t.cam",
-                       camCount("1") + camBlock(1),
-                       le32({0}) + "tail",
-                       le32(join({{1}, camFields(1)})) + "tail"};
-const Program* const kBoth[] = {&kOstrel, &kQuarvel};
 
 const std::string kChanged =
     "error: was changed by another program during this run, so it is not replaced: try again";
@@ -136,17 +119,17 @@ TEST_F(CommitTest, ALinkOfAnotherUserIsRefusedNamingItsOwner) {
 // The file a link leads to must be a regular file: a pipe or a device is
 // never replaced by one.
 TEST_F(CommitTest, ALinkToAPipeOrADeviceIsRefused) {
-  for (const Program* p : kBoth) {
+  for (const Program* p : {&kOstrel, &kQuarvel}) {
     for (const char* to : {"fifo", "/dev/null"}) {
       SCOPED_TRACE(std::string(p->name) + " to " + to);
       Scratch s;
       s.write(p->info, p->infoText);
       ASSERT_EQ(::mkfifo(s.path("fifo").c_str(), 0644), 0);
-      ASSERT_EQ(::symlink(to, s.path(p->output).c_str()), 0);
+      ASSERT_EQ(::symlink(to, s.path(p->binary).c_str()), 0);
       RunResult r = s.run(p->exe, {p->info});
       EXPECT_EQ(r.status, 1) << r.err;
       if (p == &kOstrel) {
-        EXPECT_NE(r.err.find(p->output +
+        EXPECT_NE(r.err.find(p->binary +
                              ": error: is not a regular file (a device, a pipe or a socket?): "
                              "it is not replaced"),
                   std::string::npos)
@@ -155,7 +138,7 @@ TEST_F(CommitTest, ALinkToAPipeOrADeviceIsRefused) {
       struct stat st;
       ASSERT_EQ(::stat(s.path("fifo").c_str(), &st), 0);
       EXPECT_TRUE(S_ISFIFO(st.st_mode));
-      EXPECT_TRUE(isLink(s, p->output));
+      EXPECT_TRUE(isLink(s, p->binary));
       EXPECT_FALSE(anyTemporary(s.entries()));
     }
   }
@@ -166,15 +149,15 @@ TEST_F(CommitTest, ALinkToAPipeOrADeviceIsRefused) {
 // planned for and writes nothing; once it holds it, every step stays in the
 // folder it holds. The other folder never gets a file.
 TEST_F(CommitTest, AFolderSwappedDuringTheRunIsNeverWrittenInto) {
-  for (const Program* p : kBoth) {
+  for (const Program* p : {&kOstrel, &kQuarvel}) {
     for (bool held : {false, true}) {
       SCOPED_TRACE(std::string(p->name) + (held ? ", once held" : ", before it is held"));
       Scratch s;
       s.makeFolder("d");
       s.makeFolder("other");
       s.write("d/" + p->info, p->infoText);
-      s.write("d/" + p->output, p->old);
-      if (p == &kQuarvel) s.write("other/" + p->output, p->old);  // what a swap would offer
+      s.write("d/" + p->binary, p->old);
+      if (p == &kQuarvel) s.write("other/" + p->binary, p->old);  // what a swap would offer
       auto swap = [&] {
         ASSERT_EQ(::rename(s.path("d").c_str(), s.path("d.old").c_str()), 0);
         ASSERT_EQ(::symlink("other", s.path("d").c_str()), 0);
@@ -183,20 +166,20 @@ TEST_F(CommitTest, AFolderSwappedDuringTheRunIsNeverWrittenInto) {
       RunResult r = held ? runRacing(*p, s, FileOperation::kHoldFolder, swap, "d/")
                          : runRacing(*p, s, FileOperation::kRead, swap, "d/", p->info);
       if (p == &kQuarvel) {
-        EXPECT_EQ(s.entries("other"), std::vector<std::string>{p->output});
-        EXPECT_EQ(s.read("other/" + p->output), p->old);
+        EXPECT_EQ(s.entries("other"), std::vector<std::string>{p->binary});
+        EXPECT_EQ(s.read("other/" + p->binary), p->old);
       } else {
         EXPECT_EQ(s.entries("other"), std::vector<std::string>{});
       }
       if (held) {
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(s.read("d.old/" + p->output), p->written);
-        EXPECT_EQ(s.read("d.old/" + p->output + ".bak"), p->old);
+        EXPECT_EQ(s.read("d.old/" + p->binary), p->built);
+        EXPECT_EQ(s.read("d.old/" + p->binary + ".bak"), p->old);
       } else {
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_NE(r.err.find(kChanged), std::string::npos) << r.err;
-        EXPECT_EQ(s.read("d.old/" + p->output), p->old);
-        EXPECT_EQ(s.entries("d.old"), (std::vector<std::string>{p->info, p->output}));
+        EXPECT_EQ(s.read("d.old/" + p->binary), p->old);
+        EXPECT_EQ(s.entries("d.old"), (std::vector<std::string>{p->info, p->binary}));
       }
     }
   }
@@ -227,31 +210,31 @@ TEST_F(CommitTest, ANewFileIsNotMadeInAFolderSwappedForAnother) {
 // backup of the wrong file, says why, and gives no advice to turn the
 // backups off.
 TEST_F(CommitTest, AFileReplacedOrMovedDuringTheRunIsNotReplaced) {
-  for (const Program* p : kBoth) {
+  for (const Program* p : {&kOstrel, &kQuarvel}) {
     for (bool moved : {false, true}) {
       SCOPED_TRACE(std::string(p->name) + (moved ? ", moved away" : ", replaced"));
       Scratch s;
       s.write(p->info, p->infoText);
-      s.write(p->output, p->old);
-      s.write(p->output + ".bak", "previous");
+      s.write(p->binary, p->old);
+      s.write(p->binary + ".bak", "previous");
       auto other = [&] {
         if (moved) {
-          ASSERT_EQ(::rename(s.path(p->output).c_str(), s.path("elsewhere").c_str()), 0);
+          ASSERT_EQ(::rename(s.path(p->binary).c_str(), s.path("elsewhere").c_str()), 0);
         } else {
           s.write("by another program", "theirs");
-          ASSERT_EQ(::rename(s.path("by another program").c_str(), s.path(p->output).c_str()), 0);
+          ASSERT_EQ(::rename(s.path("by another program").c_str(), s.path(p->binary).c_str()), 0);
         }
       };
       RunResult r = runRacing(*p, s, FileOperation::kSync, other);
       EXPECT_EQ(r.status, 1);
       EXPECT_NE(r.err.find(kChanged), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find("--no-backup"), std::string::npos) << r.err;
-      EXPECT_EQ(s.read(p->output + ".bak"), "previous");
-      EXPECT_FALSE(s.exists(p->output + ".orig"));
+      EXPECT_EQ(s.read(p->binary + ".bak"), "previous");
+      EXPECT_FALSE(s.exists(p->binary + ".orig"));
       if (moved) {
-        EXPECT_FALSE(s.exists(p->output));
+        EXPECT_FALSE(s.exists(p->binary));
       } else {
-        EXPECT_EQ(s.read(p->output), "theirs");
+        EXPECT_EQ(s.read(p->binary), "theirs");
       }
       EXPECT_FALSE(anyTemporary(s.entries()));
     }
@@ -262,24 +245,24 @@ TEST_F(CommitTest, AFileReplacedOrMovedDuringTheRunIsNotReplaced) {
 // before the new file gets its name: the last look before the move finds
 // that the name holds another file, and the backups made are taken back.
 TEST_F(CommitTest, AFileReplacedAfterItsBackupsWereMadeIsNotReplaced) {
-  for (const Program* p : kBoth) {
+  for (const Program* p : {&kOstrel, &kQuarvel}) {
     SCOPED_TRACE(p->name);
     Scratch s;
     s.write(p->info, p->infoText);
-    s.write(p->output, p->old);
-    s.write(p->output + ".bak", "previous");
+    s.write(p->binary, p->old);
+    s.write(p->binary + ".bak", "previous");
     RunResult r = runRacing(
         *p, s, FileOperation::kClose,
         [&] {
           s.write("by another program", "theirs");
-          ASSERT_EQ(::rename(s.path("by another program").c_str(), s.path(p->output).c_str()), 0);
+          ASSERT_EQ(::rename(s.path("by another program").c_str(), s.path(p->binary).c_str()), 0);
         },
         "", ".oq-new-");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(kChanged), std::string::npos) << r.err;
-    EXPECT_EQ(s.read(p->output), "theirs");
-    EXPECT_EQ(s.read(p->output + ".bak"), "previous");
-    EXPECT_FALSE(s.exists(p->output + ".orig"));
+    EXPECT_EQ(s.read(p->binary), "theirs");
+    EXPECT_EQ(s.read(p->binary + ".bak"), "previous");
+    EXPECT_FALSE(s.exists(p->binary + ".orig"));
     EXPECT_FALSE(anyTemporary(s.entries()));
   }
 }
@@ -366,7 +349,7 @@ TEST_F(CommitTest, TheBakFromBeforeIsNeverLostWhenItCannotBePutBack) {
 // is, and the text goes nowhere.
 TEST_F(CommitTest, AFileMadeUnderTheNameOfDashODuringTheRunIsLeftAlone) {
   Scratch s;
-  s.write("t.cam", kQuarvel.written);
+  s.write("t.cam", kQuarvel.built);
   bool done = false;
   frame::setFaultHook([&](FileOperation o, const std::string&) {
     if (o == FileOperation::kSync && !done) {
@@ -399,7 +382,7 @@ TEST_F(CommitTest, DashOReplacesTextOnly) {
   const std::vector<Case> cases = {
       {"t.scr.orig", kOneEntryScr, "is an SCR file kept as a backup"},
       {"T.SCR.BAK", kOneEntryScr, "is an SCR file kept as a backup"},
-      {"x.cam.orig", kQuarvel.written, "is a CAM file kept as a backup"},
+      {"x.cam.orig", kQuarvel.built, "is a CAM file kept as a backup"},
       {"notes.txt", std::string("ab\0cd", 5), "holds binary data (NUL bytes), not text"},
       {"notes.txt", "my own notes\r\n", ""},
   };
@@ -408,7 +391,7 @@ TEST_F(CommitTest, DashOReplacesTextOnly) {
     Scratch s;
     s.write("t.scr", kOneEntryScr);
     s.write(c.output, c.bytes);
-    RunResult r = s.run(OSTREL_EXE, {"-o", c.output, "t.scr"});
+    RunResult r = s.run(kOstrel.exe, {"-o", c.output, "t.scr"});
     if (c.refusal.empty()) {
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(s.read(std::string(c.output) + ".bak"), c.bytes);
@@ -429,24 +412,24 @@ TEST_F(CommitTest, DashOReplacesTextOnly) {
 // the way does: otherwise the game's own file would be kept nowhere after
 // the next build.
 TEST_F(CommitTest, AnOrigInTheWayStopsTheRun) {
-  for (const Program* p : kBoth) {
+  for (const Program* p : {&kOstrel, &kQuarvel}) {
     for (bool check : {false, true}) {
       SCOPED_TRACE(std::string(p->name) + (check ? " --check" : ""));
       Scratch s;
       s.write(p->info, p->infoText);
-      s.write(p->output, p->old);
-      s.makeFolder(p->output + ".orig");
+      s.write(p->binary, p->old);
+      s.makeFolder(p->binary + ".orig");
       std::vector<std::string> args = {p->info};
       if (check) args.insert(args.begin(), "--check");
       RunResult r = s.run(p->exe, args);
       EXPECT_EQ(r.status, 1);
-      EXPECT_NE(r.err.find(p->output + ": error: cannot keep the old file as " + p->output +
+      EXPECT_NE(r.err.find(p->binary + ": error: cannot keep the old file as " + p->binary +
                            ".orig, which is a folder, so it is not replaced; --no-backup "
                            "replaces it without keeping it"),
                 std::string::npos)
           << r.err;
-      EXPECT_EQ(s.read(p->output), p->old);
-      EXPECT_EQ(s.entries(), (std::vector<std::string>{p->info, p->output, p->output + ".orig"}));
+      EXPECT_EQ(s.read(p->binary), p->old);
+      EXPECT_EQ(s.entries(), (std::vector<std::string>{p->info, p->binary, p->binary + ".orig"}));
     }
   }
 }
@@ -485,7 +468,7 @@ TEST_F(CommitTest, AFailedCleanUpIsAWarningAndTheNextRunNamesTheLeftover) {
     SCOPED_TRACE(mode);
     std::vector<std::string> args = {"t.sc_"};
     if (*mode) args.insert(args.begin(), mode);
-    RunResult next = s.run(OSTREL_EXE, args);
+    RunResult next = s.run(kOstrel.exe, args);
     EXPECT_NE(next.err.find(earlier), std::string::npos) << next.err;
   }
   EXPECT_EQ(s.read(left), "previous");  // it is the user's to keep or delete

@@ -6,10 +6,9 @@
 #include <cstdlib>
 
 #include "tests/e2e_support.h"
+#include "tests/programs.h"
 
 namespace {
-
-const std::string kOstrel = OSTREL_EXE;
 
 // `s` in single quotes, for sh.
 std::string shellQuoted(const std::string& s) {
@@ -58,7 +57,7 @@ TEST(TerminalTest, WrapsTheDiagnosticsAtTheWindowsWidth) {
   if (!haveTerminals()) GTEST_SKIP() << "script(1) or stty is not installed";
   Scratch s;
   writeWithAWarning(s);
-  std::string shown = onTerminal(s.path(""), 60, shellQuoted(kOstrel) + " t.sc_ nosuch.sc_");
+  std::string shown = onTerminal(s.path(""), 60, shellQuoted(kOstrel.exe) + " t.sc_ nosuch.sc_");
   if (shown.empty()) GTEST_SKIP() << "script(1) gives no terminal here";
   // The warning's own words are not this test's; its form is: wrapped, and
   // no line wider than the window but a lone word too long for any.
@@ -99,7 +98,7 @@ TEST(TerminalTest, ADumbTerminalGetsOneLinePerMessage) {
   Scratch s;
   writeWithAWarning(s);
   std::string shown =
-      onTerminal(s.path(""), 40, "env TERM=dumb " + shellQuoted(kOstrel) + " --check t.sc_");
+      onTerminal(s.path(""), 40, "env TERM=dumb " + shellQuoted(kOstrel.exe) + " --check t.sc_");
   if (shown.empty()) GTEST_SKIP() << "script(1) gives no terminal here";
   EXPECT_NE(shown.find("ostrel:t.sc_:13: warning: field 3 of entry 1 of view 1 is read as 4, not "
                        "4,500: write 4500\n"),

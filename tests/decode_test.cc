@@ -137,7 +137,7 @@ TEST(DecodeTest, KeepsKeywordsOutOfItsCommentLines) {
 // binary file it builds again: ostrel a new SCR file, quarvel the CAM file
 // beside it, whose cameras it replaces.
 TEST(DecodeTest, WritesCrLfTextThatBuildsTheSameBytes) {
-  struct Program {
+  struct DecodeCase {
     const frame::Tool& tool;
     const char* binary;
     const char* info;
@@ -145,7 +145,7 @@ TEST(DecodeTest, WritesCrLfTextThatBuildsTheSameBytes) {
     std::string text;   // the decoded text
     std::string other;  // what the binary file holds when the text is built
   };
-  const Program programs[] = {
+  const DecodeCase cases[] = {
       {ostrel::tool(), "t.scr", "t.sc_", le32({1, 1, 10, -1, 26, 3338}),
        "; SCR info decoded from t.scr.\r\n"
        "; Counts start at Col 25, entry fields at Col 34, as Notepad's status\r\n"
@@ -183,7 +183,7 @@ TEST(DecodeTest, WritesCrLfTextThatBuildsTheSameBytes) {
        "  field 8                             : 8\r\n"
        "  field 9                             : -9\r\n",
        le32({0}) + "tail\r\n"}};
-  for (const Program& p : programs) {
+  for (const DecodeCase& p : cases) {
     SCOPED_TRACE(p.binary);
     Scratch s;
     s.write(p.binary, p.bytes);
@@ -402,12 +402,12 @@ TEST_F(DecodeFileTest, AFileOfManyWindowsDecodesAsInMemory) {
 // the decode made its text for a new file, and refuses rather than replace
 // the one that is there now, whenever it appeared.
 TEST_F(DecodeFileTest, AnInfoFileThatAppearsDuringTheDecodeIsNotReplaced) {
-  struct Program {
+  struct BinaryFile {
     const char* name;
     const frame::Tool& (*tool)();
     std::string binary, info, bytes;
   };
-  const Program programs[] = {{"ostrel", ostrel::tool, "t.scr", "t.sc_", kOneEntryScr},
+  const BinaryFile files[] = {{"ostrel", ostrel::tool, "t.scr", "t.sc_", kOneEntryScr},
                               {"quarvel", quarvel::tool, "t.cam", "t.ca_",
                                le32({1, 1, 2, 3, 4, 5, 6, 7, 8, 9}) + "the tail"}};
   struct Moment {
@@ -420,7 +420,7 @@ TEST_F(DecodeFileTest, AnInfoFileThatAppearsDuringTheDecodeIsNotReplaced) {
       {"when the text file is created", frame::FileOperation::kCreate, false},
       {"just before it is put in place", frame::FileOperation::kReplace, false}};
   const std::string mine = "; my own notes\r\n";
-  for (const Program& p : programs) {
+  for (const BinaryFile& p : files) {
     for (const Moment& m : moments) {
       for (const char* mode : {"dropped", "--decode"}) {
         SCOPED_TRACE(std::string(p.name) + " " + mode + ", " + m.name);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/tool_profile.h"
 #include "tests/info_text.h"
 
 struct RunResult {
@@ -99,6 +100,12 @@ inline std::vector<std::string> straceOptions() {
   return {"-E", "ASAN_OPTIONS=detect_leaks=0", "-f", "-y"};
 }
 #endif
+
+// The banner of the program of `profile`: its title, its credits and a
+// blank line.
+inline std::string bannerOf(const frame::ToolProfile& profile) {
+  return std::string(profile.banner.title) + "\n" + profile.banner.credits + "\n\n";
+}
 
 // The closing report of a successful run.
 inline std::string closingReport(const std::string& output, const std::string& track) {

@@ -3,8 +3,13 @@
 // Explorer drops them.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 
 #ifndef _WIN32
@@ -13,49 +18,45 @@
 
 namespace {
 
-struct Program {
-  const char* name;
-  std::string exe;
-  std::string info, binary;          // "t.sc_", "t.scr"
-  std::string infoText;              // builds `built`
-  std::string old, built;            // the binary file before, and as built
+// A program in the loop: its files (the binary file there before the
+// build differs from the one of kOstrel, and quarvel builds two cameras
+// over one), and what each step says it changes.
+struct Loop : Program {
   std::vector<std::string> changes;  // what the build of infoText over old says
   std::vector<std::string> back;     // what going back from built to old says
   std::string other;                 // another file of the kind, of another length
   std::vector<std::string> toOther;  // what going back from built to `other` says
 };
 
-const Program kPrograms[] = {
-    {"ostrel",
-     OSTREL_EXE,
-     "t.sc_",
-     "t.scr",
-     kOneEntry,
-     le32({1, 1, 1, 2, 30, 4}),
-     kOneEntryScr,
+// `p` with other files.
+Program withFiles(Program p, std::string infoText, std::string old, std::string built) {
+  p.infoText = std::move(infoText);
+  p.old = std::move(old);
+  p.built = std::move(built);
+  return p;
+}
+
+const Loop kLoops[] = {
+    {withFiles(kOstrel, kOneEntry, le32({1, 1, 1, 2, 30, 4}), kOneEntryScr),
      {"view 1, entry 1, field 3: 30 -> 3"},
      {"view 1, entry 1, field 3: 3 -> 30"},
      le32({1, 2, 1, 2, 3, 4, 5, 6, 7, 8}),
      {"view 1: 1 -> 2 entries", "view 1, entry 2: added"}},
-    {"quarvel",
-     QUARVEL_EXE,
-     "t.ca_",
-     "t.cam",
-     camCount("2") + camBlock(1) + camBlock(2),
-     le32(join({{1}, camFields(1)})) + "tail",
-     le32(join({{2}, camFields(1), camFields(2)})) + "tail",
+    {withFiles(kQuarvel, camCount("2") + camBlock(1) + camBlock(2),
+               le32(join({{1}, camFields(1)})) + "tail",
+               le32(join({{2}, camFields(1), camFields(2)})) + "tail"),
      {"cameras: 1 -> 2", "camera 2: added", "its tail of 4 bytes is kept as it was"},
      {"cameras: 2 -> 1", "camera 2: removed", "its tail of 4 bytes is the same"},
      le32(join({{2}, camFields(1), camFields(2)})) + "another tail",
      {"its tail: 4 -> 12 bytes"}},
 };
 
-class LoopTest : public testing::TestWithParam<Program> {};
+class LoopTest : public testing::TestWithParam<Loop> {};
 
 // What a build changed goes to stderr as notes; stdout stays the banner
 // and the report.
 TEST_P(LoopTest, ABuildSaysWhatItChanged) {
-  const Program& p = GetParam();
+  const Loop& p = GetParam();
   Scratch s;
   s.write(p.info, p.infoText);
   s.write(p.binary, p.old);
@@ -86,7 +87,7 @@ TEST_P(LoopTest, ABuildSaysWhatItChanged) {
 // Every replace keeps the file it replaces: NAME.bak the one before this
 // run, NAME.orig the one before the first run, never replaced.
 TEST_P(LoopTest, AReplacedFileIsKeptAsBakAndTheFirstAsOrig) {
-  const Program& p = GetParam();
+  const Loop& p = GetParam();
   Scratch s;
   s.write(p.info, p.infoText);
   RunResult created = s.run(p.exe, {p.info});
@@ -122,7 +123,7 @@ TEST_P(LoopTest, AReplacedFileIsKeptAsBakAndTheFirstAsOrig) {
 // through the same replace as a build: the file replaced is kept as .bak,
 // so that going back can be undone; .orig never changes.
 TEST_P(LoopTest, ABackupGivenPutsItBack) {
-  const Program& p = GetParam();
+  const Loop& p = GetParam();
   std::string bak = p.binary + ".bak", orig = p.binary + ".orig";
   Scratch s;
   s.write(p.info, p.infoText);
@@ -139,7 +140,7 @@ TEST_P(LoopTest, ABackupGivenPutsItBack) {
   EXPECT_BYTES_EQ(s.read(bak), p.old);
 
   // Named in another letter case, as found.
-  RunResult back = s.run(p.exe, {"T" + p.binary.substr(1) + ".ORIG"});
+  RunResult back = s.run(p.exe, {p.binaryOf("T") + ".ORIG"});
   EXPECT_EQ(back.status, 0) << back.err;
   std::vector<std::string> said = p.back;
   said.push_back("the old " + p.binary + " is kept as " + bak);
@@ -181,8 +182,8 @@ TEST_P(LoopTest, ABackupGivenPutsItBack) {
 
 // The other program's backup is refused, naming the program that takes it.
 TEST_P(LoopTest, TheOtherProgramsBackupIsRefused) {
-  const Program& p = GetParam();
-  const Program& q = kPrograms[p.name == std::string(kPrograms[0].name) ? 1 : 0];
+  const Loop& p = GetParam();
+  const Program& q = kLoops[p.name == std::string(kLoops[0].name) ? 1 : 0];
   Scratch s;
   s.write(q.binary + ".orig", q.old);
   RunResult r = s.run(p.exe, {q.binary + ".orig"});
@@ -198,7 +199,7 @@ TEST_P(LoopTest, TheOtherProgramsBackupIsRefused) {
 // A backup that cannot be made stops the run before anything is replaced,
 // and the message names --no-backup.
 TEST_P(LoopTest, ABackupThatCannotBeMadeStopsTheRun) {
-  const Program& p = GetParam();
+  const Loop& p = GetParam();
   Scratch s;
   s.write(p.info, p.infoText);
   s.write(p.binary, p.old);
@@ -223,7 +224,7 @@ TEST_P(LoopTest, ABackupThatCannotBeMadeStopsTheRun) {
 // A .bak that is another name of the file itself (a hard link made by
 // hand): the replace keeps it and leaves no temporary behind.
 TEST_P(LoopTest, ABakThatIsAHardLinkOfTheFileLeavesNoTemporary) {
-  const Program& p = GetParam();
+  const Loop& p = GetParam();
   Scratch s;
   s.write(p.info, p.infoText);
   s.write(p.binary, p.old);
@@ -239,7 +240,7 @@ TEST_P(LoopTest, ABakThatIsAHardLinkOfTheFileLeavesNoTemporary) {
 // An old file that is no file of its kind is said to be so; the build goes
 // on.
 TEST_P(LoopTest, ADamagedOldFileIsSaidToBeSo) {
-  const Program& p = GetParam();
+  const Loop& p = GetParam();
   Scratch s;
   s.write(p.info, p.infoText);
   s.write(p.binary, p.name == std::string("ostrel") ? "garbage" : le32({1}) + "short");
@@ -261,7 +262,7 @@ TEST_P(LoopTest, ADamagedOldFileIsSaidToBeSo) {
 // was written as read; a build of the very bytes there, which writes
 // nothing, says that the file holds them.
 TEST_P(LoopTest, WarningsAreCountedBeforeTheReport) {
-  const Program& p = GetParam();
+  const Loop& p = GetParam();
   Scratch s;
   s.write(p.info, "no keyword here\n");
   s.write(p.binary, p.built);
@@ -280,39 +281,39 @@ TEST_P(LoopTest, WarningsAreCountedBeforeTheReport) {
 // Several files at once, as Explorer passes a selection dropped on the
 // program: each built as alone, in turn.
 TEST_P(LoopTest, AFolderStandsForItsInfoFiles) {
-  const Program& p = GetParam();
+  const Loop& p = GetParam();
   Scratch s;
   s.makeFolder("Tracks/sub");
   for (const char* track : {"b", "a"}) {
-    s.write(std::string("Tracks/") + track + p.info.substr(1), p.infoText);
-    s.write(std::string("Tracks/") + track + p.binary.substr(1), p.old);
+    s.write(std::string("Tracks/") + p.infoOf(track), p.infoText);
+    s.write(std::string("Tracks/") + p.binaryOf(track), p.old);
   }
-  s.write("Tracks/sub/c" + p.info.substr(1), p.infoText);       // not a subfolder's
-  s.write("Tracks/a" + p.info.substr(1) + ".bak", "old text");  // nor a backup
-  s.makeFolder("Tracks/d" + p.info.substr(1));                  // nor a folder so named
+  s.write(p.infoOf("Tracks/sub/c"), p.infoText);       // not a subfolder's
+  s.write(p.infoOf("Tracks/a") + ".bak", "old text");  // nor a backup
+  s.makeFolder(p.infoOf("Tracks/d"));                  // nor a folder so named
   s.makeFolder("Empty");
   // A file named twice, by its folder and by its name, is built once: a
   // second build would leave the first in its .bak.
-  RunResult r = s.run(p.exe, {"Tracks", "Empty", "Tracks/a" + p.info.substr(1)});
+  RunResult r = s.run(p.exe, {"Tracks", "Empty", p.infoOf("Tracks/a")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_BYTES_EQ(s.read("Tracks/a" + p.binary.substr(1)), p.built);
-  EXPECT_BYTES_EQ(s.read("Tracks/b" + p.binary.substr(1)), p.built);
-  EXPECT_FALSE(s.exists("Tracks/sub/c" + p.binary.substr(1)));
+  EXPECT_BYTES_EQ(s.read(p.binaryOf("Tracks/a")), p.built);
+  EXPECT_BYTES_EQ(s.read(p.binaryOf("Tracks/b")), p.built);
+  EXPECT_FALSE(s.exists(p.binaryOf("Tracks/sub/c")));
   // In name order.
-  EXPECT_LT(r.out.find("a" + p.binary.substr(1)), r.out.find("b" + p.binary.substr(1)));
+  EXPECT_LT(r.out.find(p.binaryOf("a")), r.out.find(p.binaryOf("b")));
   EXPECT_NE(r.err.find(std::string(p.name) + ":Empty: error: is a folder with no " +
-                       p.info.substr(1) + " file in it"),
+                       p.infoExtension() + " file in it"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.out.find("\n3 files: 2 written, 1 failed\n"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("is named twice in this run; it is taken once"), std::string::npos);
-  EXPECT_BYTES_EQ(s.read("Tracks/a" + p.binary.substr(1) + ".bak"), p.old);
+  EXPECT_BYTES_EQ(s.read(p.binaryOf("Tracks/a") + ".bak"), p.old);
 }
 
 // A track's info file and binary file dropped together: the info file is
 // built, whatever the order.
 TEST_P(LoopTest, AnInfoFileAndItsBinaryFileTogetherBuildTheInfoFile) {
-  const Program& p = GetParam();
+  const Loop& p = GetParam();
   for (bool infoFirst : {true, false}) {
     Scratch s;
     s.write(p.info, p.infoText);
@@ -345,45 +346,42 @@ TEST_P(LoopTest, AnInfoFileAndItsBinaryFileTogetherBuildTheInfoFile) {
 
 // Files dragged into the window at the prompt come each in quotes.
 TEST_P(LoopTest, SeveralNamesAtThePrompt) {
-  const Program& p = GetParam();
+  const Loop& p = GetParam();
   Scratch s;
-  s.write("one" + p.info.substr(1), p.infoText);
-  s.write("two words" + p.info.substr(1), p.infoText);
-  s.write("one" + p.binary.substr(1), p.old);
-  s.write("two words" + p.binary.substr(1), p.old);
-  RunResult r = s.run(p.exe, {},
-                      "\"" + s.path("one" + p.info.substr(1)) + "\" \"" +
-                          s.path("two words" + p.info.substr(1)) + "\"\n");
+  s.write(p.infoOf("one"), p.infoText);
+  s.write(p.infoOf("two words"), p.infoText);
+  s.write(p.binaryOf("one"), p.old);
+  s.write(p.binaryOf("two words"), p.old);
+  RunResult r = s.run(
+      p.exe, {}, "\"" + s.path(p.infoOf("one")) + "\" \"" + s.path(p.infoOf("two words")) + "\"\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_BYTES_EQ(s.read("one" + p.binary.substr(1)), p.built);
-  EXPECT_BYTES_EQ(s.read("two words" + p.binary.substr(1)), p.built);
+  EXPECT_BYTES_EQ(s.read(p.binaryOf("one")), p.built);
+  EXPECT_BYTES_EQ(s.read(p.binaryOf("two words")), p.built);
   EXPECT_NE(r.out.find("2 files: 2 written, 0 failed"), std::string::npos) << r.out;
 }
 
 TEST_P(LoopTest, ChecksAndDecodesTakeSeveralNames) {
-  const Program& p = GetParam();
+  const Loop& p = GetParam();
   Scratch s;
-  s.write("a" + p.info.substr(1), p.infoText);
-  s.write("b" + p.info.substr(1), "no keyword\n");
-  s.write("a" + p.binary.substr(1), p.old);
-  s.write("b" + p.binary.substr(1), p.old);
+  s.write(p.infoOf("a"), p.infoText);
+  s.write(p.infoOf("b"), "no keyword\n");
+  s.write(p.binaryOf("a"), p.old);
+  s.write(p.binaryOf("b"), p.old);
   // A file that fails is one with errors too.
-  RunResult checked = s.run(
-      p.exe, {"--check", "a" + p.info.substr(1), "b" + p.info.substr(1), "c" + p.info.substr(1)});
+  RunResult checked = s.run(p.exe, {"--check", p.infoOf("a"), p.infoOf("b"), p.infoOf("c")});
   EXPECT_EQ(checked.status, 1);
   EXPECT_NE(checked.out.find("3 files: 1 with nothing to report, 2 with errors or warnings"),
             std::string::npos)
       << checked.out;
   Scratch d;
-  d.write("a" + p.binary.substr(1), p.built);
-  d.write("b" + p.binary.substr(1), p.built);
-  RunResult decoded =
-      d.run(p.exe, {"--decode", "a" + p.binary.substr(1), "b" + p.binary.substr(1)});
+  d.write(p.binaryOf("a"), p.built);
+  d.write(p.binaryOf("b"), p.built);
+  RunResult decoded = d.run(p.exe, {"--decode", p.binaryOf("a"), p.binaryOf("b")});
   EXPECT_EQ(decoded.status, 0) << decoded.err;
-  EXPECT_TRUE(d.exists("a" + p.info.substr(1)));
-  EXPECT_TRUE(d.exists("b" + p.info.substr(1)));
+  EXPECT_TRUE(d.exists(p.infoOf("a")));
+  EXPECT_TRUE(d.exists(p.infoOf("b")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, LoopTest, testing::ValuesIn(kPrograms), ByName());
+INSTANTIATE_TEST_SUITE_P(Programs, LoopTest, testing::ValuesIn(kLoops), ByName());
 
 }  // namespace

@@ -15,73 +15,62 @@
 #include "quarvel/quarvel_tool.h"
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 
 namespace {
 
-const std::string kOstrel = OSTREL_EXE;
-const std::string kQuarvel = QUARVEL_EXE;
-
 const std::string kScr = le32({2, 1, 1, 120, 0, 4500, 16, 75, 1, 2300, -12});
 const std::string kCam = le32(join({{2}, camFields(1), camFields(2)})) + "the tail";
 
-struct Program {
-  const char* name;
-  std::string exe;
-  std::string info;    // "t.sc_"
-  std::string binary;  // "t.scr"
-  std::string bytes;   // of the binary file
-  std::string banner;
-  const char* lastField;  // the last field of `bytes`, as a change names it
+// A program given a binary file of two records: its bytes, and their last
+// field as a change names it.
+struct Dropped : Program {
+  std::string bytes;
+  const char* lastField;
 };
 
-const Program kPrograms[] = {
-    {"ostrel", kOstrel, "t.sc_", "t.scr", kScr,
-     "Ostrel v1.2 (98-07-02)\nby the Ostrel and Quarvel developers, for track modders\n\n",
-     "view 2, entry 1, field 4: "},
-    {"quarvel", kQuarvel, "t.ca_", "t.cam", kCam,
-     "Quarvel v1.1 (98-07-01)\nby the Ostrel and Quarvel developers, for track modders\n\n",
-     "camera 2, field 9: "},
-};
+const Dropped kDropped[] = {{kOstrel, kScr, "view 2, entry 1, field 4: "},
+                            {kQuarvel, kCam, "camera 2, field 9: "}};
 
-class DropTest : public testing::TestWithParam<Program> {};
+class DropTest : public testing::TestWithParam<Dropped> {};
 
 TEST_P(DropTest, ADroppedBinaryFileDecodesBesideItAndBuildsBackTheSameBytes) {
-  const Program& p = GetParam();
+  const Dropped& p = GetParam();
   Scratch s;
   s.write("T.BIN", "");  // another file: nothing else is touched
   s.write(p.binary, p.bytes);
   RunResult r = s.run(p.exe, {p.binary});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, p.banner + closingReport(p.info, "t"));
+  EXPECT_EQ(r.out, p.banner() + closingReport(p.info, "t"));
   EXPECT_EQ(r.err, "");
   ASSERT_TRUE(s.exists(p.info));
   RunResult built = s.run(p.exe, {p.info});
   EXPECT_EQ(built.status, 0) << built.err;
   EXPECT_BYTES_EQ(s.read(p.binary), p.bytes);
   // --decode says the same, and `--` lets the name come after it.
-  const std::string u = "u" + p.binary.substr(1);
+  const std::string u = p.binaryOf("u");
   s.write(u, p.bytes);
   EXPECT_EQ(s.run(p.exe, {"--decode", "--", u}).status, 0);
-  EXPECT_EQ(s.run(p.exe, {"u" + p.info.substr(1)}).status, 0);
+  EXPECT_EQ(s.run(p.exe, {p.infoOf("u")}).status, 0);
   EXPECT_BYTES_EQ(s.read(u), p.bytes);
 }
 
 TEST_P(DropTest, AnExistingInfoFileIsNeverReplaced) {
-  const Program& p = GetParam();
+  const Dropped& p = GetParam();
   Scratch s;
   const std::string mine = "; my own notes\r\nNUMBER OF ...\r\n";
   s.write(p.binary, p.bytes);
-  s.write("T" + p.info.substr(1), mine);  // found as DOS finds it
+  s.write(p.infoOf("T"), mine);  // found as DOS finds it
   RunResult r = s.run(p.exe, {"--decode", p.binary});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, p.banner);
+  EXPECT_EQ(r.out, p.banner());
   EXPECT_EQ(withoutNotes(r.err),
-            std::string(p.name) + ":T" + p.info.substr(1) +
+            std::string(p.name) + ":" + p.infoOf("T") +
                 ": error: exists already, and a decode never replaces an info file: remove or "
                 "rename it, or name another file with -o FILE (-o - shows the text "
                 "here)\n");
-  EXPECT_BYTES_EQ(s.read("T" + p.info.substr(1)), mine);
+  EXPECT_BYTES_EQ(s.read(p.infoOf("T")), mine);
   EXPECT_EQ(s.entries().size(), 2u);
 }
 
@@ -89,14 +78,14 @@ TEST_P(DropTest, AnExistingInfoFileIsNeverReplaced) {
 // compared with it, and nothing is written; the status says whether they
 // agree, as cmp's does.
 TEST_P(DropTest, ABinaryFileDroppedBesideItsInfoFileIsCompared) {
-  const Program& p = GetParam();
+  const Dropped& p = GetParam();
   Scratch s;
   s.write(p.binary, p.bytes);
   ASSERT_EQ(s.run(p.exe, {p.binary}).status, 0);  // its text, beside it
   const std::string text = s.read(p.info);
   RunResult same = s.run(p.exe, {p.binary});
   EXPECT_EQ(same.status, 0) << same.err;
-  EXPECT_EQ(same.out, p.banner + p.info + " builds " + p.binary +
+  EXPECT_EQ(same.out, p.banner() + p.info + " builds " + p.binary +
                           " unchanged\nNothing was written. To write the text of " + p.binary +
                           " anyway, name a file for it: " + p.name + " -o FILE " + p.binary + "\n");
   // An edit of one number: the first field of the first record, or the
@@ -130,7 +119,7 @@ TEST_P(DropTest, ABinaryFileDroppedBesideItsInfoFileIsCompared) {
 // is not what the info file builds, whatever can be told of it: the status
 // is 1, and nothing is written.
 TEST_P(DropTest, ADamagedBinaryFileBesideItsInfoFileIsNotTheSame) {
-  const Program& p = GetParam();
+  const Dropped& p = GetParam();
   Scratch s;
   s.write(p.binary, p.bytes);
   ASSERT_EQ(s.run(p.exe, {p.binary}).status, 0);  // its text, beside it
@@ -146,13 +135,13 @@ TEST_P(DropTest, ADamagedBinaryFileBesideItsInfoFileIsNotTheSame) {
 }
 
 TEST_P(DropTest, MinusOWritesTheFileNamedOrStdout) {
-  const Program& p = GetParam();
+  const Dropped& p = GetParam();
   Scratch s;
   s.write(p.binary, p.bytes);
   s.write("other.txt", "replaced, since it was named");
   RunResult named = s.run(p.exe, {"--decode", p.binary, "-o", "other.txt"});
   EXPECT_EQ(named.status, 0) << named.err;
-  EXPECT_EQ(named.out, p.banner + closingReport("other.txt", "other.txt"));
+  EXPECT_EQ(named.out, p.banner() + closingReport("other.txt", "other.txt"));
   RunResult piped = s.run(p.exe, {"-o", "-", p.binary});
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.rawOut, s.read("other.txt"));  // the text alone, no banner
@@ -163,15 +152,15 @@ TEST_P(DropTest, MinusOWritesTheFileNamedOrStdout) {
 }
 
 TEST_P(DropTest, AMissingBinaryFileIsNotFound) {
-  const Program& p = GetParam();
+  const Dropped& p = GetParam();
   Scratch s;
   RunResult r = s.run(p.exe, {p.binary});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, p.banner + "I can't find '" + p.binary + "' file !!!\n");
+  EXPECT_EQ(r.out, p.banner() + "I can't find '" + p.binary + "' file !!!\n");
   EXPECT_TRUE(s.entries().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, DropTest, testing::ValuesIn(kPrograms), ByName());
+INSTANTIATE_TEST_SUITE_P(Programs, DropTest, testing::ValuesIn(kDropped), ByName());
 
 // A file of the other program, or a command line that is not one.
 struct Refusal {
@@ -187,7 +176,7 @@ TEST_P(RefusalTest, SaysWhatToDoAndTouchesNothing) {
   const Refusal& c = GetParam();
   Scratch s;
   for (const char* name : {"t.sc_", "t.scr", "t.ca_", "t.cam"}) s.write(name, "x");
-  RunResult r = s.run(c.quarvel ? kQuarvel : kOstrel, c.args);
+  RunResult r = s.run(c.quarvel ? kQuarvel.exe : kOstrel.exe, c.args);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(withoutNotes(r.err), c.err);
   EXPECT_EQ(r.out.find("generated"), std::string::npos);
@@ -249,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLineTest, HelpWinsWhereverItStands) {
   Scratch s;
-  RunResult help = s.run(kOstrel, {"nosuch.sc_", "--bogus", "--help"});
+  RunResult help = s.run(kOstrel.exe, {"nosuch.sc_", "--bogus", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: ostrel", 0), 0u);
   EXPECT_EQ(help.err, "");
@@ -258,11 +247,11 @@ TEST(CommandLineTest, HelpWinsWhereverItStands) {
 TEST(CommandLineTest, ABinaryFileDraggedIntoTheWindowAtThePromptIsDecoded) {
   Scratch s;
   s.write("t.scr", kScr);
-  RunResult r = s.run(kOstrel, {}, "\"t.scr\"\r\n");
+  RunResult r = s.run(kOstrel.exe, {}, "\"t.scr\"\r\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, kPrograms[0].banner + "input SCR info filename: " + closingReport("t.sc_", "t"));
+  EXPECT_EQ(r.out, kOstrel.banner() + "input SCR info filename: " + closingReport("t.sc_", "t"));
   EXPECT_TRUE(s.exists("t.sc_"));
-  RunResult other = s.run(kQuarvel, {}, "t.scr\n");
+  RunResult other = s.run(kQuarvel.exe, {}, "t.scr\n");
   EXPECT_EQ(other.status, 1);
   EXPECT_EQ(
       withoutNotes(other.err),
@@ -275,15 +264,15 @@ TEST(SeveralFilesTest, EachNameIsTakenInTurn) {
   Scratch s;
   s.write("t.sc_", kOneEntry);
   s.write("v.sc_", kOneEntry);
-  RunResult r = s.run(kOstrel, {"t.sc_", "u.sc_", "v.sc_"});
+  RunResult r = s.run(kOstrel.exe, {"t.sc_", "u.sc_", "v.sc_"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, kPrograms[0].banner + closingReport("t.scr", "t") +
+  EXPECT_EQ(r.out, kOstrel.banner() + closingReport("t.scr", "t") +
                        "I can't find 'u.sc_' file !!!\n" + closingReport("v.scr", "v") +
                        "\n3 files: 2 written, 1 failed\n");
   EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
   EXPECT_EQ(s.read("v.scr"), kOneEntryScr);
   // A binary file beside its info file is compared, and counted so.
-  RunResult compared = s.run(kOstrel, {"t.scr", "v.sc_"});
+  RunResult compared = s.run(kOstrel.exe, {"t.scr", "v.sc_"});
   EXPECT_EQ(compared.status, 0) << compared.err;
   EXPECT_NE(compared.out.find("\n2 files: 1 written, 1 compared (1 the same), 0 failed\n"),
             std::string::npos)
@@ -294,15 +283,15 @@ TEST(SeveralFilesTest, EachNameIsTakenInTurn) {
 TEST(CommandLineTest, ANameTypedWithoutItsExtensionIsTheInfoFile) {
   Scratch s;
   s.write("track7.sc_", kOneEntry);
-  RunResult r = s.run(kOstrel, {}, "track7\n");
+  RunResult r = s.run(kOstrel.exe, {}, "track7\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(s.read("track7.scr"), kOneEntryScr);
   // Given on the command line, a name is taken as it is.
-  EXPECT_EQ(s.run(kOstrel, {"track7"}).status, 1);
+  EXPECT_EQ(s.run(kOstrel.exe, {"track7"}).status, 1);
   // So is a name typed that a file bears: that file is meant, not another.
   s.write("track8", kOneEntry);
   s.write("track8.sc_", kOneEntry);
-  RunResult bare = s.run(kOstrel, {}, "track8\n");
+  RunResult bare = s.run(kOstrel.exe, {}, "track8\n");
   EXPECT_EQ(bare.status, 1);
   EXPECT_EQ(withoutNotes(bare.err), "ostrel:track8: error: the info file name must end in .sc_\n");
   EXPECT_FALSE(s.exists("track8.scr"));
@@ -312,12 +301,12 @@ TEST(CommandLineTest, ANamePastedAtThePromptLosesItsQuotesAndBlanks) {
   Scratch s;
   s.makeFolder("My Tracks");
   s.write("My Tracks/t.sc_", kOneEntry);
-  RunResult r = s.run(kOstrel, {}, " \t\"My Tracks/t.sc_\"  \r\n");
+  RunResult r = s.run(kOstrel.exe, {}, " \t\"My Tracks/t.sc_\"  \r\n");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(s.read("My Tracks/t.scr"), kOneEntryScr);
   // Without quotes too: a name pasted behind a tab.
   s.write("u.sc_", kOneEntry);
-  RunResult bare = s.run(kOstrel, {}, "\tu.sc_ \t\n");
+  RunResult bare = s.run(kOstrel.exe, {}, "\tu.sc_ \t\n");
   EXPECT_EQ(bare.status, 0) << bare.out;
   EXPECT_EQ(s.read("u.scr"), kOneEntryScr);
 }
@@ -389,7 +378,7 @@ TEST_P(WindowTest, ShowsWhatToDoNext) {
   Window w = inWindow(c.quarvel ? quarvel::tool() : ostrel::tool(), s, c.args, c.input, c.alone,
                       400, folder);
   EXPECT_EQ(w.status, c.status);
-  EXPECT_EQ(w.screen, kPrograms[c.quarvel].banner + filled(c.screen, folder, s));
+  EXPECT_EQ(w.screen, (c.quarvel ? kQuarvel : kOstrel).banner() + filled(c.screen, folder, s));
   EXPECT_EQ(w.left, c.left);
 }
 
@@ -620,19 +609,19 @@ TEST(DropTest, ANameWithControlCharactersDecodesToTextThatBuildsTheSameBytes) {
        {std::string("c\x1A"
                     "d"),
         std::string("c\rNUMBER OF CAMERAS"), std::string("c\rCamera 9"), std::string("e\nf")}) {
-    for (const Program& p : kPrograms) {
+    for (const Dropped& p : kDropped) {
       SCOPED_TRACE(p.name);
       Scratch s;
-      s.write(stem + p.binary.substr(1), p.bytes);
-      RunResult decoded = s.run(p.exe, {stem + p.binary.substr(1)});
+      s.write(p.binaryOf(stem), p.bytes);
+      RunResult decoded = s.run(p.exe, {p.binaryOf(stem)});
       ASSERT_EQ(decoded.status, 0) << decoded.err;
-      std::string text = s.read(stem + p.info.substr(1));
+      std::string text = s.read(p.infoOf(stem));
       EXPECT_EQ(text.find_first_of(std::string("\x1A\0", 2)), std::string::npos);
       EXPECT_EQ(std::count(text.begin(), text.end(), '\r'),
                 std::count(text.begin(), text.end(), '\n'));
-      RunResult built = s.run(p.exe, {stem + p.info.substr(1)});
+      RunResult built = s.run(p.exe, {p.infoOf(stem)});
       EXPECT_EQ(built.status, 0) << built.err;
-      EXPECT_BYTES_EQ(s.read(stem + p.binary.substr(1)), p.bytes);
+      EXPECT_BYTES_EQ(s.read(p.binaryOf(stem)), p.bytes);
     }
   }
 }
@@ -647,7 +636,7 @@ TEST(OutputTest, NamesWithControlBytesAreShownEscapedEverywhere) {
   s.write("l.sc_", kOneEntry);
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--check", stem + ".sc_"}, {stem + ".sc_"}, {"l.sc_"}, {"--check", "l.sc_"}}) {
-    RunResult r = s.run(kOstrel, args);
+    RunResult r = s.run(kOstrel.exe, args);
     SCOPED_TRACE(r.out + r.err);
     for (const std::string& text : {r.out, r.err}) {
       EXPECT_EQ(text.find('\x1b'), std::string::npos);
@@ -682,19 +671,19 @@ TEST(OutputTest, AnOutputThatCannotBeWrittenFailsTheRunBeforeAnythingIsReplaced)
     Scratch s;
     s.write("t.scr", kScr);
     s.write("t.sc_", kOneEntry);
-    RunResult decoded = runWithStdout(s, redirect, kOstrel, {"-o", "-", "t.scr"});
+    RunResult decoded = runWithStdout(s, redirect, kOstrel.exe, {"-o", "-", "t.scr"});
     EXPECT_EQ(decoded.status, 1);
     EXPECT_EQ(withoutNotes(decoded.err), "ostrel: error: " + message);
-    RunResult built = runWithStdout(s, redirect, kOstrel, {"t.sc_"});
+    RunResult built = runWithStdout(s, redirect, kOstrel.exe, {"t.sc_"});
     EXPECT_EQ(built.status, 1);  // not killed by SIGPIPE (141)
     EXPECT_EQ(withoutNotes(built.err), "ostrel: error: " + message);
     EXPECT_EQ(s.read("t.scr"), kScr);
-    RunResult decodedToFile = runWithStdout(s, redirect, kOstrel, {"-o", "new.sc_", "t.scr"});
+    RunResult decodedToFile = runWithStdout(s, redirect, kOstrel.exe, {"-o", "new.sc_", "t.scr"});
     EXPECT_EQ(decodedToFile.status, 1);
     EXPECT_FALSE(s.exists("new.sc_"));
     // A warning is printed once, whatever fails after it.
     s.write("w.sc_", "no header here\n");
-    RunResult checked = runWithStdout(s, redirect, kOstrel, {"--check", "w.sc_"});
+    RunResult checked = runWithStdout(s, redirect, kOstrel.exe, {"--check", "w.sc_"});
     EXPECT_EQ(checked.status, 1);
     EXPECT_EQ(checked.err.find("warning"), checked.err.rfind("warning")) << checked.err;
     EXPECT_NE(checked.err.find(message), std::string::npos) << checked.err;
@@ -703,10 +692,10 @@ TEST(OutputTest, AnOutputThatCannotBeWrittenFailsTheRunBeforeAnythingIsReplaced)
     s.write("t.ca_", camCount("1") + camBlock(1));
     // --check prints while it holds the CAM file open: a closed stdout must
     // not become that file.
-    RunResult camChecked = runWithStdout(s, redirect, kQuarvel, {"--check", "t.ca_"});
+    RunResult camChecked = runWithStdout(s, redirect, kQuarvel.exe, {"--check", "t.ca_"});
     EXPECT_EQ(camChecked.status, 1);
     EXPECT_BYTES_EQ(s.read("t.cam"), kCam);
-    RunResult rewritten = runWithStdout(s, redirect, kQuarvel, {"t.ca_"});
+    RunResult rewritten = runWithStdout(s, redirect, kQuarvel.exe, {"t.ca_"});
     EXPECT_EQ(rewritten.status, 1);
     EXPECT_EQ(withoutNotes(rewritten.err), "quarvel: error: " + message);
     EXPECT_BYTES_EQ(s.read("t.cam"), kCam);

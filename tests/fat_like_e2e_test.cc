@@ -17,11 +17,9 @@
 #include "tests/e2e_support.h"
 #include "tests/fat_like_mount.h"
 #include "tests/info_text.h"
+#include "tests/programs.h"
 
 namespace {
-
-const std::string kOstrel = OSTREL_EXE;
-const std::string kQuarvel = QUARVEL_EXE;
 
 using Files = std::map<std::string, std::string>;
 
@@ -37,7 +35,8 @@ struct Step {
   std::vector<std::string> met;
 };
 
-struct Program {
+// One program's builds, one after the other in one folder.
+struct Builds {
   std::string exe;
   std::string info;    // the info file's name
   std::string output;  // the file it writes
@@ -47,7 +46,7 @@ struct Program {
 
 struct Case {
   std::string name;
-  Program program;
+  Builds builds;
   std::string chmodError;  // what setting a mode gives
 };
 
@@ -64,49 +63,49 @@ const std::string kHeldCopied = "rename to /.oq-held-";
 
 const std::string kTail = std::string("\0\r\n\x1A\xFF tail", 10);
 
-Program ostrel() {
+Builds ostrelBuilds() {
   const std::string second = scrHeader("1", {"2"}) + scrEntries(2);
   const std::string secondScr = le32({1, 2, 1, 0, 0, -1, 2, 0, 0, -2});
   const std::string third = scrHeader("1", {"1"}) + scrEntry(5, 6, 7, 8);
   const std::string thirdScr = le32({1, 1, 5, 6, 7, 8});
   const std::string fourth = scrHeader("1", {"1"}) + scrEntry(9, 9, 9, 9);
   const std::string fourthScr = le32({1, 1, 9, 9, 9, 9});
-  return Program{kOstrel,
-                 "t.sc_",
-                 "t.scr",
-                 {},
-                 {{"a new SCR file",
-                   kOneEntry,
-                   {},
-                   {{"t.sc_", kOneEntry}, {"t.scr", kOneEntryScr}},
-                   {kNamedNew}},
-                  {"a second build keeps the first as .bak and .orig",
-                   second,
-                   {},
-                   {{"t.sc_", second},
-                    {"t.scr", secondScr},
-                    {"t.scr.bak", kOneEntryScr},
-                    {"t.scr.orig", kOneEntryScr}},
-                   {kNamedNew, kModeRefused, kLinkRefused, kCopied}},
-                  {"a third build replaces .bak and keeps .orig",
-                   third,
-                   {},
-                   {{"t.sc_", third},
-                    {"t.scr", thirdScr},
-                    {"t.scr.bak", secondScr},
-                    {"t.scr.orig", kOneEntryScr}},
-                   {kNamedNew, kModeRefused, kLinkRefused, kCopied, kHeldCopied}},
-                  {"--no-backup leaves the backups as they were",
-                   fourth,
-                   {"--no-backup"},
-                   {{"t.sc_", fourth},
-                    {"t.scr", fourthScr},
-                    {"t.scr.bak", secondScr},
-                    {"t.scr.orig", kOneEntryScr}},
-                   {kNamedNew, kModeRefused}}}};
+  return Builds{kOstrel.exe,
+                "t.sc_",
+                "t.scr",
+                {},
+                {{"a new SCR file",
+                  kOneEntry,
+                  {},
+                  {{"t.sc_", kOneEntry}, {"t.scr", kOneEntryScr}},
+                  {kNamedNew}},
+                 {"a second build keeps the first as .bak and .orig",
+                  second,
+                  {},
+                  {{"t.sc_", second},
+                   {"t.scr", secondScr},
+                   {"t.scr.bak", kOneEntryScr},
+                   {"t.scr.orig", kOneEntryScr}},
+                  {kNamedNew, kModeRefused, kLinkRefused, kCopied}},
+                 {"a third build replaces .bak and keeps .orig",
+                  third,
+                  {},
+                  {{"t.sc_", third},
+                   {"t.scr", thirdScr},
+                   {"t.scr.bak", secondScr},
+                   {"t.scr.orig", kOneEntryScr}},
+                  {kNamedNew, kModeRefused, kLinkRefused, kCopied, kHeldCopied}},
+                 {"--no-backup leaves the backups as they were",
+                  fourth,
+                  {"--no-backup"},
+                  {{"t.sc_", fourth},
+                   {"t.scr", fourthScr},
+                   {"t.scr.bak", secondScr},
+                   {"t.scr.orig", kOneEntryScr}},
+                  {kNamedNew, kModeRefused}}}};
 }
 
-Program quarvel() {
+Builds quarvelBuilds() {
   const std::string old = le32({1, 900, 901, 902, 903, 904, 905, 906, 907, 908}) + kTail;
   const std::string first = camCount("2") + camBlock(2) + camBlock(1);
   const std::string firstCam = le32(join({{2}, camFields(1), camFields(2)})) + kTail;
@@ -114,8 +113,8 @@ Program quarvel() {
   const std::string secondCam = le32(join({{1}, camFields(1)})) + kTail;
   const std::string third = camCount("3") + camBlock(1) + camBlock(2) + camBlock(3);
   const std::string thirdCam = le32(join({{3}, camFields(1), camFields(2), camFields(3)})) + kTail;
-  return Program{
-      kQuarvel,
+  return Builds{
+      kQuarvel.exe,
       "t.ca_",
       "t.cam",
       {{"t.cam", old}},
@@ -139,8 +138,8 @@ Program quarvel() {
 std::vector<Case> cases() {
   std::vector<Case> all;
   for (const char* error : {"ENOSYS", "EPERM"}) {
-    all.push_back({std::string("ostrel_") + error, ostrel(), error});
-    all.push_back({std::string("quarvel_") + error, quarvel(), error});
+    all.push_back({std::string("ostrel_") + error, ostrelBuilds(), error});
+    all.push_back({std::string("quarvel_") + error, quarvelBuilds(), error});
   }
   return all;
 }
@@ -167,7 +166,7 @@ class FatLikeTest : public testing::TestWithParam<Case> {
 };
 
 TEST_P(FatLikeTest, WritesTheFileAndCopiesAsBackupsLeavingNoTemporary) {
-  const Program& p = GetParam().program;
+  const Builds& p = GetParam().builds;
   for (const auto& [name, bytes] : p.before) s_.write("fat/" + name, bytes);
   for (const Step& step : p.steps) {
     SCOPED_TRACE(step.what);

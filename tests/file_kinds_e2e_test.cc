@@ -19,19 +19,10 @@
 #include "quarvel/quarvel_tool.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 
 namespace {
-
-struct Program {
-  const char* name;
-  std::string exe, info, binary, infoText, old, built;
-};
-
-const Program kPrograms[] = {
-    {"ostrel", OSTREL_EXE, "t.sc_", "t.scr", kOneEntry, le32({1, 0}), kOneEntryScr},
-    {"quarvel", QUARVEL_EXE, "t.ca_", "t.cam", camCount("1") + camBlock(1), le32({0}) + "tail",
-     le32(join({{1}, camFields(1)})) + "tail"}};
 
 void chmodIn(const Scratch& s, const std::string& name, unsigned mode) {
   ASSERT_EQ(::chmod(s.path(name).c_str(), static_cast<mode_t>(mode)), 0) << name;
@@ -61,7 +52,7 @@ TEST(FileKinds, TheModeOfTheFileReplacedIsKept) {
 TEST(FileKinds, AFileItsOwnerMayNotWriteIsNotReplaced) {
   for (const Program& p : kPrograms) {
     for (unsigned mode : {0444u, 0464u, 0466u, 0422u, 0400u}) {
-      const std::string decoded = "mine" + p.info.substr(1);
+      const std::string decoded = p.infoOf("mine");
       for (const std::vector<std::string>& args :
            {std::vector<std::string>{p.info}, std::vector<std::string>{"--check", p.info},
             std::vector<std::string>{"--decode", "-o", decoded, p.binary}}) {

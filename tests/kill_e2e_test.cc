@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "tests/e2e_support.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST(KillTest, ARunStoppedMidWriteLeavesTheOldFileWholeAndNoTemporary) {
     s.write("t.ca_", camCount("1") + camBlock(1));
     s.write("t.cam", old);
     const bool unnamed = hasUnnamedFiles(s.path(""));
-    pid_t pid = start(s, QUARVEL_EXE, {"t.ca_"}, c.ignoreHangUp);
+    pid_t pid = start(s, kQuarvel.exe, {"t.ca_"}, c.ignoreHangUp);
     ASSERT_GT(pid, 0);
     if (!stopMidWrite(pid, s, "t.cam")) {
       kill(pid, SIGKILL);

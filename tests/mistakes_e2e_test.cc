@@ -12,13 +12,11 @@
 
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 #include "tests/valid_files.h"
 
 namespace {
-
-const std::string kOstrel = OSTREL_EXE;
-const std::string kQuarvel = QUARVEL_EXE;
 
 // `text` (CR LF lines) with its 1-based line `n` replaced by `line`; with
 // `insert`, `line` (one or more lines, without the last line end) goes in
@@ -93,7 +91,7 @@ TEST_P(MistakeTest, IsNamedAtItsLineAndWritesTheSameBytes) {
   std::string info = c.quarvel ? "t.ca_" : "t.sc_";
   s.write(info, c.info);
   if (c.quarvel) s.write("t.cam", camFile(kCam1));
-  RunResult r = s.run(c.quarvel ? kQuarvel : kOstrel, {info});
+  RunResult r = s.run(c.quarvel ? kQuarvel.exe : kOstrel.exe, {info});
   EXPECT_EQ(r.status, 0) << r.err;
   std::string expected = (c.quarvel ? "quarvel:" : "ostrel:") + info + ":" +
                          std::to_string(c.line) + ": warning: " + c.warning + "\n";
@@ -417,7 +415,7 @@ TEST(MistakeTest, EditsThatReadAsIntendedGetNoWarning) {
     std::string info = c.quarvel ? "t.ca_" : "t.sc_";
     s.write(info, c.info);
     if (c.quarvel) s.write("t.cam", camFile(kCam1));
-    RunResult r = s.run(c.quarvel ? kQuarvel : kOstrel, {info});
+    RunResult r = s.run(c.quarvel ? kQuarvel.exe : kOstrel.exe, {info});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(withoutNotes(r.err), "") << c.info;
     EXPECT_BYTES_EQ(s.read(c.quarvel ? "t.cam" : "t.scr"),
@@ -523,7 +521,7 @@ TEST_P(AdviceTest, FollowingTheAdviceBuildsWhatWasMeant) {
   std::vector<long> fixedLines;
   for (int round = 0;; ++round) {
     s.write(info, text);
-    RunResult checked = s.run(c.quarvel ? kQuarvel : kOstrel, {"--check", info});
+    RunResult checked = s.run(c.quarvel ? kQuarvel.exe : kOstrel.exe, {"--check", info});
     std::vector<std::string> warnings = warningsIn(checked.err, info);
     if (warnings.empty()) {
       EXPECT_EQ(checked.status, 0) << checked.err;
@@ -545,7 +543,7 @@ TEST_P(AdviceTest, FollowingTheAdviceBuildsWhatWasMeant) {
     EXPECT_EQ(text.substr(begin, text.find('\n', begin) - begin).find('\t'), std::string::npos)
         << "line " << n;
   }
-  RunResult built = s.run(c.quarvel ? kQuarvel : kOstrel, {info});
+  RunResult built = s.run(c.quarvel ? kQuarvel.exe : kOstrel.exe, {info});
   EXPECT_EQ(built.status, 0) << built.err;
   std::string meant = !c.meant.empty() ? c.meant : c.quarvel ? camFile(kCam1) : le32(kScrFields);
   EXPECT_BYTES_EQ(s.read(c.quarvel ? "t.cam" : "t.scr"), meant) << text;
@@ -623,7 +621,7 @@ TEST(MistakeTest, GeneratedValidFilesPassTheCheck) {
       std::string info = quarvel ? "t.ca_" : "t.sc_";
       ValidFile f = quarvel ? files.cam() : files.scr();
       s.write(info, f.text);
-      RunResult r = s.run(quarvel ? kQuarvel : kOstrel, {"--check", info});
+      RunResult r = s.run(quarvel ? kQuarvel.exe : kOstrel.exe, {"--check", info});
       EXPECT_EQ(r.status, 0) << r.err << f.text;
       EXPECT_EQ(withoutNotes(r.err), "") << f.text;
     }
@@ -664,7 +662,7 @@ TEST_P(NotTextTest, IsRefusedAndChangesNothing) {
   std::string old = c.quarvel ? camFile(kCam1) : le32({1, 0});
   s.write(info, c.info);
   s.write(c.quarvel ? "t.cam" : "t.scr", old);
-  RunResult r = s.run(c.quarvel ? kQuarvel : kOstrel, {info});
+  RunResult r = s.run(c.quarvel ? kQuarvel.exe : kOstrel.exe, {info});
   EXPECT_EQ(r.status, 1);
   // An error, and then that it changed nothing.
   std::string program = c.quarvel ? "quarvel" : "ostrel";
@@ -701,11 +699,11 @@ TEST(TextTest, AUtf8MarkBeforeTheHeaderOnLineOneIsSkipped) {
   s.write("t.sc_", "\xEF\xBB\xBF" + kScrInfo.substr(kScrInfo.find("NUMBER")));
   s.write("t.ca_", "\xEF\xBB\xBF" + kCamInfo.substr(kCamInfo.find("NUMBER")));
   s.write("t.cam", kOneCamera);
-  RunResult scr = s.run(kOstrel, {"t.sc_"});
+  RunResult scr = s.run(kOstrel.exe, {"t.sc_"});
   EXPECT_EQ(scr.status, 0);
   EXPECT_EQ(withoutNotes(scr.err), "");
   EXPECT_BYTES_EQ(s.read("t.scr"), le32(kScrFields));
-  RunResult cam = s.run(kQuarvel, {"t.ca_"});
+  RunResult cam = s.run(kQuarvel.exe, {"t.ca_"});
   EXPECT_EQ(cam.status, 0);
   EXPECT_EQ(withoutNotes(cam.err), "");
   EXPECT_BYTES_EQ(s.read("t.cam"), camFile(kCam1));
@@ -714,7 +712,7 @@ TEST(TextTest, AUtf8MarkBeforeTheHeaderOnLineOneIsSkipped) {
 TEST(TextTest, WhatStandsBehindTheLastEntryIsNeverRefused) {
   Scratch s;
   s.write("t.sc_", kScrInfo + std::string("\0\0binary\0", 9));
-  RunResult r = s.run(kOstrel, {"t.sc_"});
+  RunResult r = s.run(kOstrel.exe, {"t.sc_"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_BYTES_EQ(s.read("t.scr"), le32(kScrFields));
@@ -738,7 +736,7 @@ TEST_P(CheckTest, ReportsAndWritesNothing) {
   std::string info = c.quarvel ? "T.CA_" : "T.SC_";
   s.write(info, c.info);
   if (c.quarvel) s.write("t.cam", kOneCamera);
-  RunResult r = s.run(c.quarvel ? kQuarvel : kOstrel, {"--check", info});
+  RunResult r = s.run(c.quarvel ? kQuarvel.exe : kOstrel.exe, {"--check", info});
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(withoutNotes(r.err).rfind(c.errStart, 0), 0u) << r.err;
@@ -775,7 +773,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CheckTest, AMissingInfoFileIsNotFound) {
   Scratch s;
-  RunResult r = s.run(kOstrel, {"--check", "nosuch.sc_"});
+  RunResult r = s.run(kOstrel.exe, {"--check", "nosuch.sc_"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "I can't find 'nosuch.sc_' file !!!\n");
   EXPECT_TRUE(s.entries().empty());
@@ -787,12 +785,12 @@ namespace {
 
 TEST(MessageTest, AControlCharacterInANameIsShownEscaped) {
   Scratch s;
-  RunResult missing = s.run(kOstrel, {"a\x1B[2Jb.sc_"});
+  RunResult missing = s.run(kOstrel.exe, {"a\x1B[2Jb.sc_"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.out.find("I can't find 'a\\x1B[2Jb.sc_' file !!!\n"), std::string::npos);
 #ifndef _WIN32  // Windows names cannot hold control characters
   s.write("c\rd.sc_", std::string("\0", 1));
-  RunResult bad = s.run(kOstrel, {"c\rd.sc_"});
+  RunResult bad = s.run(kOstrel.exe, {"c\rd.sc_"});
   EXPECT_EQ(withoutNotes(bad.err),
             "ostrel:c\\x0Dd.sc_:1: error: holds NUL bytes: it is not a text file\n");
 #endif
@@ -814,8 +812,8 @@ TEST(MistakeTest, DecodedTextAndTheExamplesGiveNoWarning) {
   std::vector<long long> cam{100};
   for (int i = 0; i < 100 * 9; ++i) cam.push_back(i % 2 ? -2147483648LL : 2147483647LL - i);
   s.write("wide.cam", le32(cam) + kTail);
-  for (const auto& [exe, binary] : {std::pair{kOstrel, "wide.scr"}, {kQuarvel, "wide.cam"}}) {
-    std::string info = std::string(binary).substr(0, 4) + (exe == kOstrel ? ".sc_" : ".ca_");
+  for (const Program& p : kPrograms) {
+    const std::string exe = p.exe, binary = p.binaryOf("wide"), info = p.infoOf("wide");
     RunResult decoded = s.run(exe, {"--decode", binary});
     ASSERT_EQ(decoded.status, 0) << decoded.err;
     RunResult checked = s.run(exe, {"--check", info});
@@ -823,8 +821,8 @@ TEST(MistakeTest, DecodedTextAndTheExamplesGiveNoWarning) {
     EXPECT_EQ(withoutNotes(checked.err), "");
   }
   s.write("track7.cam", Scratch::readSource("examples/track7.cam"));
-  for (const auto& [exe, info] : {std::pair{kOstrel, kScrInfo}, std::pair{kQuarvel, kCamInfo}}) {
-    std::string name = exe == kOstrel ? "track7.sc_" : "track7.ca_";
+  for (const auto& [p, info] : {std::pair{&kOstrel, kScrInfo}, std::pair{&kQuarvel, kCamInfo}}) {
+    const std::string exe = p->exe, name = p->infoOf("track7");
     s.write(name, info);
     RunResult checked = s.run(exe, {"--check", name});
     EXPECT_EQ(checked.status, 0) << checked.err;

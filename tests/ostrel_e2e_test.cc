@@ -11,18 +11,24 @@
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 
 namespace {
 
-const std::string kOstrel = OSTREL_EXE;
-const std::string kBanner =
-    "Ostrel v1.2 (98-07-02)\nby the Ostrel and Quarvel developers, for track modders\n\n";
+const std::string kBanner = kOstrel.banner();
+
+// The tests take the banner from the program's profile; this is the text
+// that a user sees.
+TEST(OstrelTest, TheBannerIsTheProgramsOwn) {
+  EXPECT_EQ(kBanner,
+            "Ostrel v1.2 (98-07-02)\nby the Ostrel and Quarvel developers, for track modders\n\n");
+}
 
 TEST(OstrelTest, WritesTheTwentyFourByteFile) {
   Scratch s;
   s.write("Track7.SC_", kOneEntry);
-  RunResult r = s.run(kOstrel, {"Track7.SC_"});
+  RunResult r = s.run(kOstrel.exe, {"Track7.SC_"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             kBanner + closingReport("track7.scr", "track7"));  // no escape codes when redirected
@@ -35,7 +41,7 @@ TEST(OstrelTest, TakesNamesWithLettersBeyondAscii) {
   Scratch s;
   s.makeFolder("Pistes \xC3\xA9t\xC3\xA9");
   s.write("Pistes \xC3\xA9t\xC3\xA9/\xC3\x89T\xC3\x89.SC_", kOneEntry);
-  RunResult r = s.run(kOstrel, {"Pistes \xC3\xA9t\xC3\xA9/\xC3\x89T\xC3\x89.SC_"});
+  RunResult r = s.run(kOstrel.exe, {"Pistes \xC3\xA9t\xC3\xA9/\xC3\x89T\xC3\x89.SC_"});
   EXPECT_EQ(r.status, 0) << r.err;
   // Only A to Z are lower-cased: the track is "\xC3\x89t\xC3\x89".
   EXPECT_EQ(r.out, kBanner + closingReport("Pistes \xC3\xA9t\xC3\xA9/\xC3\x89t\xC3\x89.scr",
@@ -46,7 +52,7 @@ TEST(OstrelTest, TakesNamesWithLettersBeyondAscii) {
 TEST(OstrelTest, AsksForTheNameWithoutAnArgument) {
   Scratch s;
   s.write("track7.sc_", kOneEntry);
-  RunResult r = s.run(kOstrel, {}, "track7.sc_\r\n");
+  RunResult r = s.run(kOstrel.exe, {}, "track7.sc_\r\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kBanner + "input SCR info filename: " + closingReport("track7.scr", "track7"));
   EXPECT_EQ(s.read("track7.scr"), kOneEntryScr);
@@ -57,7 +63,7 @@ TEST(OstrelTest, MissingInfoFileCreatesNothing) {
   for (auto& [args, input, shown] :
        std::vector<std::tuple<std::vector<std::string>, std::string, std::string>>{
            {{"nosuch.sc_"}, "", "nosuch.sc_"}, {{}, "", ""}, {{}, "\n", ""}}) {
-    RunResult r = s.run(kOstrel, args, input);
+    RunResult r = s.run(kOstrel.exe, args, input);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("I can't find '" + shown + "' file !!!\n"), std::string::npos) << r.out;
     // The next step: where it was looked for, or that no name was typed.
@@ -73,11 +79,11 @@ TEST(OstrelTest, KeepsTheFolderAsTypedAndReportsThePathWritten) {
   s.makeFolder("x.sc_d");
   s.write("Tracks/Track7.SC_", kOneEntry);
   s.write("x.sc_d/t.sc_", kOneEntry);
-  RunResult r = s.run(kOstrel, {"Tracks/Track7.SC_"});
+  RunResult r = s.run(kOstrel.exe, {"Tracks/Track7.SC_"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kBanner + closingReport("Tracks/track7.scr", "track7"));
   EXPECT_EQ(s.read("Tracks/track7.scr"), kOneEntryScr);
-  EXPECT_EQ(s.run(kOstrel, {"x.sc_d/t.sc_"}).status, 0);
+  EXPECT_EQ(s.run(kOstrel.exe, {"x.sc_d/t.sc_"}).status, 0);
   EXPECT_EQ(s.read("x.sc_d/t.scr"), kOneEntryScr);
 }
 
@@ -116,7 +122,7 @@ TEST_P(OstrelRefusalTest, LeavesTheFolderAsItWas) {
   for (const std::string& folder : c.folders) s.makeFolder(folder);
   for (const auto& [name, bytes] : c.files) s.write(name, bytes);
   const std::map<std::string, std::string> before = treeOf(s);
-  RunResult r = s.run(kOstrel, {c.arg});
+  RunResult r = s.run(kOstrel.exe, {c.arg});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kBanner);  // no closing report
   EXPECT_EQ(withoutNotes(r.err), c.err);
@@ -164,21 +170,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OstrelTest, ClearsTheScreenOnlyOnATerminal) {
   Scratch s;
   s.write("t.sc_", kOneEntry);
-  RunResult r = s.runOnTerminal(kOstrel, {"t.sc_"});
+  RunResult r = s.runOnTerminal(kOstrel.exe, {"t.sc_"});
   if (r.status == -1)
     GTEST_SKIP() << "no pseudo-terminal here (the Windows console is not scripted)";
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind("\x1b[2J\x1b[HOstrel v1.2 (98-07-02)\r\n", 0), 0u) << r.out;
   // Redirected output holds no escape codes (the other tests compare it whole).
-  EXPECT_EQ(s.run(kOstrel, {"t.sc_"}).out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(s.run(kOstrel.exe, {"t.sc_"}).out.find('\x1b'), std::string::npos);
 }
 
 TEST(OstrelTest, HelpAndVersionTouchNoFile) {
   Scratch s;
-  RunResult help = s.run(kOstrel, {"--help"});
+  RunResult help = s.run(kOstrel.exe, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: ostrel", 0), 0u);
-  RunResult version = s.run(kOstrel, {"--version"});
+  RunResult version = s.run(kOstrel.exe, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("Ostrel v1.2 (98-07-02)\nOstrel and Quarvel 1.", 0), 0u);
   EXPECT_NE(version.out.find("\nLicense MIT: <https://opensource.org/licenses/MIT>\n"),
@@ -191,12 +197,12 @@ TEST(OstrelDecodeTest, PrintsTextThatBuildsTheSameFile) {
   const std::string scr = le32({2, 1, 2, 10, -1, 26, 3338, 1, 2, 3, 4, 5, 6, 7, 8});
   s.write("Track7.scr", scr);
   RunResult decoded =
-      s.run(kOstrel, {"--decode", "-o", "-", "TRACK7.SCR"});  // found as DOS finds it
+      s.run(kOstrel.exe, {"--decode", "-o", "-", "TRACK7.SCR"});  // found as DOS finds it
   EXPECT_EQ(decoded.status, 0);
   EXPECT_EQ(decoded.err, "");
   EXPECT_EQ(decoded.rawOut.rfind("; SCR info decoded from Track7.scr.\r\n", 0), 0u);  // no banner
   s.write("rebuilt.sc_", decoded.rawOut);
-  RunResult built = s.run(kOstrel, {"rebuilt.sc_"});
+  RunResult built = s.run(kOstrel.exe, {"rebuilt.sc_"});
   EXPECT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.err, "");
   EXPECT_EQ(s.read("rebuilt.scr"), scr);
@@ -232,7 +238,7 @@ TEST(OstrelDecodeTest, ExplainsWhatItCannotDecode) {
             true,
             "ostrel:many.scr: warning: holds 51 view entries; ostrel builds at most 50, so this "
             "text cannot be built again\n"}}) {
-    RunResult r = s.run(kOstrel, c.args);
+    RunResult r = s.run(kOstrel.exe, c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(!r.out.empty(), c.printsText) << r.out;
@@ -255,7 +261,7 @@ TEST_P(BuildTest, WritesTheBytesOfTheLayout) {
   Scratch s;
   s.write("t.sc_", c.info);
   if (!c.old.empty()) s.write("t.scr", c.old);
-  RunResult r = s.run(kOstrel, {"t.sc_"});
+  RunResult r = s.run(kOstrel.exe, {"t.sc_"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kBanner + closingReport("t.scr", "t"));
   EXPECT_EQ(withoutNotes(r.err), c.err);

@@ -10,18 +10,10 @@
 #include <filesystem>
 
 #include "tests/e2e_support.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 
 namespace {
-
-struct Program {
-  const char* name;
-  std::string exe, info, output, infoText, old;
-};
-
-const Program kPrograms[] = {
-    {"ostrel", OSTREL_EXE, "t.sc_", "t.scr", kOneEntry, le32({1, 0})},
-    {"quarvel", QUARVEL_EXE, "t.ca_", "t.cam", camCount("1") + camBlock(1), le32({0}) + "tail"}};
 
 bool isLink(const Scratch& s, const std::string& name) {
   struct stat st;
@@ -39,20 +31,20 @@ TEST(OutputPathTest, AChainOfLinksLeadsToTheFileReplacedAndStaysAChain) {
     s.makeFolder("game");
     s.write("work/" + p.info, p.infoText);
     s.write("game/real", p.old);
-    ASSERT_EQ(::symlink("b", s.path("work/" + p.output).c_str()), 0);
+    ASSERT_EQ(::symlink("b", s.path("work/" + p.binary).c_str()), 0);
     ASSERT_EQ(::symlink("../c", s.path("work/b").c_str()), 0);
     ASSERT_EQ(::symlink("game/real", s.path("c").c_str()), 0);
     RunResult r = s.run(p.exe, {"work/" + p.info});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(isLink(s, "work/" + p.output));
+    EXPECT_TRUE(isLink(s, "work/" + p.binary));
     EXPECT_TRUE(isLink(s, "work/b"));
     EXPECT_TRUE(isLink(s, "c"));
     EXPECT_NE(s.read("game/real"), p.old);
-    EXPECT_BYTES_EQ(s.read("work/" + p.output), s.read("game/real"));
+    EXPECT_BYTES_EQ(s.read("work/" + p.binary), s.read("game/real"));
     EXPECT_BYTES_EQ(s.read("game/real.bak"), p.old);
     EXPECT_BYTES_EQ(s.read("game/real.orig"), p.old);
     EXPECT_EQ(s.entries("game"), (std::vector<std::string>{"real", "real.bak", "real.orig"}));
-    EXPECT_EQ(s.entries("work"), (std::vector<std::string>{"b", p.info, p.output}));
+    EXPECT_EQ(s.entries("work"), (std::vector<std::string>{"b", p.info, p.binary}));
   }
 }
 
@@ -103,10 +95,10 @@ TEST(OutputPathTest, AFolderThatMayNotBeWrittenIsNamedToAUserWhoIsNotRoot) {
       s.makeFolder("work");
       std::string folder = linked ? "work/" : "ro/";
       s.write(folder + p.info, p.infoText);
-      s.write("ro/" + p.output, p.old);
+      s.write("ro/" + p.binary, p.old);
       if (linked) {
-        const std::string to = "../ro/" + p.output;
-        ASSERT_EQ(::symlink(to.c_str(), s.path("work/" + p.output).c_str()), 0);
+        const std::string to = "../ro/" + p.binary;
+        ASSERT_EQ(::symlink(to.c_str(), s.path("work/" + p.binary).c_str()), 0);
       }
       ASSERT_EQ(::chmod(s.path("ro").c_str(), 0555), 0);
       ASSERT_EQ(::chmod(s.path("work").c_str(), 0777), 0);
@@ -117,13 +109,13 @@ TEST(OutputPathTest, AFolderThatMayNotBeWrittenIsNamedToAUserWhoIsNotRoot) {
       EXPECT_EQ(r.status, 1) << r.err;
       std::string shown = linked ? "work/../ro/" : "ro/";
       EXPECT_EQ(withoutNotes(r.err), std::string(p.name) + ":" + shown + ": error: cannot create " +
-                                         p.output + " in this folder: permission denied\n");
+                                         p.binary + " in this folder: permission denied\n");
       EXPECT_EQ(checked.status, 1);
       EXPECT_EQ(withoutNotes(checked.err), withoutNotes(r.err));
       const std::vector<std::string> left =
-          linked ? std::vector<std::string>{p.output} : std::vector<std::string>{p.info, p.output};
+          linked ? std::vector<std::string>{p.binary} : std::vector<std::string>{p.info, p.binary};
       EXPECT_EQ(s.entries("ro"), left);
-      EXPECT_BYTES_EQ(s.read("ro/" + p.output), p.old);
+      EXPECT_BYTES_EQ(s.read("ro/" + p.binary), p.old);
     }
   }
 }
@@ -167,8 +159,8 @@ TEST(OutputPathTest, AFolderThatMayNotBeSearchedIsNamedToAUserWhoIsNotRoot) {
 void layAsNobodys(const Scratch& s, const Program& p) {
   ASSERT_EQ(::chmod(s.path("").c_str(), 0777), 0);
   s.write(p.info, p.infoText);
-  s.write(p.output, p.old);
-  for (const std::string& name : {p.info, p.output}) {
+  s.write(p.binary, p.old);
+  for (const std::string& name : {p.info, p.binary}) {
     ASSERT_EQ(::chown(s.path(name).c_str(), 65534, 65534), 0);
   }
 }
@@ -183,12 +175,12 @@ TEST(OutputPathTest, TheModeOfTheFileReplacedIsKeptForAUserWhoIsNotRoot) {
       Scratch s;
       layAsNobodys(s, p);
       ASSERT_FALSE(HasFatalFailure());
-      ASSERT_EQ(::chmod(s.path(p.output).c_str(), mode), 0);
+      ASSERT_EQ(::chmod(s.path(p.binary).c_str(), mode), 0);
       RunResult r = runAsNobody(s, p.exe, {p.info});
       if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
       EXPECT_EQ(r.status, 0) << r.err;
-      EXPECT_NE(s.read(p.output), p.old);
-      EXPECT_EQ(s.mode(p.output), mode);
+      EXPECT_NE(s.read(p.binary), p.old);
+      EXPECT_EQ(s.mode(p.binary), mode);
     }
   }
 }
@@ -203,7 +195,7 @@ TEST(OutputPathTest, AnOldFileThatCannotBeReadIsSaidToBeSoToAUserWhoIsNotRoot) {
     Scratch s;
     layAsNobodys(s, p);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(::chmod(s.path(p.output).c_str(), 0200), 0);
+    ASSERT_EQ(::chmod(s.path(p.binary).c_str(), 0200), 0);
     RunResult r = runAsNobody(s, p.exe, {p.info});
     if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
     EXPECT_EQ(r.status, 0) << r.err;

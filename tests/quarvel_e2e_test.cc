@@ -5,13 +5,19 @@
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 
 namespace {
 
-const std::string kQuarvel = QUARVEL_EXE;
-const std::string kBanner =
-    "Quarvel v1.1 (98-07-01)\nby the Ostrel and Quarvel developers, for track modders\n\n";
+const std::string kBanner = kQuarvel.banner();
+
+// The tests take the banner from the program's profile; this is the text
+// that a user sees.
+TEST(QuarvelTest, TheBannerIsTheProgramsOwn) {
+  EXPECT_EQ(kBanner,
+            "Quarvel v1.1 (98-07-01)\nby the Ostrel and Quarvel developers, for track modders\n\n");
+}
 
 // An old CAM file: `count` records of 9 fields 900 + place, then `tail`.
 std::string oldCam(int count, const std::string& tail) {
@@ -34,7 +40,7 @@ TEST(QuarvelTest, GrowsAFortyTwoByteFileToSeventyEight) {
   s.write("Track7.CA_", kTwoCameras);
   s.write("track7.cam", oldCam(1, "\x0D\x0A"));
   ASSERT_EQ(s.read("track7.cam").size(), 42u);
-  RunResult r = s.run(kQuarvel, {"Track7.CA_"});
+  RunResult r = s.run(kQuarvel.exe, {"Track7.CA_"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kBanner + closingReport("track7.cam", "track7"));
   EXPECT_EQ(withoutNotes(r.err), "");
@@ -48,7 +54,7 @@ TEST(QuarvelTest, MissingCamFileIsNotFoundAndCreatesNothing) {
   Scratch s;
   s.makeFolder("Tracks");
   s.write("Tracks/Track7.ca_", kTwoCameras);
-  RunResult r = s.run(kQuarvel, {"Tracks/Track7.ca_"});
+  RunResult r = s.run(kQuarvel.exe, {"Tracks/Track7.ca_"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kBanner + "I can't find 'Tracks/track7.cam' file !!!\n");
 #ifdef _WIN32
@@ -87,7 +93,7 @@ TEST(QuarvelTest, RefusesBrokenCamFilesAndLeavesThemAlone) {
     Scratch s;
     s.write("t.ca_", kTwoCameras);
     s.write("t.cam", c.cam);
-    RunResult r = s.run(kQuarvel, {"t.ca_"});
+    RunResult r = s.run(kQuarvel.exe, {"t.ca_"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kBanner);
     EXPECT_EQ(withoutNotes(r.err), c.err);
@@ -114,7 +120,7 @@ TEST(QuarvelTest, FailedRunLeavesTheCamFileByteIdentical) {
     const std::string old = oldCam(3, binaryTail(70000));
     s.write("t.ca_", c.info);
     s.write("t.cam", old);
-    RunResult r = s.run(kQuarvel, {"t.ca_"});
+    RunResult r = s.run(kQuarvel.exe, {"t.ca_"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kBanner);
     EXPECT_EQ(withoutNotes(r.err), c.err);
@@ -127,12 +133,12 @@ TEST(QuarvelDecodeTest, PrintsTextThatRewritesTheSameFile) {
   Scratch s;
   const std::string cam = oldCam(3, binaryTail(5000));
   s.write("t.cam", cam);
-  RunResult decoded = s.run(kQuarvel, {"--decode", "-o", "-", "t.cam"});
+  RunResult decoded = s.run(kQuarvel.exe, {"--decode", "-o", "-", "t.cam"});
   EXPECT_EQ(decoded.status, 0);
   EXPECT_EQ(decoded.err, "");
   EXPECT_EQ(decoded.out.rfind("; CAM info decoded from t.cam.", 0), 0u);  // no banner
   s.write("t.ca_", decoded.rawOut);
-  RunResult rewritten = s.run(kQuarvel, {"t.ca_"});
+  RunResult rewritten = s.run(kQuarvel.exe, {"t.ca_"});
   EXPECT_EQ(rewritten.status, 0) << rewritten.err;
   // The round trip changes nothing, says so, and writes nothing.
   EXPECT_EQ(notesOf(rewritten.err),
@@ -146,16 +152,16 @@ TEST(QuarvelDecodeTest, ExplainsWhatItCannotDecode) {
   s.write("short.cam", "ab");
   s.write("cut.cam", oldCam(2, "").substr(0, 60));
   s.write("many.cam", oldCam(101, ""));
-  RunResult shortFile = s.run(kQuarvel, {"--decode", "-o", "-", "short.cam"});
+  RunResult shortFile = s.run(kQuarvel.exe, {"--decode", "-o", "-", "short.cam"});
   EXPECT_EQ(shortFile.status, 1);
   EXPECT_EQ(shortFile.out, "");
   EXPECT_EQ(
       withoutNotes(shortFile.err),
       "quarvel:short.cam: error: is 2 bytes long; a CAM file starts with a 4-byte camera count\n");
-  RunResult cut = s.run(kQuarvel, {"--decode", "-o", "-", "cut.cam"});
+  RunResult cut = s.run(kQuarvel.exe, {"--decode", "-o", "-", "cut.cam"});
   EXPECT_EQ(cut.status, 1);
   EXPECT_EQ(cut.out, "");
-  RunResult many = s.run(kQuarvel, {"--decode", "-o", "-", "many.cam"});
+  RunResult many = s.run(kQuarvel.exe, {"--decode", "-o", "-", "many.cam"});
   EXPECT_EQ(many.status, 0);
   EXPECT_NE(many.rawOut.find("Camera 101\r\n"), std::string::npos);
   EXPECT_EQ(many.err,
@@ -179,7 +185,7 @@ TEST_P(RewriteTest, WritesTheNewBlockAndTheOldTail) {
   Scratch s;
   s.write("t.ca_", c.info);
   s.write("t.cam", c.old);
-  RunResult r = s.run(kQuarvel, {"t.ca_"});
+  RunResult r = s.run(kQuarvel.exe, {"t.ca_"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kBanner + closingReport("t.cam", "t"));
   EXPECT_EQ(withoutNotes(r.err), c.err);

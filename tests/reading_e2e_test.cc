@@ -9,6 +9,7 @@
 
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 
 #ifndef _WIN32
@@ -17,18 +18,14 @@
 
 namespace {
 
-struct Program {
-  const char* name;
-  std::string exe;
-  const char* info;    // "track7.sc_"
-  const char* binary;  // "track7.scr"
-  const char* infoExtension;
-};
+// `p` with the files of the example track, track7.
+Program inTrack7(Program p) {
+  p.info = p.infoOf("track7");
+  p.binary = p.binaryOf("track7");
+  return p;
+}
 
-const Program kPrograms[] = {
-    {"ostrel", OSTREL_EXE, "track7.sc_", "track7.scr", ".sc_"},
-    {"quarvel", QUARVEL_EXE, "track7.ca_", "track7.cam", ".ca_"},
-};
+const Program kExamples[] = {inTrack7(kOstrel), inTrack7(kQuarvel)};
 
 class ReadingTest : public testing::TestWithParam<Program> {};
 
@@ -121,7 +118,7 @@ TEST_P(ReadingTest, ACheckOfTheBinaryFileWritesNothing) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, std::string(p.name) + ":" + p.binary +
-                       ": error: the info file name must end in " + p.infoExtension + "\n");
+                       ": error: the info file name must end in " + p.infoExtension() + "\n");
   EXPECT_EQ(s.entries(), std::vector<std::string>{p.binary});
   EXPECT_BYTES_EQ(s.read(p.binary), binary);
 }
@@ -133,8 +130,8 @@ TEST_P(ReadingTest, ANameTooLongForTheSystemIsNotANameNotFound) {
   Scratch s;
   layExample(s, p, exampleInfo(p));
   const std::string stem(296, 'n');  // with an extension, 300 characters
-  const std::string info = stem + p.infoExtension;
-  const std::string binary = stem + (std::string(p.binary).substr(6));
+  const std::string info = p.infoOf(stem);
+  const std::string binary = p.binaryOf(stem);
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{info},
                                              {"--check", info},
@@ -153,7 +150,7 @@ TEST_P(ReadingTest, ANameTooLongForTheSystemIsNotANameNotFound) {
   EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ReadingTest, testing::ValuesIn(kPrograms), ByName());
+INSTANTIATE_TEST_SUITE_P(Programs, ReadingTest, testing::ValuesIn(kExamples), ByName());
 
 #ifndef _WIN32
 // Byte 0x7F (DEL) in a name is shown as \x7F in every line that names the
@@ -177,7 +174,7 @@ TEST(NamesTest, ADelByteInANameIsShownEscapedEverywhere) {
       {stem + ".scr"},     {"l.sc_"},
       {"--check", "l.sc_"}};
   for (const std::vector<std::string>& args : runs) {
-    RunResult r = s.run(OSTREL_EXE, args);
+    RunResult r = s.run(kOstrel.exe, args);
     SCOPED_TRACE(r.out + r.err);
     EXPECT_EQ(r.out.find('\x7F'), std::string::npos);
     EXPECT_EQ(r.err.find('\x7F'), std::string::npos);

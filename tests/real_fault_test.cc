@@ -10,12 +10,10 @@
 
 #include "tests/e2e_support.h"
 #include "tests/mount_point.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 
 namespace {
-
-const std::string kOstrel = OSTREL_EXE;
-const std::string kQuarvel = QUARVEL_EXE;
 
 std::string camFile(int count, std::size_t tail) {
   std::string bytes = le32({count});
@@ -49,7 +47,7 @@ TEST(RealFaultTest, AFullDiskLeavesTheOldFilesIntact) {
   const std::string cam = camFile(2, std::size_t{80} * 1024);
   s.write("disk/t.cam", cam);
   s.write("disk/t.ca_", camCount("2") + camBlock(1) + camBlock(2));
-  RunResult q = s.run(kQuarvel, {"disk/t.ca_"});
+  RunResult q = s.run(kQuarvel.exe, {"disk/t.ca_"});
   EXPECT_EQ(q.status, 1);
   EXPECT_NE(q.err.find("quarvel:disk/t.cam: error: cannot write: no space left on device"),
             std::string::npos)
@@ -63,7 +61,7 @@ TEST(RealFaultTest, AFullDiskLeavesTheOldFilesIntact) {
   s.write("disk/t.sc_", scrHeader("2", {"25", "25"}) + scrEntries(50));
   s.write("disk/filler",
           std::string(std::size_t{128} * 1024, 'f'));  // cut short where the disk ends
-  RunResult o = s.run(kOstrel, {"disk/t.sc_"});
+  RunResult o = s.run(kOstrel.exe, {"disk/t.sc_"});
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("no space left on device"), std::string::npos) << o.err;
   EXPECT_EQ(s.read("disk/t.scr"), scr);
@@ -76,14 +74,14 @@ TEST(RealFaultTest, AProgramKilledMidWriteLeavesTheOldFileIntact) {
   const std::string cam = camFile(3, 300000);
   s.write("t.cam", cam);
   s.write("t.ca_", camCount("3") + camBlock(1) + camBlock(2) + camBlock(3));
-  RunResult q = s.run(kQuarvel, {"t.ca_"}, "", 022, 100000);
+  RunResult q = s.run(kQuarvel.exe, {"t.ca_"}, "", 022, 100000);
   EXPECT_NE(q.status, 0);  // killed by SIGXFSZ, or stopped by the failed write
   EXPECT_BYTES_EQ(s.read("t.cam"), cam);
 
   std::string scr = le32({1, 0});
   s.write("t.scr", scr);
   s.write("t.sc_", scrHeader("1", {"50"}) + scrEntries(50));
-  RunResult o = s.run(kOstrel, {"t.sc_"}, "", 022, 100);
+  RunResult o = s.run(kOstrel.exe, {"t.sc_"}, "", 022, 100);
   EXPECT_NE(o.status, 0);
   EXPECT_EQ(s.read("t.scr"), scr);
 }

@@ -63,8 +63,7 @@ struct FrameRun {
   }
 };
 
-const std::string kBanner =
-    "Ostrel v1.2 (98-07-02)\nby the Ostrel and Quarvel developers, for track modders\n\n";
+const std::string kBanner = bannerOf(ostrel::profile());
 
 // An info file in a folder of the test's own.
 std::string existingInfoFile(const Scratch& s) {

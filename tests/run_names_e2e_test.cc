@@ -8,13 +8,12 @@
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 
 namespace {
 
-const std::string kOstrel = OSTREL_EXE;
-const std::string kBanner =
-    "Ostrel v1.2 (98-07-02)\nby the Ostrel and Quarvel developers, for track modders\n\n";
+const std::string kBanner = kOstrel.banner();
 const std::string kPrompt = "input SCR info filename: ";
 const std::string kOneName =
     "ostrel: error: -o names the one file that a decode writes: give one name with it\n";
@@ -52,7 +51,7 @@ TEST_P(OutputTakesOneName, HoweverTheNamesCome) {
   s.write("d/b.sc_", kOther);
   s.write("out.sc_", "my own text\r\n");
   std::vector<std::string> before = s.entries();
-  RunResult r = s.run(kOstrel, c.args, c.typed);
+  RunResult r = s.run(kOstrel.exe, c.args, c.typed);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(c.args[1] == "-" ? r.err : r.out + r.err, c.shown + kOneName);
   EXPECT_EQ(s.entries(), before);
@@ -76,16 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DecodeToStdout, AtThePromptStdoutCarriesTheTextAlone) {
   Scratch s;
   s.write("track7.scr", kOneEntryScr);
-  RunResult named = s.run(kOstrel, {"-o", "-", "track7.scr"});
+  RunResult named = s.run(kOstrel.exe, {"-o", "-", "track7.scr"});
   ASSERT_EQ(named.status, 0) << named.err;
   ASSERT_EQ(named.rawOut.rfind("; SCR info decoded from track7.scr.\r\n", 0), 0u);
-  RunResult typed = s.run(kOstrel, {"-o", "-"}, "track7.scr\n");
+  RunResult typed = s.run(kOstrel.exe, {"-o", "-"}, "track7.scr\n");
   EXPECT_EQ(typed.status, 0) << typed.err;
   EXPECT_BYTES_EQ(typed.rawOut, named.rawOut) << typed.rawOut;
   EXPECT_EQ(typed.err, kBanner + kPrompt);
   // Nothing but the text, also when there is none to give.
   for (const std::string& line : {std::string("none.scr\n"), std::string("\n")}) {
-    RunResult missing = s.run(kOstrel, {"-o", "-"}, line);
+    RunResult missing = s.run(kOstrel.exe, {"-o", "-"}, line);
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.rawOut, "");
     EXPECT_EQ(missing.err.rfind(kBanner + kPrompt + "I can't find '" +
@@ -118,7 +117,7 @@ TEST(LetterCaseTwins, AreOneFileInARun) {
     s.write("d/T.SC_", kOneEntry);
     s.write("d/t.sc_", kOther);
     s.write("d/t.scr", "the file before the run");
-    RunResult r = s.run(kOstrel, c.args, c.typed);
+    RunResult r = s.run(kOstrel.exe, c.args, c.typed);
     EXPECT_EQ(r.status, 1);
     // The first in name order is built; the other is refused, named.
     EXPECT_EQ(s.read("d/t.scr"), kOneEntryScr);
@@ -140,7 +139,7 @@ TEST(LetterCaseTwins, AFileIsWrittenOnceInARun) {
   s.write("t.sc_", kOneEntry);
   s.write("t.sc_old", kOther);
   s.write("t.scr", "the file before the run");
-  RunResult r = s.run(kOstrel, {"t.sc_", "t.sc_old"});
+  RunResult r = s.run(kOstrel.exe, {"t.sc_", "t.sc_old"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
   EXPECT_EQ(s.read("t.scr.bak"), "the file before the run");
@@ -173,8 +172,8 @@ TEST(PairsByFile, NotBySpelling) {
       s.makeFolder("d");
       s.write("d/t.sc_", kOneEntry);
       s.write("d/t.scr", kOtherScr);
-      RunResult r = s.run(kOstrel, binaryFirst ? std::vector<std::string>{c.binary, c.info}
-                                               : std::vector<std::string>{c.info, c.binary});
+      RunResult r = s.run(kOstrel.exe, binaryFirst ? std::vector<std::string>{c.binary, c.info}
+                                                   : std::vector<std::string>{c.info, c.binary});
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(s.read("d/t.scr"), kOneEntryScr);
       EXPECT_EQ(s.read("d/t.sc_"), kOneEntry);
@@ -200,7 +199,7 @@ TEST(Compares, AreCountedAndToldOnce) {
   s.write("b.sc_", kOther);
   s.write("c.sc_", kOneEntry);
   s.write("c.scr", kOtherScr);  // not what c.sc_ builds
-  RunResult r = s.run(kOstrel, {"a.scr", "b.sc_"});
+  RunResult r = s.run(kOstrel.exe, {"a.scr", "b.sc_"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("a.sc_ builds a.scr unchanged\nNothing was written."), std::string::npos)
       << r.out;
@@ -208,7 +207,7 @@ TEST(Compares, AreCountedAndToldOnce) {
   EXPECT_NE(r.out.find("\n2 files: 1 written, 1 compared (1 the same), 0 failed\n"),
             std::string::npos)
       << r.out;
-  RunResult both = s.run(kOstrel, {"a.scr", "c.scr"});
+  RunResult both = s.run(kOstrel.exe, {"a.scr", "c.scr"});
   EXPECT_EQ(both.status, 1);  // one builds something else
   EXPECT_NE(both.out.find("\n2 files: 0 written, 2 compared (1 the same), 0 failed\n"),
             std::string::npos)
@@ -223,7 +222,7 @@ TEST(DecodeOfAFolder, IsRefusedAsAFolder) {
   s.makeFolder("d");
   s.write("d/t.sc_", kOneEntry);
   s.write("d/t.scr", kOneEntryScr);
-  RunResult r = s.run(kOstrel, {"--decode", "d"});
+  RunResult r = s.run(kOstrel.exe, {"--decode", "d"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "ostrel:d: error: is a folder: --decode takes a file, not the files in a folder\n"

@@ -119,11 +119,6 @@ class StepClock : public WatchClock {
   std::int64_t now_ = 0;
 };
 
-const WatchProgram kPrograms[] = {
-    {"ostrel", "", "t.sc_", "t.scr", false},
-    {"quarvel", "", "t.ca_", "t.cam", true},
-};
-
 class WatchLoopTest : public testing::TestWithParam<WatchProgram> {
  protected:
   const Tool& tool() const { return GetParam().cam ? quarvel::tool() : ostrel::tool(); }
@@ -335,7 +330,7 @@ TEST(WatchLoopTest, WatchGoesWithABuild) {
   EXPECT_EQ(dropped.out.find("Watching"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, WatchLoopTest, testing::ValuesIn(kPrograms), ByName());
+INSTANTIATE_TEST_SUITE_P(Programs, WatchLoopTest, testing::ValuesIn(kWatched), ByName());
 
 }  // namespace
 }  // namespace frame

@@ -191,11 +191,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A number that runs across the column is moved whole, its sign
         // with it; a sign in front of the sign is no part of the number.
         WarningCase{"signed_number_across_the_column",
-                    withField1(at("  field 1", 31, "-125").substr(0, 35)),
+                    withField1(atColumn("  field 1", 31, "-125")),
                     {"7: field 1 of entry 1 of view 1 is read as 25, not -125: add 2 spaces "
                      "before -125"}},
         WarningCase{"two_signs_across_the_column",
-                    withField1(at("  field 1", 31, "+-5").substr(0, 34)),
+                    withField1(atColumn("  field 1", 31, "+-5")),
                     {"7: field 1 of entry 1 of view 1 is read as 5, not -5: add one space before "
                      "-5"}},
         // At 79 characters a line is two pieces: without its trailing
@@ -360,7 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Headed blocks, but none of view 2: no count from the heads (which
         // would be "0 entry blocks follow"), only the one from the count line.
         ErrorCase{"ends_before_view_2_after_headed_blocks",
-                  scrHeader("2", {"1", "1"}) + "View 1, entry 1" + scrEntry(1, 2, 3, 4).substr(5),
+                  scrHeader("2", {"1", "1"}) +
+                      withLine(scrEntry(1, 2, 3, 4), kEntryTitleLine, "View 1, entry 1\r\n"),
                   13,
                   "the file ends before field 1 of entry 1 of view 2; line 4 says 1 entry for "
                   "view 2: make it 0, or add the entry"}),

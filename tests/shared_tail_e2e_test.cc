@@ -15,11 +15,10 @@
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/mount_point.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 
 namespace {
-
-const std::string kQuarvel = QUARVEL_EXE;
 
 // `tool` in the usual folders for programs, or empty.
 std::string findTool(const std::string& tool) {
@@ -130,7 +129,7 @@ TEST_P(SharedTailTest, TheTailSharesTheOldBlocksWhereItKeepsItsPlaceInABlock) {
   const std::string old = camFile(c.oldCount, kTail);
   s.write("disk/t.cam", old);
   s.write("disk/t.ca_", camCount("2") + camBlock(1) + camBlock(2));
-  RunResult r = s.run(kQuarvel, {"disk/t.ca_"});
+  RunResult r = s.run(kQuarvel.exe, {"disk/t.ca_"});
   ASSERT_EQ(r.status, 0) << r.err;
 
   const std::string tail = camTail(old, static_cast<std::size_t>(c.oldCount));

@@ -8,6 +8,7 @@
 
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 
 #ifndef _WIN32
@@ -17,22 +18,6 @@
 #endif
 
 namespace {
-
-struct Program {
-  std::string exe;
-  std::string info, output;  // "t.sc_", "t.scr"
-  std::string infoText;
-  std::string old;      // an existing output file
-  std::string written;  // what the run writes into it
-};
-
-const Program kOstrel{OSTREL_EXE, "t.sc_", "t.scr", kOneEntry, le32({1, 0}), kOneEntryScr};
-const Program kQuarvel{QUARVEL_EXE,
-                       "t.ca_",
-                       "t.cam",
-                       camCount("1") + camBlock(1),
-                       le32({0}) + "tail",
-                       le32(join({{1}, camFields(1)})) + "tail"};
 
 struct TargetCase {
   const char* name;
@@ -44,8 +29,6 @@ struct TargetCase {
   std::function<void(const Scratch&, const Program&)> check;
 };
 
-std::string programName(const Program& p) { return &p == &kOstrel ? "ostrel" : "quarvel"; }
-
 class TargetTest : public testing::TestWithParam<TargetCase> {};
 
 TEST_P(TargetTest, ForBothPrograms) {
@@ -54,7 +37,7 @@ TEST_P(TargetTest, ForBothPrograms) {
   if (c.posixOnly) GTEST_SKIP() << "POSIX modes and links";
 #endif
   for (const Program* p : {&kOstrel, &kQuarvel}) {
-    SCOPED_TRACE(programName(*p));
+    SCOPED_TRACE(std::string(p->name));
     Scratch s;
     std::vector<std::string> args = c.lay(s, *p);
     // --check foresees the run: the same refusal or none, and it writes
@@ -77,7 +60,8 @@ TEST_P(TargetTest, ForBothPrograms) {
     RunResult r = s.run(p->exe, args, "", 027);
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.err != "-") {
-      EXPECT_EQ(withoutNotes(r.err), c.err.empty() ? "" : programName(*p) + ":" + c.err) << r.err;
+      EXPECT_EQ(withoutNotes(r.err), c.err.empty() ? "" : std::string(p->name) + ":" + c.err)
+          << r.err;
     }
     c.check(s, *p);
   }
@@ -86,7 +70,7 @@ TEST_P(TargetTest, ForBothPrograms) {
 // The info file beside the old output file.
 std::vector<std::string> plain(const Scratch& s, const Program& p) {
   s.write(p.info, p.infoText);
-  s.write(p.output, p.old);
+  s.write(p.binary, p.old);
   return {p.info};
 }
 
@@ -130,64 +114,64 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"a_replaced_file_keeps_its_mode", true,
                    [](const Scratch& s, const Program& p) {
                      auto args = plain(s, p);
-                     chmodIn(s, p.output, 0600);
+                     chmodIn(s, p.binary, 0600);
                      return args;
                    },
                    0, "",
                    [](const Scratch& s, const Program& p) {
-                     EXPECT_EQ(s.mode(p.output), 0600u);
-                     EXPECT_EQ(s.mode(p.output + ".bak"), 0600u);
-                     EXPECT_BYTES_EQ(s.read(p.output), p.written);
+                     EXPECT_EQ(s.mode(p.binary), 0600u);
+                     EXPECT_EQ(s.mode(p.binary + ".bak"), 0600u);
+                     EXPECT_BYTES_EQ(s.read(p.binary), p.built);
                    }},
         // A decode makes a new info file: the mode of any new file.
         TargetCase{"a_new_file_gets_the_mode_of_the_umask", true,
                    [](const Scratch& s, const Program& p) {
-                     s.write(p.output, p.written);
-                     return std::vector<std::string>{p.output};
+                     s.write(p.binary, p.built);
+                     return std::vector<std::string>{p.binary};
                    },
                    0, "",
                    [](const Scratch& s, const Program& p) { EXPECT_EQ(s.mode(p.info), 0640u); }},
         TargetCase{"a_read_only_file_is_refused", true,
                    [](const Scratch& s, const Program& p) {
                      auto args = plain(s, p);
-                     chmodIn(s, p.output, 0444);
+                     chmodIn(s, p.binary, 0444);
                      return args;
                    },
                    1, "-",  // ReadOnlyMessage below
                    [](const Scratch& s, const Program& p) {
-                     EXPECT_BYTES_EQ(s.read(p.output), p.old);
-                     EXPECT_EQ(s.mode(p.output), 0444u);
+                     EXPECT_BYTES_EQ(s.read(p.binary), p.old);
+                     EXPECT_EQ(s.mode(p.binary), 0444u);
                      EXPECT_EQ(s.entries().size(), 2u);
                    }},
         TargetCase{"a_link_is_followed_and_stays_a_link", true,
                    [](const Scratch& s, const Program& p) {
                      s.makeFolder("game");
                      s.makeFolder("track");
-                     s.write("game/" + p.output, p.old);
+                     s.write("game/" + p.binary, p.old);
                      s.write("track/" + p.info, p.infoText);
-                     makeLink(s, "../game/" + p.output, "track/" + p.output);
+                     makeLink(s, "../game/" + p.binary, "track/" + p.binary);
                      return std::vector<std::string>{"track/" + p.info};
                    },
                    0, "",
                    [](const Scratch& s, const Program& p) {
-                     EXPECT_TRUE(isLink(s, "track/" + p.output));
-                     EXPECT_BYTES_EQ(s.read("game/" + p.output), p.written);
+                     EXPECT_TRUE(isLink(s, "track/" + p.binary));
+                     EXPECT_BYTES_EQ(s.read("game/" + p.binary), p.built);
                      // The backups stand beside the file the link leads to, and no
                      // temporary is left there.
                      EXPECT_EQ(s.entries("game"),
-                               (std::vector<std::string>{p.output, p.output + ".bak",
-                                                         p.output + ".orig"}));
-                     EXPECT_BYTES_EQ(s.read("game/" + p.output + ".bak"), p.old);
+                               (std::vector<std::string>{p.binary, p.binary + ".bak",
+                                                         p.binary + ".orig"}));
+                     EXPECT_BYTES_EQ(s.read("game/" + p.binary + ".bak"), p.old);
                    }},
         TargetCase{"a_target_name_of_250_characters", false,
                    [](const Scratch& s, const Program& p) {
-                     s.write(k250 + p.info.substr(1), p.infoText);
-                     s.write(k250 + p.output.substr(1), p.old);
-                     return std::vector<std::string>{k250 + p.info.substr(1)};
+                     s.write(p.infoOf(k250), p.infoText);
+                     s.write(p.binaryOf(k250), p.old);
+                     return std::vector<std::string>{p.infoOf(k250)};
                    },
                    0, "",
                    [](const Scratch& s, const Program& p) {
-                     EXPECT_BYTES_EQ(s.read(k250 + p.output.substr(1)), p.written);
+                     EXPECT_BYTES_EQ(s.read(p.binaryOf(k250)), p.built);
                      EXPECT_EQ(s.entries().size(), 4u);  // with its .bak and .orig
                    }},
         TargetCase{"folders_in_other_letter_case", false,
@@ -195,70 +179,70 @@ INSTANTIATE_TEST_SUITE_P(
                      s.makeFolder("Tracks");
                      s.makeFolder("Tracks/Seven");
                      s.write("Tracks/Seven/" + p.info, p.infoText);
-                     s.write("Tracks/Seven/" + p.output, p.old);
+                     s.write("Tracks/Seven/" + p.binary, p.old);
                      return std::vector<std::string>{"TRACKS/seven/" + p.info};
                    },
                    0, "",
                    [](const Scratch& s, const Program& p) {
-                     EXPECT_BYTES_EQ(s.read("Tracks/Seven/" + p.output), p.written);
+                     EXPECT_BYTES_EQ(s.read("Tracks/Seven/" + p.binary), p.built);
                      EXPECT_EQ(s.entries(), std::vector<std::string>{"Tracks"});
                    }},
         TargetCase{"an_output_in_other_letter_case_keeps_its_name", false,
                    [](const Scratch& s, const Program& p) {
                      s.write(p.info, p.infoText);
-                     s.write(upper(p.output), p.old);
+                     s.write(upper(p.binary), p.old);
                      return std::vector<std::string>{upper(p.info)};  // the info file too
                    },
                    0, "",
                    [](const Scratch& s, const Program& p) {
-                     EXPECT_BYTES_EQ(s.read(upper(p.output)), p.written);
+                     EXPECT_BYTES_EQ(s.read(upper(p.binary)), p.built);
                      // Its backups are named after it.
                      EXPECT_EQ(s.entries(),
-                               (std::vector<std::string>{upper(p.output), upper(p.output) + ".bak",
-                                                         upper(p.output) + ".orig", p.info}));
+                               (std::vector<std::string>{upper(p.binary), upper(p.binary) + ".bak",
+                                                         upper(p.binary) + ".orig", p.info}));
                    }},
         TargetCase{"several_in_other_letter_case_change_nothing", true,
                    [](const Scratch& s, const Program& p) {
                      s.write(p.info, p.infoText);
-                     s.write(upper(p.output), "one");
-                     s.write(upper(p.output).substr(0, 2) + p.output.substr(2), "two");
+                     s.write(upper(p.binary), "one");
+                     s.write(upper(p.binary).substr(0, 2) + p.binary.substr(2), "two");
                      return std::vector<std::string>{p.info};
                    },
                    1, "-",
                    [](const Scratch& s, const Program& p) {
-                     EXPECT_EQ(s.read(upper(p.output)), "one");
-                     EXPECT_EQ(s.read(upper(p.output).substr(0, 2) + p.output.substr(2)), "two");
+                     EXPECT_EQ(s.read(upper(p.binary)), "one");
+                     EXPECT_EQ(s.read(upper(p.binary).substr(0, 2) + p.binary.substr(2)), "two");
                      EXPECT_EQ(s.entries().size(), 3u);
                    }},
         TargetCase{"a_folder_of_the_outputs_name_is_refused", false,
                    [](const Scratch& s, const Program& p) {
                      s.write(p.info, p.infoText);
-                     s.makeFolder(p.output + "/inside");
+                     s.makeFolder(p.binary + "/inside");
                      return std::vector<std::string>{p.info};
                    },
                    1, "-",
                    [](const Scratch& s, const Program& p) {
-                     EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.output}));
-                     EXPECT_EQ(s.entries(p.output), std::vector<std::string>{"inside"});
+                     EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary}));
+                     EXPECT_EQ(s.entries(p.binary), std::vector<std::string>{"inside"});
                    }},
         // A new file goes into the folder found for the name typed.
         TargetCase{"a_new_file_in_a_folder_typed_in_other_letter_case", true,
                    [](const Scratch& s, const Program& p) {
                      s.makeFolder("Tracks/Sub");
                      s.write("Tracks/Sub/" + p.info, p.infoText);
-                     if (&p == &kQuarvel) s.write("Tracks/Sub/" + p.output, p.old);
+                     if (&p == &kQuarvel) s.write("Tracks/Sub/" + p.binary, p.old);
                      return std::vector<std::string>{"tracks/sub/" + p.info};
                    },
                    0, "",
                    [](const Scratch& s, const Program& p) {
-                     EXPECT_BYTES_EQ(s.read("Tracks/Sub/" + p.output), p.written);
+                     EXPECT_BYTES_EQ(s.read("Tracks/Sub/" + p.binary), p.built);
                      EXPECT_EQ(s.entries(), std::vector<std::string>{"Tracks"});
                    }},
         TargetCase{"a_decode_in_a_folder_typed_in_other_letter_case", true,
                    [](const Scratch& s, const Program& p) {
                      s.makeFolder("Lvl");
-                     s.write("Lvl/" + p.output, p.written);
-                     return std::vector<std::string>{"lvl/" + p.output};
+                     s.write("Lvl/" + p.binary, p.built);
+                     return std::vector<std::string>{"lvl/" + p.binary};
                    },
                    0, "",
                    [](const Scratch& s, const Program& p) {
@@ -268,15 +252,15 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"the_exact_name_wins_over_other_letter_case", true,
                    [](const Scratch& s, const Program& p) {
                      auto args = plain(s, p);
-                     std::string upper = p.output;
+                     std::string upper = p.binary;
                      for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
                      s.write(upper, "other");
                      return args;
                    },
                    0, "",
                    [](const Scratch& s, const Program& p) {
-                     EXPECT_BYTES_EQ(s.read(p.output), p.written);
-                     std::string upper = p.output;
+                     EXPECT_BYTES_EQ(s.read(p.binary), p.built);
+                     std::string upper = p.binary;
                      for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
                      EXPECT_EQ(s.read(upper), "other");
                    }}),
@@ -287,10 +271,10 @@ TEST(TargetTest, ReadOnlyMessage) {
   for (const Program* p : {&kOstrel, &kQuarvel}) {
     Scratch s;
     plain(s, *p);
-    chmodIn(s, p->output, 0444);
+    chmodIn(s, p->binary, 0444);
     RunResult r = s.run(p->exe, {p->info});
     EXPECT_EQ(withoutNotes(r.err),
-              programName(*p) + ":" + p->output +
+              std::string(p->name) + ":" + p->binary +
                   ": error: is read-only, so it is not replaced: make it writable (chmod u+w) "
                   "if it should be\n");
   }
@@ -300,13 +284,13 @@ TEST(TargetTest, SeveralInOtherLetterCaseAreNamed) {
   for (const Program* p : {&kOstrel, &kQuarvel}) {
     Scratch s;
     s.write(p->info, p->infoText);
-    s.write(upper(p->output), "one");
-    s.write("T." + p->output.substr(2), "two");
+    s.write(upper(p->binary), "one");
+    s.write("T." + p->binary.substr(2), "two");
     RunResult r = s.run(p->exe, {p->info});
     EXPECT_EQ(withoutNotes(r.err),
-              programName(*p) + ":t." + p->output.substr(2) +
+              std::string(p->name) + ":t." + p->binary.substr(2) +
                   ": error: several files match this name in other letter case ('" +
-                  upper(p->output) + "', 'T." + p->output.substr(2) + "'); keep only one\n");
+                  upper(p->binary) + "', 'T." + p->binary.substr(2) + "'); keep only one\n");
   }
 }
 
@@ -315,7 +299,7 @@ TEST(TargetTest, SeveralFoldersInOtherLetterCaseAreNamed) {
   s.makeFolder("Tracks");
   s.makeFolder("TRACKS");
   s.write("Tracks/t.sc_", kOneEntry);
-  RunResult r = s.run(OSTREL_EXE, {"tracks/t.sc_"});
+  RunResult r = s.run(kOstrel.exe, {"tracks/t.sc_"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(
       withoutNotes(r.err),
@@ -328,18 +312,18 @@ TEST(TargetTest, ALinkThatPointsNowhereIsNamed) {
   Scratch s;
   s.write("t.sc_", kOneEntry);
   ASSERT_EQ(::symlink("../game/t.scr", s.path("t.scr").c_str()), 0);
-  RunResult r = s.run(OSTREL_EXE, {"t.sc_"});
+  RunResult r = s.run(kOstrel.exe, {"t.sc_"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(withoutNotes(r.err),
             "ostrel:t.scr: error: is a symbolic link to '../game/t.scr', which does not exist\n");
-  RunResult checked = s.run(OSTREL_EXE, {"--check", "t.sc_"});
+  RunResult checked = s.run(kOstrel.exe, {"--check", "t.sc_"});
   EXPECT_EQ(checked.status, 1);
   EXPECT_EQ(checked.err, withoutNotes(r.err));
   // Links in a circle never end at a file.
   ASSERT_EQ(::unlink(s.path("t.scr").c_str()), 0);
   ASSERT_EQ(::symlink("u.scr", s.path("t.scr").c_str()), 0);
   ASSERT_EQ(::symlink("t.scr", s.path("u.scr").c_str()), 0);
-  RunResult circle = s.run(OSTREL_EXE, {"t.sc_"});
+  RunResult circle = s.run(kOstrel.exe, {"t.sc_"});
   EXPECT_EQ(circle.status, 1);
   EXPECT_EQ(withoutNotes(circle.err),
             "ostrel:t.scr: error: is a chain of more than 40 symbolic links\n");
@@ -351,7 +335,7 @@ TEST(TargetTest, AFolderThatMayNotBeWrittenIsNamed) {
     Scratch s;
     s.makeFolder("ro");
     s.write("ro/" + p->info, p->infoText);
-    s.write("ro/" + p->output, p->old);
+    s.write("ro/" + p->binary, p->old);
     chmodIn(s, "ro", 0555);
     RunResult r = s.run(p->exe, {"ro/" + p->info});
     RunResult checked = s.run(p->exe, {"--check", "ro/" + p->info});
@@ -359,8 +343,8 @@ TEST(TargetTest, AFolderThatMayNotBeWrittenIsNamed) {
     EXPECT_EQ(checked.status, 1);
     EXPECT_EQ(checked.err, withoutNotes(r.err));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(withoutNotes(r.err), programName(*p) + ":ro/: error: cannot create " + p->output +
-                                       " in this folder: permission denied\n");
+    EXPECT_EQ(withoutNotes(r.err), std::string(p->name) + ":ro/: error: cannot create " +
+                                       p->binary + " in this folder: permission denied\n");
   }
 }
 
@@ -385,7 +369,7 @@ TEST(TargetTest, APathBeyondTheSystemLimitIsSaidToBeTooLong) {
             static_cast<ssize_t>(kOneEntry.size()));
   ::close(info);
   ::close(dir);
-  RunResult r = s.run(OSTREL_EXE, {relative + "t.sc_"});
+  RunResult r = s.run(kOstrel.exe, {relative + "t.sc_"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.find("I can't find"), std::string::npos);
   EXPECT_NE(r.err.find(": this path is too long for the system (5066 characters)"),

@@ -25,6 +25,7 @@
 #include "tests/e2e_support.h"
 #include "tests/fat_like_mount.h"
 #include "tests/info_text.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 #include "tests/terminal.h"
 #include "tests/watch_files.h"
@@ -69,8 +70,8 @@ struct TornProgram {
 void PrintTo(const TornProgram& p, std::ostream* os) { *os << p.name; }
 
 const TornProgram kPrograms[] = {
-    {"ostrel", OSTREL_EXE, "t.sc_", "t.scr", false},
-    {"quarvel", QUARVEL_EXE, "t.ca_", "t.cam", true},
+    {kOstrel.name, kOstrel.exe, kOstrel.info, kOstrel.binary, false},
+    {kQuarvel.name, kQuarvel.exe, kQuarvel.info, kQuarvel.binary, true},
 };
 
 // What the tear writes over a text whose numbers are `a` and `b`: the

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/info_text.h"
+#include "tests/programs.h"
 
 struct WatchProgram {
   const char* name;
@@ -28,6 +29,12 @@ struct WatchProgram {
 
  private:
   static std::vector<long long> fields(long long v) { return {1, 2, v, 4, 5, 6, 7, 8, 9}; }
+};
+
+// Both programs, as the fixture names them.
+inline const WatchProgram kWatched[] = {
+    {kOstrel.name, kOstrel.exe, kOstrel.info, kOstrel.binary, false},
+    {kQuarvel.name, kQuarvel.exe, kQuarvel.info, kQuarvel.binary, true},
 };
 
 // How many times `part` stands in `text`.

@@ -13,11 +13,6 @@
 
 namespace {
 
-const WatchProgram kPrograms[] = {
-    {"ostrel", OSTREL_EXE, "t.sc_", "t.scr", false},
-    {"quarvel", QUARVEL_EXE, "t.ca_", "t.cam", true},
-};
-
 class WatchTerminalTest : public testing::TestWithParam<WatchProgram> {};
 
 TEST_P(WatchTerminalTest, EachSaveBuildsOnceUntilEnterOrCtrlC) {
@@ -66,6 +61,6 @@ TEST_P(WatchTerminalTest, EachSaveBuildsOnceUntilEnterOrCtrlC) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, WatchTerminalTest, testing::ValuesIn(kPrograms), ByName());
+INSTANTIATE_TEST_SUITE_P(Programs, WatchTerminalTest, testing::ValuesIn(kWatched), ByName());
 
 }  // namespace

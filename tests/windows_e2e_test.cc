@@ -14,12 +14,10 @@
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 
 namespace {
-
-const std::string kOstrel = OSTREL_EXE;
-const std::string kQuarvel = QUARVEL_EXE;
 
 // The last line of a run that failed before it replaced anything.
 std::string nothingWritten(const std::string& program) {
@@ -154,7 +152,7 @@ TEST(WindowsTest, WaitsForACamFileThatAnotherProgramHoldsAlone) {
     Sleep(500);
     CloseHandle(h);
   });
-  RunResult r = s.run(kQuarvel, {"t.ca_"});
+  RunResult r = s.run(kQuarvel.exe, {"t.ca_"});
   release.join();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(s.read("t.cam"), le32(join({{1}, camFields(1)})) + "tail");
@@ -167,7 +165,7 @@ TEST(WindowsTest, ACamFileHeldAloneForGoodIsNamedAndLeftIntact) {
   s.write("t.cam", old);
   HANDLE h = holdAlone(s.path("t.cam"));
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  RunResult r = s.run(kQuarvel, {"t.ca_"});
+  RunResult r = s.run(kQuarvel.exe, {"t.ca_"});
   CloseHandle(h);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
@@ -189,7 +187,7 @@ TEST(WindowsTest, ReadsAPipedNameInTheConsoleCodePage) {
   int n = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), narrow,
                               sizeof narrow, nullptr, nullptr);
   ASSERT_GT(n, 0);
-  RunResult r = s.run(kOstrel, {}, std::string(narrow, static_cast<std::size_t>(n)) + " \r\n");
+  RunResult r = s.run(kOstrel.exe, {}, std::string(narrow, static_cast<std::size_t>(n)) + " \r\n");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(s.read("\xC3\x89t\xC3\xA9.scr"), kOneEntryScr);
 }
@@ -198,7 +196,7 @@ TEST(WindowsTest, TakesBackslashesAndDriveLetters) {
   Scratch s;
   s.makeFolder("Tracks");
   s.write("Tracks/Track7.SC_", kOneEntry);
-  RunResult relative = s.run(kOstrel, {"Tracks\\Track7.SC_"});
+  RunResult relative = s.run(kOstrel.exe, {"Tracks\\Track7.SC_"});
   EXPECT_EQ(relative.status, 0) << relative.err;
   EXPECT_NE(relative.out.find("The 'Tracks\\track7.scr' file for 'track7' track"),
             std::string::npos);
@@ -206,7 +204,7 @@ TEST(WindowsTest, TakesBackslashesAndDriveLetters) {
 
   std::string absolute = backslashed(s.path("Tracks/Track7.SC_"));  // C:\...\Tracks\Track7.SC_
   ASSERT_EQ(absolute[1], ':');
-  RunResult full = s.run(kOstrel, {absolute});
+  RunResult full = s.run(kOstrel.exe, {absolute});
   EXPECT_EQ(full.status, 0) << full.err;
   std::string written = absolute.substr(0, absolute.size() - 10) + "track7.scr";
   EXPECT_NE(full.out.find("The '" + written + "' file"), std::string::npos) << full.out;
@@ -222,7 +220,7 @@ TEST(WindowsTest, SaysWhatWindowsDoesForAReadOnlyFileAndUsesItsSeparators) {
   s.write("New folder/t.scr", "old");
   ASSERT_TRUE(SetFileAttributesW(frame::toWide(s.path("New folder/t.scr")).c_str(),
                                  FILE_ATTRIBUTE_READONLY));
-  RunResult r = s.run(kOstrel, {"New folder"});
+  RunResult r = s.run(kOstrel.exe, {"New folder"});
   SetFileAttributesW(frame::toWide(s.path("New folder/t.scr")).c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
@@ -242,7 +240,7 @@ TEST(WindowsTest, WaitsForAFileHeldOpenBriefly) {
     Sleep(300);
     CloseHandle(h);
   });
-  RunResult r = s.run(kOstrel, {"t.sc_"});
+  RunResult r = s.run(kOstrel.exe, {"t.sc_"});
   release.join();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
@@ -255,7 +253,7 @@ TEST(WindowsTest, AFileThatStaysLockedIsLeftIntact) {
   s.write("t.cam", old);
   HANDLE h = lock(s.path("t.cam"));
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  RunResult r = s.run(kQuarvel, {"t.ca_"});
+  RunResult r = s.run(kQuarvel.exe, {"t.ca_"});
   CloseHandle(h);
   EXPECT_EQ(r.status, 1);
   // Windows says "access denied" or "in use"; either way the message says why.
@@ -306,7 +304,7 @@ TEST_P(LinkTest, OfTheFileReplaced) {
     std::string why = links.make(target, name);
     if (!why.empty()) GTEST_SKIP() << why;
   }
-  RunResult r = s.run(kOstrel, {"track/t.sc_"});
+  RunResult r = s.run(kOstrel.exe, {"track/t.sc_"});
   EXPECT_EQ(r.status, c.status) << r.err;
   if (c.status != 0) {
     EXPECT_EQ(r.err,
@@ -362,7 +360,7 @@ TEST(WindowsTest, ADriveWithoutAFolderIsItsCurrentFolder) {
   s.write("T.SCR", "old");
   const std::string drive = s.path("").substr(0, 2);
   ASSERT_EQ(drive[1], ':') << s.path("");
-  RunResult r = s.run(kOstrel, {drive + "t.sc_"});
+  RunResult r = s.run(kOstrel.exe, {drive + "t.sc_"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("The '" + drive + "T.SCR' file for 't' track was generated"),
             std::string::npos)
@@ -379,7 +377,7 @@ TEST(WindowsTest, ANameInAFolderThatDoesNotExistIsSimplyNotFound) {
   Scratch s;
   s.write("t.sc_", kOneEntry);
   for (const std::string name : {"Pistes/x.sc_", "Pistes\\x.sc_", "t.sc_\\x.sc_"}) {
-    RunResult r = s.run(kOstrel, {name});
+    RunResult r = s.run(kOstrel.exe, {name});
     EXPECT_EQ(r.status, 1) << name;
     EXPECT_EQ(withoutNotes(r.err), "") << name;
     EXPECT_NE(r.out.find("I can't find '" + name + "' file !!!"), std::string::npos) << r.out;

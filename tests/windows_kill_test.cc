@@ -11,6 +11,7 @@
 
 #include "frame/windows_text.h"
 #include "tests/e2e_support.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(WindowsKillTest, ARunEndedMidWriteLeavesTheOldFileWholeAndNoTemporary) {
   old.resize(4 + 36 + (200u << 20), '\x5A');
   s.write("t.ca_", camCount("1") + camBlock(1));
   s.write("t.cam", old);
-  std::wstring cmd = L"\"" + frame::toWide(QUARVEL_EXE) + L"\" t.ca_";
+  std::wstring cmd = L"\"" + frame::toWide(kQuarvel.exe) + L"\" t.ca_";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
