@@ -34,10 +34,20 @@
 # place and by rename, once each with its change list; Enter closes the
 # one, Ctrl-C ends the other; nothing is left behind.
 #
+# Session "torn" (both programs, on the FAT-like file system of
+# tests/fat_like_fs.py, which tears a read on request: the front of the old
+# text, then the file written again in place): the same window and the same
+# --watch in cmd, with the build of the command line torn, then the build
+# of a save. Each torn read says so, with no warning or error of the mix it
+# read, and writes nothing; the file is read again once it rests, and the
+# file written is the build of the settled text, byte for byte.
+#
 # Usage: console_wine_session_test.sh SESSION WINE OSTREL_EXE QUARVEL_EXE SOURCE_DIR
-# SESSION is window, watch, interrupt or all. Ends with 77 (skipped) when
-# tmux or wine is not there, or, for the interrupt session, when the scratch
-# folder's file system has no room for the large CAM file. OQ_TAIL_MB sets the size of the
+# SESSION is window, watch, torn, interrupt or all. Ends with 77 (skipped)
+# when tmux or wine is not there, for the torn session when FUSE cannot be
+# had (not root, no /dev/fuse, no fusermount, no python3 with fusepy), or,
+# for the interrupt session, when the scratch folder's file system has no
+# room for the large CAM file. OQ_TAIL_MB sets the size of the
 # tail (default 512).
 set -u
 session=$1 wine=$2 ostrel=$3 quarvel=$4 source=$5
@@ -337,6 +347,168 @@ watch_tests() {
     C-c "" "$wine" cmd /c "$(winpath "$quarvel")" --watch track7.ca_
 }
 
+# --- Session "torn" ----------------------------------------------------------
+
+fs_pid=
+# Sets $why to why the FAT-like file system cannot be mounted here, or to
+# nothing, $fusermount to the program that unmounts it and $python to the
+# python3 that has fusepy.
+python=
+why=
+fusermount=
+find_fuse() {
+  why=
+  [ "$(id -u)" = 0 ] || { why="mounting a FUSE file system needs root here"; return; }
+  [ -c /dev/fuse ] || { why="FUSE is not available: no /dev/fuse"; return; }
+  fusermount=$(command -v fusermount || command -v fusermount3) ||
+    { why="no fusermount or fusermount3 here (Debian's fuse3)"; return; }
+  # Debian's python3 first: another one earlier on PATH may lack fusepy.
+  local candidate
+  for candidate in /usr/bin/python3 "$(command -v python3)"; do
+    if [ -x "$candidate" ] && "$candidate" "$source/tests/fat_like_fs.py" --probe 2>/dev/null; then
+      python=$candidate
+      return
+    fi
+  done
+  why="no python3 with the fuse module here (Debian's python3-fusepy)"
+}
+
+# Unmounts it (at once, or, where Wine's server still stands in a folder of
+# it, as soon as it leaves), and ends its process.
+unmount_fat() {
+  [ -n "$fs_pid" ] || return 0
+  t kill-session -t run 2>/dev/null
+  "$fusermount" -u "$work/fat" 2>/dev/null || "$fusermount" -uz "$work/fat"
+  kill "$fs_pid" 2>/dev/null
+  wait "$fs_pid" 2>/dev/null
+  fs_pid=
+}
+
+# Mounts $work/disk on $work/fat, where the read of INFO that reaches byte
+# AT while $work/tear is there is torn there; false (and a failure) if it
+# cannot be.
+mount_fat() {
+  local info=$1 at=$2
+  rm -rf "$work/disk" "$work/fat" "$work/fs.log" "$work/fs.out"
+  mkdir "$work/disk" "$work/fat"
+  "$python" "$source/tests/fat_like_fs.py" --log "$work/fs.log" --parent $$ \
+    --tear "$info" "$work/tear" "$at" "$work/disk" "$work/fat" >"$work/fs.out" 2>"$work/fs.err" &
+  fs_pid=$!
+  if ! poll 60 grep -qs mounted "$work/fs.out"; then
+    fail "the FAT-like file system was not mounted: $(cat "$work/fs.err")"
+    unmount_fat
+    return 1
+  fi
+}
+
+# Writes FILE as SOURCE with its numbers FROM1 and FROM2 made TO1 and TO2.
+renumbered() {
+  sed "s/\b$3\b/$4/; s/\b$5\b/$6/" "$2" >"$1"
+}
+
+# reference_build FOLDER INFO TEXT COMMAND...: COMMAND run on INFO, a copy
+# of TEXT, beside the example's CAM file, in FOLDER (a new folder, on no
+# FUSE file system): what it builds of TEXT, read whole.
+reference_build() {
+  local folder=$1 info=$2 text=$3
+  shift 3
+  rm -rf "$folder"
+  mkdir "$folder"
+  cp "$source/examples/track7.cam" "$folder/"
+  cp "$text" "$folder/$info"
+  open_window "$folder" "$@" "$info"
+  await "RUN-ENDED 0" "$first_start" || fail "the reference build of $text failed"
+}
+
+# torn_case WHAT BINARY INFO MARK FIRST SECOND WAITING END STATUS COMMAND...:
+# COMMAND run on INFO in the example track's folder on the FAT-like file
+# system, whose reads of INFO are torn at the line MARK, between the
+# numbers FIRST and SECOND of the example's text. The build of the command
+# line is torn by a save with FIRST one digit longer (so the mix has a line
+# out of place), the build of a save by a save of the same length.
+torn_case() {
+  local what=$1 binary=$2 info=$3 mark=$4 first=$5 second=$6 waiting=$7 end=$8 status=$9
+  shift 9
+  local example="$source/examples/$info" at
+  at=$(grep -bo -- "$mark" "$example" | head -n 1 | cut -d: -f1)
+  mount_fat "$info" "$at" || return
+  cp "$source/examples/track7.sc_" "$source/examples/track7.ca_" "$source/examples/track7.cam" \
+    "$work/fat/"
+  # The texts: saved over the first read, then saved, then saved over the
+  # read of that save.
+  local a1=$((first * 10 + 1)) b1=$((second + 1)) a2=$((first + 100)) b2=$((second + 100))
+  local a3=$((first + 200)) b3=$((second + 200))
+  renumbered "$work/torn1" "$example" "$first" "$a1" "$second" "$b1"
+  renumbered "$work/saved2" "$example" "$first" "$a2" "$second" "$b2"
+  renumbered "$work/torn2" "$example" "$first" "$a3" "$second" "$b3"
+
+  cp "$work/torn1" "$work/tear"
+  open_window "$work/fat" "$@"
+  if ! poll "$first_start" shown_times "$waiting" 2; then
+    fail "$what: the torn build of the command line was not built again"
+    unmount_fat
+    return
+  fi
+  cp "$work/torn2" "$work/tear"
+  cat "$work/saved2" >"$work/fat/$info"
+  poll 60 shown_times "$waiting" 4 || fail "$what: the torn build of the save was not built again"
+  t send-keys -t run "$end"
+  if await "RUN-ENDED" 60; then
+    [ -z "$status" ] || shows "RUN-ENDED $status" || fail "$what: $end ended it, not with $status"
+  else
+    fail "$what: $end did not end it"
+  fi
+  [ "$(grep -c "^tore /$info at $at\$" "$work/fs.log")" = 2 ] ||
+    fail "$what: not two reads torn: $(cat "$work/fs.log")"
+  [ "$(history | grep -cF "error: changed while it was read, so nothing was built from it")" = 2 ] ||
+    fail "$what: not each torn read said to be so"
+  [ "$(history | grep -cF "$info changed while it was read: it is read again once it rests")" = 1 ] ||
+    fail "$what: the torn save is not said to be read again"
+  history | grep -qF "warning:" && fail "$what: a warning of a torn read is shown"
+  [ "$(history | grep -cF "error:")" = 2 ] || fail "$what: an error other than the tears is shown"
+  [ "$(history | grep -cF "$info was saved: built again")" = 3 ] ||
+    fail "$what: not one build for each change of the file"
+  history | grep -qF "field 3: $a1 -> $a3" || fail "$what: the last build does not show its change"
+  history | grep -qF "field 3: $b1 -> $b3" || fail "$what: the last build does not show its change"
+  # Written twice, from the settled texts alone.
+  [ "$(grep -c "^rename to /$binary from /.oq-new-" "$work/fs.log")" = 2 ] ||
+    fail "$what: not written twice: $(cat "$work/fs.log")"
+  local listed
+  listed=$(find "$work/fat" -mindepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' ')
+  local expected
+  expected=$(printf '%s\n' track7.sc_ track7.ca_ track7.cam "$binary" "$binary.bak" \
+    "$binary.orig" | LC_ALL=C sort -u | tr '\n' ' ')
+  [ "$listed" = "$expected" ] || fail "$what: the folder holds $listed"
+  cp "$work/fat/$binary" "$work/fat/$binary.bak" "$work"/
+  unmount_fat
+  # The file is the build of the last text, its .bak that of the text the
+  # first tear wrote: each whole.
+  local program=$ostrel
+  [ "$binary" = track7.scr ] || program=$quarvel
+  reference_build "$work/ref1" "$info" "$work/torn1" "$wine" cmd /c "$(winpath "$program")"
+  reference_build "$work/ref2" "$info" "$work/torn2" "$wine" cmd /c "$(winpath "$program")"
+  cmp -s "$work/$binary" "$work/ref2/$binary" || fail "$what: $binary is not the build of the last text"
+  cmp -s "$work/$binary.bak" "$work/ref1/$binary" ||
+    fail "$what: $binary.bak is not the build of the text the first tear wrote"
+  passed "$what: each torn read said so, wrote nothing, and was built again from the settled text"
+}
+
+torn_tests() {
+  find_fuse
+  if [ -n "$why" ]; then
+    echo "skipped: $why"
+    return 77
+  fi
+  trap 'unmount_fat; t kill-server 2>/dev/null; rm -rf "$work"' EXIT
+  torn_case "a window of its own" track7.scr track7.sc_ "View 1, entry 2" 4500 2300 \
+    "Watching track7.sc_: each save builds it again." \
+    Enter 0 "$wine" "$ostrel" track7.sc_
+  torn_case "--watch in cmd" track7.cam track7.ca_ "Camera 2" 250 1750 \
+    "Watching track7.ca_: each save builds it again. Press Enter or Ctrl-C to stop." \
+    C-c "" "$wine" cmd /c "$(winpath "$quarvel")" --watch track7.ca_
+  return 0
+}
+
 # --- Session "interrupt" -----------------------------------------------------
 
 cam_folder="$work/cam"
@@ -478,14 +650,18 @@ case $session in
   watch)
     watch_tests
     ;;
+  torn)
+    torn_tests || exit $?
+    ;;
   all)
     pause_tests
     prompt_tests
     watch_tests
+    torn_tests
     interrupt_tests
     ;;
   *)
-    echo "unknown session '$session': window, watch, interrupt or all"
+    echo "unknown session '$session': window, watch, torn, interrupt or all"
     exit 2
     ;;
 esac

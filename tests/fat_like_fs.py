@@ -17,12 +17,14 @@ seen at MOUNTPOINT through FUSE, without what FAT lacks on Linux.
 Unlike FAT, letter case matters, names are not shortened and times keep
 their full precision: the tests here are about the modes and the links.
 
-A torn read, on request (--tear NAME NEW AT): the first read of /NAME made
-while the file NEW is there gives at most AT bytes of /NAME as it is; then
-/NAME is written again in place with the bytes of NEW (its length may
-differ), as an editor saves over the file in the middle of a program's
-read, and NEW is removed: the tear is spent, the next one is asked for by
-making NEW again. The rest of that read brings the new text, so the
+A torn read, on request (--tear NAME NEW AT): while the file NEW is there,
+the reads of /NAME give its bytes as they are up to byte AT; the first read
+that reaches AT stops there, and /NAME is then written again in place with
+the bytes of NEW (its length may differ), as an editor saves over the file
+in the middle of a program's read, and NEW is removed: the tear is spent,
+the next one is asked for by making NEW again. (A read may be cut into
+pieces on its way, at the end of a page of the program's buffer, as Wine's
+are: the tear comes at AT all the same.) The rest of that read brings the new text, so the
 program holds the front of the old text and the back of the new one. With
 --tear each read of the program reaches the file system (no page cache),
 and a stat sees the new text at once (no cached attributes), as on a disk.
@@ -193,14 +195,15 @@ class FatLike:
         return 0
 
     def read(self, path, size, offset, fi):
-        if self.tear and path == self.tear[0] and os.path.exists(self.tear[1]):
+        if (self.tear and path == self.tear[0] and offset + size >= self.tear[2]
+                and os.path.exists(self.tear[1])):
             return self.tear_read(path, size, offset, fi)
         return os.pread(fi.fh, size, offset)
 
     # The front of the file as it is, then the file written again in place.
     def tear_read(self, path, size, offset, fi):
         _, new, at = self.tear
-        front = os.pread(fi.fh, max(0, min(size, at - offset)), offset)
+        front = os.pread(fi.fh, max(0, at - offset), offset)
         with open(new, "rb") as f:
             text = f.read()
         os.unlink(new)
