@@ -11,6 +11,7 @@
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
+#include "tests/programs.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_P(DiskFlush, TheFileBeforeItsNameAndTheFolderAfter) {
       "fdatasync,rename,renameat,renameat2,link,linkat";
   std::vector<std::string> args = straceOptions();
   args.insert(args.end(), {"-o", log, "-e", traced,
-                           std::string(c.program) == "ostrel" ? OSTREL_EXE : QUARVEL_EXE});
+                           (std::string(c.program) == "ostrel" ? kOstrel : kQuarvel).exe});
   args.insert(args.end(), c.args.begin(), c.args.end());
   SpawnOptions o;
   o.dir = s.path("");

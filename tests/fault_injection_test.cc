@@ -30,6 +30,7 @@
 #include "quarvel/quarvel_tool.h"
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/programs.h"
 #include "tests/same_bytes.h"
 
 namespace {
@@ -378,7 +379,7 @@ TEST_P(FaultTest, ASignalAtEveryStepLeavesNothingAndLosesNothing) {
 // with what it holds.
 TEST_P(FaultTest, AKillAtEveryStepLeavesOnlyWhatItsNamesTellAndTheNextRunTellsThem) {
   const FaultCase& c = GetParam();
-  const std::string exe = c.tool == ostrel::tool ? OSTREL_EXE : QUARVEL_EXE;
+  const std::string exe = (c.tool == ostrel::tool ? kOstrel : kQuarvel).exe;
   Files written;
   const std::vector<FileOperation> ops = cleanRun(c, &written);
   const int operations = static_cast<int>(ops.size());
