@@ -5,11 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "frame/fault_injection.h"
 #include "frame/run_frame.h"
@@ -96,6 +104,109 @@ TEST(DueTest, ASaveDuringABuildIsDueAfterIt) {
   EXPECT_TRUE(watch.look(600, now(stamp(12, 500))).empty());  // the second, seen
   EXPECT_EQ(watch.look(1000, now(stamp(12, 500))).size(), 1u);
 }
+
+// The line under each build names the files watched, without folders.
+TEST(WatchingTextTest, NamesTheFilesWatched) {
+  struct Case {
+    std::vector<std::string> paths;
+    std::string text;
+  };
+  for (const Case& c : {Case{{"d/t.sc_"}, "Watching t.sc_: each save builds it again."},
+                        Case{{"a.sc_", "d/b.sc_", "c.sc_"},
+                             "Watching a.sc_, b.sc_ and c.sc_: each save builds the file saved "
+                             "again."}}) {
+    std::vector<WatchedFile> files;
+    for (const std::string& path : c.paths) files.push_back({path, FileStamp{}});
+    EXPECT_EQ(watchingText(files), c.text);
+  }
+}
+
+// The system's clock over a stream of the caller's: a line in it is Enter.
+// Once it has ended, a window of the program's own is closed (no one is
+// left to press Enter), and elsewhere each wait is a wait, not a loop that
+// spins.
+TEST(SystemClockTest, ALineIsEnterAndAnEndedStreamClosesOnlyAWindowOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::string input;
+    bool alone;
+    std::vector<bool> enters;  // what each wait returns
+  };
+  for (const Case& c : {Case{"a_line", "\n", false, {true, false}},
+                        Case{"ended_in_a_window_of_its_own", "", true, {true}},
+                        Case{"ended_elsewhere", "", false, {false, false}}}) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(c.input);
+    std::ostringstream out, err;
+    Console console{in, out, err, false, c.alone};
+    std::unique_ptr<WatchClock> clock = systemClock(console);
+    for (bool enter : c.enters) {
+      std::int64_t before = clock->now();
+      EXPECT_EQ(clock->enterWithin(30), enter);
+      if (!enter) {
+        EXPECT_GE(clock->now() - before, 15);  // a wait, whatever the timer's grain
+      }
+    }
+  }
+}
+
+TEST(SystemClockTest, TheTimeOfDayIsHoursMinutesAndSeconds) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  Console console{in, out, err};
+  std::string time = systemClock(console)->timeOfDay();
+  ASSERT_EQ(time.size(), 8u) << time;
+  for (std::size_t i = 0; i < time.size(); ++i) {
+    if (i == 2 || i == 5) {
+      EXPECT_EQ(time[i], ':') << time;
+    } else {
+      EXPECT_TRUE(time[i] >= '0' && time[i] <= '9') << time;
+    }
+  }
+}
+
+#ifndef _WIN32
+// Enter on standard input, over a pipe put in its place: a line ended (by
+// LF, or by CR as a terminal in raw mode sends it) is Enter; the end of
+// input closes it, and a wait on closed input still waits. The pipe does
+// not block, so that a read the poll did not allow fails instead of hanging.
+TEST(EnterOnStdinTest, ALineEndedIsEnterAndTheEndClosesTheInput) {
+  struct Case {
+    const char* name;
+    std::string written;
+    bool ended;
+    bool enter;
+    bool open;  // afterwards
+  };
+  int saved = ::dup(STDIN_FILENO);
+  ASSERT_GE(saved, 0);
+  for (const Case& c :
+       {Case{"a_line", "x\n", false, true, true}, Case{"a_cr", "\r", false, true, true},
+        Case{"no_line_end", "x", false, false, true}, Case{"nothing_yet", "", false, false, true},
+        Case{"ended", "", true, false, false}}) {
+    SCOPED_TRACE(c.name);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    ASSERT_EQ(::write(fds[1], c.written.data(), c.written.size()),
+              static_cast<ssize_t>(c.written.size()));
+    if (c.ended) ::close(fds[1]);
+    ASSERT_EQ(::dup2(fds[0], STDIN_FILENO), STDIN_FILENO);
+    bool open = true;
+    EXPECT_EQ(enterOnStdin(20, open), c.enter);
+    EXPECT_EQ(open, c.open);
+    if (!open) {
+      auto before = std::chrono::steady_clock::now();
+      EXPECT_FALSE(enterOnStdin(20, open));
+      EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(20));
+    }
+    ::close(fds[0]);
+    if (!c.ended) ::close(fds[1]);
+  }
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+}
+#endif
 
 // A clock that the test moves: each wait is a step of kLookMs, in which the
 // step's action (a save) is done; Enter comes at `enterAt`.
@@ -192,6 +303,11 @@ TEST_P(WatchLoopTest, EachSaveIsBuiltOnce) {
   EXPECT_EQ(countOf(r.out, p.info + " is gone: it is built again when it comes back\n"), 1u);
   EXPECT_EQ(countOf(r.out, p.info + " is back: built again\n"), 1u);
   EXPECT_EQ(countOf(r.out, "Watching " + p.info + ": each save builds it again."), 5u) << r.out;
+  // Each build under a blank line and its time; the last line ended.
+  const std::string stop = "each save builds it again. Press Enter or Ctrl-C to stop.\n";
+  EXPECT_EQ(countOf(r.out, stop + "\n12:00:04 " + p.info + " was saved: built again\n"), 1u)
+      << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), stop.size())), stop) << r.out;
   EXPECT_EQ(countOf(r.out, closingReport(s.path(p.binary), "t")), 4u);
   std::vector<std::string> notes = notesOf(r.err);
   for (const std::string& change :

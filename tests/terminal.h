@@ -18,14 +18,17 @@
 // A program on a terminal of its own: what it shows, and keys typed.
 class Terminal {
  public:
-  Terminal(const Scratch& s, const std::string& exe, const std::vector<std::string>& args) {
+  // With `in`, standard input is that file instead of the terminal.
+  Terminal(const Scratch& s, const std::string& exe, const std::vector<std::string>& args,
+           const std::string& in = "") {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
     std::string slave = ptsname(master_);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     SpawnOptions o;
     o.dir = s.path("");
-    o.in = o.out = o.err = slave;
+    o.out = o.err = slave;
+    o.in = in.empty() ? slave : in;
     o.newSession = true;  // the terminal becomes its own: Ctrl-C reaches it
     o.defaultSignals = true;
     pid_ = spawn(exe, args, o);

@@ -61,6 +61,25 @@ TEST_P(WatchTerminalTest, EachSaveBuildsOnceUntilEnterOrCtrlC) {
   }
 }
 
+// Input that has ended (</dev/null) ends no watch on a terminal, where no
+// window closes with the program: only Ctrl-C does.
+TEST_P(WatchTerminalTest, InputThatHasEndedEndsNoWatch) {
+  const WatchProgram& p = GetParam();
+  const std::string waiting =
+      "Watching " + p.info + ": each save builds it again. Press Enter or Ctrl-C to stop.";
+  Scratch s;
+  s.write(p.info, p.infoText(3));
+  s.write(p.binary, p.built(1));
+  Terminal t(s, p.exe, {"--watch", p.info}, "/dev/null");
+  if (!t.started()) GTEST_SKIP() << "no pseudo-terminal can be had here";
+  ASSERT_TRUE(t.shows(waiting)) << t.shown();
+  s.write(p.info, p.infoText(5));
+  ASSERT_TRUE(t.shows(waiting, 2)) << t.shown();
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built(5));
+  t.type("\x03");
+  EXPECT_EQ(t.end(), 128 + 2) << t.shown();
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, WatchTerminalTest, testing::ValuesIn(kWatched), ByName());
 
 }  // namespace
