@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -308,6 +309,76 @@ TEST_F(CommitTest, BackupsCopiedWithoutHardLinksKeepTheOldFilesMode) {
   EXPECT_EQ(s.mode("t.scr"), 0640u);
   EXPECT_EQ(s.mode("t.scr.bak"), 0640u);
   EXPECT_EQ(s.mode("t.scr.orig"), 0640u);
+
+  // The .bak from before, held as a copy and put back when the replace
+  // fails, keeps its own mode, not the old file's.
+  Scratch failed;
+  failed.write("t.sc_", kOneEntry);
+  failed.write("t.scr", le32({1, 0}));
+  failed.write("t.scr.bak", "previous");
+  ASSERT_EQ(::chmod(failed.path("t.scr").c_str(), 0640), 0);
+  ASSERT_EQ(::chmod(failed.path("t.scr.bak").c_str(), 0604), 0);
+  frame::setFaultHook([&](FileOperation o, const std::string& path) {
+    if (o == FileOperation::kLink) return EPERM;
+    return o == FileOperation::kReplace && path == failed.path("t.scr") ? EIO : 0;
+  });
+  r = runInProcess(ostrel::tool(), {"t.sc_"}, failed);
+  frame::setFaultHook(nullptr);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(failed.read("t.scr.bak"), "previous");
+  EXPECT_EQ(failed.mode("t.scr.bak"), 0604u);
+  EXPECT_EQ(failed.entries(), (std::vector<std::string>{"t.sc_", "t.scr", "t.scr.bak"}));
+}
+
+// A .orig that another program makes while the backups are put in place is
+// left as it is: it is the first one, and the build goes on without one of
+// its own.
+TEST_F(CommitTest, AnOrigMadeMeanwhileIsLeftAsItIs) {
+  Scratch s;
+  s.write(kOstrel.info, kOstrel.infoText);
+  s.write(kOstrel.binary, kOstrel.old);
+  RunResult r = runRacing(
+      kOstrel, s, FileOperation::kReplace, [&] { s.write("t.scr.orig", "theirs"); }, "",
+      "t.scr.orig");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s.read("t.scr"), kOstrel.built);
+  EXPECT_EQ(s.read("t.scr.bak"), kOstrel.old);
+  EXPECT_EQ(s.read("t.scr.orig"), "theirs");
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.sc_", "t.scr", "t.scr.bak", "t.scr.orig"}));
+}
+
+// The name a backup copy is to get, taken by another file meanwhile (no
+// hard links here, so the copy is made without a name first): that file is
+// never taken for the backup, and the old file is not replaced without one.
+TEST_F(CommitTest, ABackupsNameTakenMeanwhileIsNotTakenForTheBackup) {
+  Scratch s;
+  s.write(kOstrel.info, kOstrel.infoText);
+  s.write(kOstrel.binary, kOstrel.old);
+  std::string name;  // the backup's name, as the link that is refused tells it
+  frame::setFaultHook([&](FileOperation o, const std::string& path) {
+    if (o == FileOperation::kLink) {
+      if (name.empty()) name = path;
+      return EPERM;
+    }
+    if (o == FileOperation::kCreate && !name.empty() && !std::filesystem::exists(name)) {
+      std::ofstream(name, std::ios::binary) << "theirs";
+    }
+    return 0;
+  });
+  RunResult r = runInProcess(ostrel::tool(), {"t.sc_"}, s);
+  frame::setFaultHook(nullptr);
+  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(s.read(name.substr(name.rfind('/') + 1)), "theirs");
+  if (r.status == 0) {  // a file system without unnamed files: the copy was named at once
+    EXPECT_EQ(s.read("t.scr"), kOstrel.built);
+    EXPECT_EQ(s.read("t.scr.bak"), kOstrel.old);
+  } else {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("t.scr: error: cannot keep the old file as t.scr.bak"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(s.read("t.scr"), kOstrel.old);
+    EXPECT_FALSE(s.exists("t.scr.bak"));
+  }
 }
 
 // Two failures in one commit: the replace fails, and so does putting the

@@ -3,10 +3,12 @@
 // Explorer drops them.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "frame/fault_injection.h"
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/programs.h"
@@ -162,8 +164,14 @@ TEST_P(LoopTest, ABackupGivenPutsItBack) {
 
   // A backup of another length (a CAM file's other tail): all its bytes.
   s.write(bak, p.other);
+  // Given with its folder: the file as named, the backup by its name alone.
+  RunResult seen = s.run(p.exe, {"--check", s.path(bak)});
+  EXPECT_EQ(seen.out, s.path(p.binary) + " would be back to " + bak + "\n");
   RunResult other = s.run(p.exe, {s.path(bak)});
   EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_NE(other.out.find("\n" + s.path(p.binary) + " is back to " + bak + "\n"),
+            std::string::npos)
+      << other.out;
   said = p.toOther;
   said.push_back("the old " + p.binary + " is kept as " + bak);
   EXPECT_EQ(notesOf(other.err), said);
@@ -178,6 +186,34 @@ TEST_P(LoopTest, ABackupGivenPutsItBack) {
   EXPECT_EQ(made.status, 0) << made.err;
   EXPECT_BYTES_EQ(gone.read(p.binary), p.old);
   EXPECT_EQ(gone.entries(), (std::vector<std::string>{p.binary, orig}));
+}
+
+// A backup that grows while it is put back (a copy to it still under way)
+// is not put back: what was copied may be half old and half new.
+TEST_P(LoopTest, ABackupThatChangesWhileItIsPutBackIsNotPutBack) {
+  const Loop& p = GetParam();
+  Scratch s;
+  s.write(p.binary, p.built);
+  s.write(p.binary + ".bak", p.old);
+  const std::string name = p.binary + ".bak";
+  bool made = false, grown = false;
+  frame::setFaultHook([&](frame::FileOperation op, const std::string& path) {
+    // At a read of the backup once the new file is made: its size is taken.
+    made = made || op == frame::FileOperation::kCreate;
+    if (made && !grown && op == frame::FileOperation::kRead && path.size() >= name.size() &&
+        path.compare(path.size() - name.size(), name.size(), name) == 0) {
+      grown = true;
+      std::ofstream(s.path(name), std::ios::binary | std::ios::app) << "more";
+    }
+    return 0;
+  });
+  RunResult r = runInProcess(p.tool(), {name}, s);
+  frame::setFaultHook(nullptr);
+  ASSERT_TRUE(grown);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(name + ": error: changed while it was read"), std::string::npos) << r.err;
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{p.binary, name}));
 }
 
 // The other program's backup is refused, naming the program that takes it.
