@@ -10,6 +10,9 @@
 namespace ostrel {
 namespace {
 
+const std::string kAtMost =
+    ", but an SCR file holds at most " + std::to_string(kViewTableSize) + " view entries";
+
 std::string plural(std::uint64_t n, const std::string& one, const std::string& many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -111,22 +114,20 @@ Counts readCounts(frame::LayoutReader& layout, const frame::Line& header, ScrInf
                                    ": only two views are read and written");
   }
   counts.views = info.twoViews() ? 2 : 1;
+  static const std::string kWhat[] = {"the entry count of view 1", "the entry count of view 2"};
   std::uint64_t entries = 0;  // of the views read so far
   for (std::size_t view = 0; view < counts.views; ++view) {
-    const std::string number = std::to_string(view + 1);
-    frame::Field count = layout.value(kCountColumn, "the entry count of view " + number);
+    frame::Field count = layout.value(kCountColumn, kWhat[view]);
     counts.misread = counts.misread || count.warned;
-    const std::string atMost =
-        ", but an SCR file holds at most " + std::to_string(kViewTableSize) + " view entries";
     std::uint64_t n = static_cast<std::uint32_t>(count.value);
     if (n > kViewTableSize) {
-      layout.fail(count.line,
-                  "view " + number + " has " + frame::countText(count.value) + " entries" + atMost);
+      layout.fail(count.line, "view " + std::to_string(view + 1) + " has " +
+                                  frame::countText(count.value) + " entries" + kAtMost);
     }
     entries += n;
     if (entries > kViewTableSize) {
       layout.fail(count.line,
-                  "views 1 and 2 have " + std::to_string(entries) + " entries in all" + atMost);
+                  "views 1 and 2 have " + std::to_string(entries) + " entries in all" + kAtMost);
     }
     info.entryCount[view] = count.value;
     counts.line[view] = count.line;
