@@ -133,9 +133,10 @@ class Failure : public std::exception {
   bool changedMeanwhile_ = false;
 };
 
-// Warnings about input that is accepted but is likely a mistake. The parsers
-// add to it; the run frame prints the list when the run ends, whether it
-// succeeded or not.
+// Warnings about input that is accepted but is likely a mistake, in the
+// order added: the info readers add a file's warnings when its reading ends,
+// in the order of their lines (LayoutReader). The run frame prints the list
+// when the run ends, whether it succeeded or not.
 class Warnings {
  public:
   void add(std::string file, LineNumber line, std::string message) {
