@@ -1,29 +1,12 @@
 // An output file that replaces its target in one step, or not at all, and
-// replaces exactly the file that was planned.
+// replaces exactly the file that was planned: written unnamed beside the
+// file, flushed, named, renamed over it, its folder flushed. Requires a
+// target that may be replaced (see the constructor); a failure at any step
+// before the rename, or the object destroyed before commit(), leaves every
+// file as it was. Failures name the target, never a temporary.
 //
-// The target is the file the user named:
-// - a symbolic link is followed (followLinks(): only a link of the runner's
-//   own or of root's): the file it leads to is replaced, through a
-//   temporary beside that file, and the link stays a link. A link that
-//   points nowhere is an error;
-// - a target that is a folder, a device, a pipe or a socket, or that its
-//   owner may not write (no write bit, or Windows' read-only attribute), is
-//   refused before anything is written;
-// - a replaced file keeps its permission bits (where the file system has
-//   any); a new file gets those of any new file (0666 less the umask);
-// - a file with several hard links gets a new file under the name given
-//   only: the other names keep the old contents, as with any replace.
-//
-// Once the target's links are followed, its folder is opened and held
-// (Folder): every later step is a step in that folder, so a folder of the
-// path swapped for another one meanwhile changes nothing. Just before the
-// replace, the commit checks that the name still holds the file that was
-// planned (SeenTarget: the same identity), or is still free where no file
-// was; otherwise another program changed it during the run, and nothing is
-// replaced (Failure::changedMeanwhile()).
-//
-// The states of the object, which names exist beside NAME in each, and
-// what a kill in each leaves (temporary_names.h tells the names):
+// Its states, which names exist beside NAME in each (temporary_names.h),
+// and what a kill in each leaves:
 //
 //   open       the new file is written, unnamed (Linux: O_TMPFILE;        nothing
 //              Windows: deleted when closed)
@@ -33,14 +16,9 @@
 //   replaced   NAME is the new file; the held .bak is removed             nothing
 //   synced     the folder flushed: the replace survives a power cut
 //
-// A failure in any state before replaced, or the object destroyed before
-// commit(), puts every file back as it was; a run ended by a signal
-// (temporary_files.h) removes what is registered, so it too leaves every
-// file as it was. On a file system without unnamed files, the new file is
-// named from the start and only a kill outright leaves it.
-//
-// Failures name the target, never a temporary; one that comes from the
-// folder (it cannot be written, say) names the folder.
+// A signal (temporary_files.h) removes what is registered, so it too leaves
+// every file as it was. Where the file system has no unnamed files, the new
+// file is named from the start and only a kill outright leaves it.
 #ifndef FRAME_SAFE_OUTPUT_H_
 #define FRAME_SAFE_OUTPUT_H_
 
@@ -73,10 +51,23 @@ struct SeenTarget {
 
 class SafeOutputFile {
  public:
-  // Creates the temporary file; throws Failure naming `target` (or its
-  // folder) for the refusals above, and changedMeanwhile() when the target
-  // is no longer what `seen` says. A clean-up that fails is told in
-  // `warnings`, when given.
+  // Creates the temporary file. The target is the file the user named:
+  // - a symbolic link is followed (followLinks(): only a link of the
+  //   runner's own or of root's), the file it leads to is replaced through
+  //   a temporary beside that file, and the link stays a link; a link that
+  //   points nowhere is an error;
+  // - a folder, a device, a pipe or a socket, or a file its owner may not
+  //   write (no write bit, or Windows' read-only attribute), is refused;
+  // - a replaced file keeps its permission bits (where the file system has
+  //   any); a new file gets those of any new file (0666 less the umask);
+  // - a file of several hard links gets a new file under the name given
+  //   only: the other names keep the old contents.
+  // Once the links are followed, the folder is opened and held: every later
+  // step is a step in it, so a folder of the path swapped meanwhile changes
+  // nothing. Throws Failure naming `target` (or its folder, for a fault of
+  // the folder's) for the refusals, and changedMeanwhile() when the target
+  // is no longer what `seen` says, here or just before the rename. A
+  // clean-up that fails is told in `warnings`, when given.
   explicit SafeOutputFile(std::string target, const Backups& backups = {},
                           const SeenTarget& seen = {}, Warnings* warnings = nullptr);
   SafeOutputFile(const SafeOutputFile&) = delete;
