@@ -12,6 +12,27 @@ bool isHelp(const std::string& arg) {
   return arg == "--help" || arg == "-h";
 }
 
+// What a mode needs of the rest of the command line.
+void checkMode(const Command& command) {
+  switch (command.mode) {
+    case Command::Mode::kCheck:
+      if (command.names.empty()) throw Failure("", "--check needs the name of an info file");
+      break;
+    case Command::Mode::kDecode:
+      if (command.names.empty()) throw Failure("", "--decode needs the name of a file to decode");
+      break;
+    case Command::Mode::kConvert:
+    case Command::Mode::kHelp:
+    case Command::Mode::kVersion:
+      break;
+  }
+  if (command.watch && command.mode != Command::Mode::kConvert) {
+    throw Failure("",
+                  "--watch builds info files again as they are saved: it goes with a build, "
+                  "not with --check or --decode");
+  }
+}
+
 }  // namespace
 
 Command parseCommand(const std::string& program, const std::vector<std::string>& args) {
@@ -60,6 +81,8 @@ Command parseCommand(const std::string& program, const std::vector<std::string>&
     command.mode = Command::Mode::kVersion;
   } else if (!problem.empty()) {
     throw Failure("", problem + "; '" + program + " --help' lists the options");
+  } else {
+    checkMode(command);
   }
   return command;
 }

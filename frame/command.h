@@ -33,7 +33,8 @@ struct Command {
 };
 
 // Parses `args` (without the program name). Throws Failure for an unknown
-// option or two modes at once; `program` names the program in the message.
+// option, two modes at once, --check or --decode without a name, and
+// --watch with either; `program` names the program in the message.
 Command parseCommand(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace frame

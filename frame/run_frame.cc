@@ -114,26 +114,13 @@ int Run::start(const Command& command) {
   const ToolProfile& profile = tool_.profile;
   checking_ = command.mode == Command::Mode::kCheck;
   printer_.setTextOnStdout(command.output == "-");
-  switch (command.mode) {
-    case Command::Mode::kHelp:
-      printer_.sayPlain(profile.usage);
-      return 0;
-    case Command::Mode::kVersion:
-      printer_.sayPlain(versionText(profile));
-      return 0;
-    case Command::Mode::kCheck:
-      if (command.names.empty()) throw Failure("", "--check needs the name of an info file");
-      break;
-    case Command::Mode::kDecode:
-      if (command.names.empty()) throw Failure("", "--decode needs the name of a file to decode");
-      break;
-    case Command::Mode::kConvert:
-      break;
+  if (command.mode == Command::Mode::kHelp) {
+    printer_.sayPlain(profile.usage);
+    return 0;
   }
-  if (command.watch && command.mode != Command::Mode::kConvert) {
-    throw Failure("",
-                  "--watch builds info files again as they are saved: it goes with a build, "
-                  "not with --check or --decode");
+  if (command.mode == Command::Mode::kVersion) {
+    printer_.sayPlain(versionText(profile));
+    return 0;
   }
   oneName(command, command.names.size());
   // A check, and a decode to stdout, print no screen, banner or prompt:

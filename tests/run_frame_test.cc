@@ -248,6 +248,20 @@ INSTANTIATE_TEST_SUITE_P(
                     M::kConvert,
                     {},
                     "unknown option '-x'; 'ostrel --help' lists the options"},
+        // What a mode needs of the rest of the line is known before anything runs.
+        CommandCase{"check_without_a_name",
+                    {"--check"},
+                    M::kCheck,
+                    {},
+                    "--check needs the name of an info file"},
+        CommandCase{"watch_with_a_decode",
+                    {"--watch", "--decode", "t.scr"},
+                    M::kDecode,
+                    {},
+                    "--watch builds info files again as they are saved: it goes with a build, "
+                    "not with --check or --decode"},
+        CommandCase{
+            "help_wins_over_what_a_mode_needs", {"--watch", "--check", "-h"}, M::kHelp, {}, ""},
         CommandCase{"two_modes",
                     {"--check", "--decode", "t"},
                     M::kConvert,
