@@ -129,6 +129,29 @@ void restore(RunPlan& plan, const std::string& part, const char* suffix, Warning
   plan.mayReplace = true;
 }
 
+// A decode with -o: to stdout (`-o -`), or into the file named, which it
+// may replace.
+void decodeToOutput(const ToolProfile& profile, RunPlan& plan, const std::string& part,
+                    const std::string& output, Warnings& warnings) {
+  const ProgramFiles& own = profile.own;
+  if (output == "-") {
+    plan.action = RunPlan::Action::kDecodeToStdout;
+    plan.names.track = part.substr(0, part.find(own.binary.extension.text));
+    return;
+  }
+  std::string outputPart = lowerAscii(nameOf(output));
+  plan.names.track = outputPart.substr(0, outputPart.find(own.info.extension.text));
+  placeWritten(plan, output, warnings);
+  plan.mayReplace = true;
+  if (!plan.targetExists) return;
+  if (sameFile(plan.names.written, plan.names.read)) {
+    throw Failure(output,
+                  "is the file being decoded, which the text would replace: name a new file "
+                  "after -o, or leave -o out to write the text beside it");
+  }
+  refuseUnlessText(profile, output, plan.names.written);
+}
+
 void decode(const ToolProfile& profile, RunPlan& plan, const std::string& part,
             const std::optional<std::string>& output, bool dropped, Warnings& warnings) {
   const ProgramFiles& own = profile.own;
@@ -137,23 +160,8 @@ void decode(const ToolProfile& profile, RunPlan& plan, const std::string& part,
   if (pathKind(plan.names.read) == PathKind::kDirectory) {
     throw Failure(name, "is a folder: --decode takes a file, not the files in a folder");
   }
-  if (output && *output == "-") {
-    plan.action = RunPlan::Action::kDecodeToStdout;
-    plan.names.track = part.substr(0, part.find(own.binary.extension.text));
-    return;
-  }
   if (output) {
-    std::string outputPart = lowerAscii(nameOf(*output));
-    plan.names.track = outputPart.substr(0, outputPart.find(own.info.extension.text));
-    placeWritten(plan, *output, warnings);
-    plan.mayReplace = true;
-    if (!plan.targetExists) return;
-    if (sameFile(plan.names.written, plan.names.read)) {
-      throw Failure(*output,
-                    "is the file being decoded, which the text would replace: name a new file "
-                    "after -o, or leave -o out to write the text beside it");
-    }
-    refuseUnlessText(profile, *output, plan.names.written);
+    decodeToOutput(profile, plan, part, *output, warnings);
     return;
   }
   std::size_t cut = part.find(own.binary.extension.text);
@@ -177,55 +185,47 @@ void decode(const ToolProfile& profile, RunPlan& plan, const std::string& part,
   plan.names.written.clear();
 }
 
-}  // namespace
+// Refuses a file of the other program, naming the program that takes it.
+void refuseOtherProgram(const ProgramFiles& other, const std::string& name,
+                        const std::string& part) {
+  if (holds(part, other.info.extension.text)) {
+    throw Failure(name, std::string("is ") + other.info.name.text() + ", which " + other.program +
+                            " reads: run " + other.program + " on it");
+  }
+  if (endsWith(part, other.binary.extension.text)) {
+    throw Failure(name, std::string("is ") + other.binary.name.text() + ", which " + other.program +
+                            " writes and decodes: run " + other.program + " on it");
+  }
+  if (backupSuffix(other, part) != nullptr) {
+    throw Failure(name, std::string("is a backup of ") + other.binary.name.text() + ", which " +
+                            other.program + " puts back: run " + other.program + " on it");
+  }
+}
 
-RunPlan planRun(const ToolProfile& profile, const Command& command, const std::string& name,
-                Warnings& warnings) {
-  const Command::Mode mode = command.mode;
-  const std::optional<std::string>& output = command.output;
-  // No name typed: no other refusal stands before that.
-  if (name.empty()) throw Failure::notFound(name);
-  RunPlan plan;
-  plan.names.named = name;
-  std::string part = lowerAscii(nameOf(name));
+// What the name part `part` (lower case) says the user meant in `mode`: a
+// backup is put back; a file of the program's own binary kind is decoded
+// (a file dropped on the program); a file of the other program is refused,
+// also by --decode, which would only find that it is none of its own.
+RunPlan::Action actionFor(const ToolProfile& profile, Command::Mode mode, const std::string& name,
+                          const std::string& part) {
   const ProgramFiles& own = profile.own;
-  const ProgramFiles& other = profile.other;
-  bool decoding = mode == Command::Mode::kDecode;
-  const char* suffix = decoding ? nullptr : backupSuffix(own, part);
-  if (suffix == nullptr && !holds(part, own.info.extension.text)) {
-    // What the name says the user meant: a file of the program's own
-    // binary kind is decoded (a file dropped on the program); a file of
-    // the other program is refused, naming the program that takes it, also
-    // by --decode, which would only find that it is none of its own.
-    if (endsWith(part, own.binary.extension.text)) {
-      if (mode == Command::Mode::kConvert) decoding = true;
-    } else if (holds(part, other.info.extension.text)) {
-      throw Failure(name, std::string("is ") + other.info.name.text() + ", which " + other.program +
-                              " reads: run " + other.program + " on it");
-    } else if (endsWith(part, other.binary.extension.text)) {
-      throw Failure(name, std::string("is ") + other.binary.name.text() + ", which " +
-                              other.program + " writes and decodes: run " + other.program +
-                              " on it");
-    } else if (backupSuffix(other, part) != nullptr) {
-      throw Failure(name, std::string("is a backup of ") + other.binary.name.text() + ", which " +
-                              other.program + " puts back: run " + other.program + " on it");
+  const bool checking = mode == Command::Mode::kCheck;
+  if (mode != Command::Mode::kDecode && backupSuffix(own, part) != nullptr) {
+    return checking ? RunPlan::Action::kCheckRestore : RunPlan::Action::kRestore;
+  }
+  if (!holds(part, own.info.extension.text)) {
+    if (!endsWith(part, own.binary.extension.text)) {
+      refuseOtherProgram(profile.other, name, part);
+    } else if (mode == Command::Mode::kConvert) {
+      return RunPlan::Action::kDecode;
     }
   }
-  if (output && !decoding) {
-    throw Failure("", "-o names the file that --decode writes; " + helpHint(profile));
-  }
-  if (suffix != nullptr) {
-    plan.action =
-        mode == Command::Mode::kCheck ? RunPlan::Action::kCheckRestore : RunPlan::Action::kRestore;
-    restore(plan, part, suffix, warnings);
-  } else if (decoding) {
-    plan.action = RunPlan::Action::kDecode;
-    decode(profile, plan, part, output, mode != Command::Mode::kDecode, warnings);
-  } else {
-    plan.action =
-        mode == Command::Mode::kCheck ? RunPlan::Action::kCheck : RunPlan::Action::kConvert;
-    convertOrCheck(profile, plan, part, warnings);
-  }
+  if (mode == Command::Mode::kDecode) return RunPlan::Action::kDecode;
+  return checking ? RunPlan::Action::kCheck : RunPlan::Action::kConvert;
+}
+
+// The refusals and backups of the file the plan replaces.
+void planReplace(RunPlan& plan, const Command& command, Warnings& warnings) {
   // A link (or a hard link) may make the file written the file read.
   if (plan.targetExists && sameFile(plan.target(), plan.names.read)) {
     throw Failure(plan.target(),
@@ -238,6 +238,29 @@ RunPlan planRun(const ToolProfile& profile, const Command& command, const std::s
     plan.backups = backupsOf(plan.names.written, followLinks(plan.names.written), warnings);
   }
   if (plan.kind().writes) plan.seen = SeenTarget::at(plan.names.written);
+}
+
+}  // namespace
+
+RunPlan planRun(const ToolProfile& profile, const Command& command, const std::string& name,
+                Warnings& warnings) {
+  // No name typed: no other refusal stands before that.
+  if (name.empty()) throw Failure::notFound(name);
+  RunPlan plan;
+  plan.names.named = name;
+  std::string part = lowerAscii(nameOf(name));
+  plan.action = actionFor(profile, command.mode, name, part);
+  if (command.output && plan.action != RunPlan::Action::kDecode) {
+    throw Failure("", "-o names the file that --decode writes; " + helpHint(profile));
+  }
+  if (plan.kind().restores) {
+    restore(plan, part, backupSuffix(profile.own, part), warnings);
+  } else if (plan.action == RunPlan::Action::kDecode) {
+    decode(profile, plan, part, command.output, command.mode != Command::Mode::kDecode, warnings);
+  } else {
+    convertOrCheck(profile, plan, part, warnings);
+  }
+  planReplace(plan, command, warnings);
   return plan;
 }
 
