@@ -85,6 +85,12 @@ class Run {
   // The files of one line of names (or of the command line) in turn; the
   // exit status of that line.
   int takeNames(const Command& command, std::vector<std::string> names, bool typed);
+  // The names asked for again while a note offers it; the exit status of
+  // the run so far, `status`, and of them.
+  int takeNamesAsked(const Command& command, int status);
+  // The entry of watched_ that the build of `plan` is: a new one for an
+  // info file not built before in the run.
+  std::size_t watchedEntry(const RunPlan& plan, const FileStamp& read);
   Outcome takeFile(const Command& command, const Input& input);
   // Plans a build of `info` again, as a run of it alone, and builds it.
   Rebuilt rebuild(const Command& command, const std::string& info);
@@ -139,10 +145,14 @@ int Run::start(const Command& command) {
   }
   mayAskAgain_ =
       printer_.ownWindow() && command.mode == Command::Mode::kConvert && !command.output && !plain;
-  int status = takeNames(command, names, typed);
+  return takeNamesAsked(command, takeNames(command, names, typed));
+}
+
+int Run::takeNamesAsked(const Command& command, int status) {
   // A name not found, in a window of the program's own: the note offered to
   // drop the file into the window, so the name is asked for again. An empty
   // line closes the window; the run failed.
+  std::vector<std::string> names;
   while (askAgain_) {
     askAgain_ = false;
     printer_.prompt(true);
@@ -190,14 +200,7 @@ Outcome Run::takeFile(const Command& command, const Input& input) {
         file.stampRead(plan);
         // An info file built and written is watched.
         if (plan.kind().buildsInfo && plan.kind().writes) {
-          built = watched_.size();
-          for (std::size_t i = 0; i < watched_.size(); ++i) {
-            if (watched_[i].path == plan.names.read) built = i;
-          }
-          if (built == watched_.size()) {
-            watched_.push_back({plan.names.read, file.readStamp()});
-            watchedBuilt_.push_back(false);
-          }
+          built = watchedEntry(plan, file.readStamp());
         }
         outcome = file.run(plan);
         return 0;
@@ -212,6 +215,15 @@ Outcome Run::takeFile(const Command& command, const Input& input) {
     otherFailed_ = true;
   }
   return outcome;
+}
+
+std::size_t Run::watchedEntry(const RunPlan& plan, const FileStamp& read) {
+  for (std::size_t i = 0; i < watched_.size(); ++i) {
+    if (watched_[i].path == plan.names.read) return i;
+  }
+  watched_.push_back({plan.names.read, read});
+  watchedBuilt_.push_back(false);
+  return watched_.size() - 1;
 }
 
 Rebuilt Run::rebuild(const Command& command, const std::string& info) {
