@@ -184,6 +184,7 @@ TEST_P(LoopTest, ABackupGivenPutsItBack) {
   gone.write(orig, p.old);
   RunResult made = gone.run(p.exe, {orig});
   EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(notesOf(made.err), std::vector<std::string>{}) << made.err;  // nothing to compare
   EXPECT_BYTES_EQ(gone.read(p.binary), p.old);
   EXPECT_EQ(gone.entries(), (std::vector<std::string>{p.binary, orig}));
 }

@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(Watch, DueTest, testing::Values(
     // Gone: said once; back: due again.
     DueCase{"gone_and_back", {{0, {{"a", kGone}}, ""}, {400, {{"a", kGone}}, "-a"},
                               {800, {{"a", kGone}}, ""}, {1000, {{"a", stamp(11, 900)}}, ""},
-                              {1400, {{"a", stamp(11, 900)}}, "a"}}}),
+                              {1400, {{"a", stamp(11, 900)}}, "a"}}},
+    // Gone when first looked at, long after the build: it rests first too.
+    DueCase{"gone_at_the_first_look", {{1000, {{"a", kGone}}, ""}, {1400, {{"a", kGone}}, "-a"}}}),
     ByName());
 // clang-format on
 
