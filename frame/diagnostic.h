@@ -98,6 +98,12 @@ class Failure : public std::exception {
     f.changedMeanwhile_ = true;
     return f;
   }
+  // The text ends where a line of `what` should stand.
+  static Failure endsBefore(std::string file, LineNumber line, const std::string& what) {
+    Failure f(std::move(file), line, "the file ends before " + what);
+    f.endsEarly_ = true;
+    return f;
+  }
   // A file too large for what was asked of it: `message` says how large
   // ("holds 2000000 entries, too many to be compared one by one").
   static Failure tooLarge(std::string file, std::string message) {
@@ -122,6 +128,8 @@ class Failure : public std::exception {
   bool isAfterWrite() const { return afterWrite_; }
   // Made by changedMeanwhile().
   bool isChangedMeanwhile() const { return changedMeanwhile_; }
+  // Made by endsBefore().
+  bool isEndOfText() const { return endsEarly_; }
   const Diagnostic& where() const { return where_; }
   const char* what() const noexcept override { return where_.message.c_str(); }
 
@@ -131,6 +139,7 @@ class Failure : public std::exception {
   int error_ = 0;
   bool afterWrite_ = false;
   bool changedMeanwhile_ = false;
+  bool endsEarly_ = false;
 };
 
 // Warnings about input that is accepted but is likely a mistake, in the

@@ -554,7 +554,7 @@ std::string LayoutReader::kindOf(std::string_view text) const {
 
 Field LayoutReader::value(std::size_t column, const std::string& what) {
   if (!next(line_)) {
-    throw Failure(file(), reader_.nextLineNumber(), "the file ends before " + what);
+    throw Failure::endsBefore(file(), reader_.nextLineNumber(), what);
   }
   return valueOf(line_, column, what);
 }
@@ -562,7 +562,7 @@ Field LayoutReader::value(std::size_t column, const std::string& what) {
 Field LayoutReader::valueNotOpening(std::size_t column, const std::string& what,
                                     std::string_view opener, std::size_t openerColumn) {
   if (!next(line_)) {
-    throw Failure(file(), reader_.nextLineNumber(), "the file ends before " + what);
+    throw Failure::endsBefore(file(), reader_.nextLineNumber(), what);
   }
   // A line that opens a block: the keyword, its number, and no value. A
   // field line that merely mentions the word ("Camera height   250") is read

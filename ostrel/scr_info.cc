@@ -161,7 +161,10 @@ void readEntry(frame::LayoutReader& layout, std::size_t view, std::uint32_t i, s
     try {
       info.table[place].field[f] = layout.value(kFieldColumn, what).value;
     } catch (const frame::Failure& e) {
-      if (f > 0 || counts.misread) throw;  // cut inside an entry, or the count's warning says why
+      // Only a text that ends here asks for a count to fit it: a fault of
+      // another kind (a NUL byte, a read error) says what it is, alone.
+      // Cut inside an entry, or with a count's warning that says why, too.
+      if (f > 0 || counts.misread || !e.isEndOfText()) throw;
       std::string why;
       if (std::optional<frame::Diagnostic> d = countFromHeads(info, counts, layout.file())) {
         why = d->message;

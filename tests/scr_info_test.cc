@@ -357,6 +357,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ends_before_an_entry", scrHeader("1", {"2"}) + scrEntries(1), 12,
                   "the file ends before field 1 of entry 2 of view 1; line 3 says 2 entries for "
                   "view 1: make it 1, or add the entry"},
+        // A fault of another kind where an entry begins is told alone: the
+        // count is not what is wrong.
+        ErrorCase{"a_nul_byte_where_an_entry_begins",
+                  scrHeader("1", {"2"}) + scrEntries(1) +
+                      withLine(scrEntry(5, 6, 7, 8), entryFieldLine(1),
+                               "  field 1" + std::string(1, '\0') + "\r\n"),
+                  14, "holds NUL bytes: it is not a text file"},
         // Headed blocks, but none of view 2: no count from the heads (which
         // would be "0 entry blocks follow"), only the one from the count line.
         ErrorCase{"ends_before_view_2_after_headed_blocks",
