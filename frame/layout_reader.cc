@@ -647,7 +647,7 @@ void LayoutReader::tell(LineNumber line, std::string message, bool cause) {
   found_.push_back({{file(), line, std::move(message)}, cause ? line : reading_, cause});
 }
 
-void LayoutReader::handOver(Order order, LineNumber leftOut) {
+void LayoutReader::handOver(LineNumber leftOut) {
   handedOver_ = true;
   // In the order found: the warning of a long line, found when its last
   // piece was read, in front of what its pieces caused.
@@ -655,11 +655,9 @@ void LayoutReader::handOver(Order order, LineNumber leftOut) {
     return a.reading != b.reading ? a.reading < b.reading : a.cause > b.cause;
   };
   std::stable_sort(found_.begin(), found_.end(), found);
-  if (order == Order::kLines) {
-    auto key = [](const Found& f) { return f.warning.line == 0 ? INT64_MAX : f.warning.line; };
-    std::stable_sort(found_.begin(), found_.end(),
-                     [&](const Found& a, const Found& b) { return key(a) < key(b); });
-  }
+  auto key = [](const Found& f) { return f.warning.line == 0 ? INT64_MAX : f.warning.line; };
+  std::stable_sort(found_.begin(), found_.end(),
+                   [&](const Found& a, const Found& b) { return key(a) < key(b); });
   for (Found& f : found_) {
     if (f.warning.line != leftOut) {
       warnings_.add(std::move(f.warning.file), f.warning.line, std::move(f.warning.message));
@@ -670,18 +668,20 @@ void LayoutReader::handOver(Order order, LineNumber leftOut) {
 
 void LayoutReader::finish() {
   endReading();
-  if (!handedOver_) handOver(Order::kLines);
+  if (!handedOver_) handOver();
 }
 
 void LayoutReader::fail(LineNumber line, const std::string& message) {
-  handOver(Order::kLines, line);
+  handOver(line);
   throw Failure(file(), line, message);
 }
 
 LayoutReader::~LayoutReader() {
   if (handedOver_) return;
   try {
-    handOver(Order::kFound);
+    // A reading stopped by a failure: its warnings in line order all the
+    // same, as a reading that ends well gives them.
+    handOver();
   } catch (const std::exception&) {
     // Out of memory while a failure unwinds: the failure is told without them.
   }

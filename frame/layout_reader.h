@@ -177,9 +177,9 @@ class LayoutReader {
     bool cause;          // a long line's warning: in front of what its pieces caused
   };
   void tell(LineNumber line, std::string message, bool cause = false);
-  enum class Order { kLines, kFound };
-  // Hands the warnings found over in `order`, but those at `leftOut`.
-  void handOver(Order order, LineNumber leftOut = -1);
+  // Hands the warnings found over in the order of their lines (those of a
+  // line in the order found), but those at `leftOut`.
+  void handOver(LineNumber leftOut = -1);
 
   bool read(Line& line, bool counted);
   void count(const Line& line, bool counted = true);

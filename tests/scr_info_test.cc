@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,21 @@ TEST(ScrValidFileTest, GeneratedValidFilesGetNoWarning) {
   expectReadAsWritten(
       3000, [&] { return files.scr(); },
       [](const std::string& text, frame::Warnings& w) { return encodeScr(parse(text, &w)); });
+}
+
+// A read that fails gives the warnings of what it read before the error,
+// in the order of their lines, as a read that ends well does: here the
+// second field's warning is found before the first's, which waits to see
+// whether the lines below it are one off.
+TEST(ScrWarningOrderTest, AFailedReadWarnsInLineOrder) {
+  std::string entry = withLine(scrEntry(1, 2, 3, 4), entryFieldLine(1), "  field 1\r\n");
+  entry = withLine(entry, entryFieldLine(2), at("  field 2", 33, "4,500"));
+  frame::Warnings warnings;
+  EXPECT_THROW(parse(scrHeader("1", {"3"}) + entry + scrEntries(1), &warnings), frame::Failure);
+  std::vector<frame::LineNumber> lines;
+  for (const frame::Diagnostic& d : warnings.list()) lines.push_back(d.line);
+  EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end())) << ::testing::PrintToString(lines);
+  EXPECT_GE(lines.size(), 2u);
 }
 
 struct ErrorCase {
