@@ -70,7 +70,8 @@ class BackupSet {
   // a warning says so.
   void undo() noexcept;
 
-  // The backups placed ("t.scr.bak", "t.scr.orig"), once done.
+  // The paths of the backups placed ("d/t.scr.bak", "d/t.scr.orig"), once
+  // done.
   const std::vector<std::string>& kept() const { return kept_; }
 
  private:

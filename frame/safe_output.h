@@ -94,7 +94,8 @@ class SafeOutputFile {
 
   const std::string& target() const { return target_; }
 
-  // The backups the commit put into place ("t.scr.bak", "t.scr.orig").
+  // The paths of the backups the commit put into place ("d/t.scr.bak",
+  // "d/t.scr.orig").
   const std::vector<std::string>& backupsKept() const;
 
  private:
