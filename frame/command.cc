@@ -26,7 +26,7 @@ void checkMode(const Command& command) {
     case Command::Mode::kVersion:
       break;
   }
-  if (command.watch && command.mode != Command::Mode::kConvert) {
+  if (command.watch && !command.kind().builds) {
     throw Failure("",
                   "--watch builds info files again as they are saved: it goes with a build, "
                   "not with --check or --decode");
@@ -34,6 +34,20 @@ void checkMode(const Command& command) {
 }
 
 }  // namespace
+
+ModeKind Command::kind() const {
+  // A switch, not a table: a mode left out does not compile (-Wswitch).
+  // clang-format off
+  switch (mode) {    // writes  shows  takes folders  builds
+    case Mode::kConvert:  return {true,  true,  true,  true};
+    case Mode::kCheck:    return {false, false, true,  false};
+    case Mode::kDecode:   return {true,  true,  false, false};
+    case Mode::kHelp:
+    case Mode::kVersion:  return {false, false, false, false};
+  }
+  // clang-format on
+  return {false, false, false, false};
+}
 
 Command parseCommand(const std::string& program, const std::vector<std::string>& args) {
   Command command;

@@ -59,7 +59,7 @@ class Run {
     printer_.printWarnings();
     std::optional<FailedFile> failed;
     if (file != nullptr) {
-      failed = FailedFile{named_, several_, !checking_ && !file->wrote(), mayAskAgain_};
+      failed = FailedFile{named_, several_, writes_ && !file->wrote(), mayAskAgain_};
     }
     if (printer_.printFailure(failure, failed)) askAgain_ = true;
     return 1;
@@ -98,7 +98,7 @@ class Run {
   const Tool& tool_;
   RunPrinter printer_;
   Console& console() { return printer_.console(); }
-  bool checking_ = false;          // a --check run
+  bool writes_ = false;            // the mode writes files (a check does not)
   bool several_ = false;           // the line of names being taken holds more than one file
   std::string named_;              // the name of the file being taken, as given
   std::vector<RunNames> written_;  // the files this run has written, and what from
@@ -118,7 +118,7 @@ class Run {
 
 int Run::start(const Command& command) {
   const ToolProfile& profile = tool_.profile;
-  checking_ = command.mode == Command::Mode::kCheck;
+  writes_ = command.kind().writes;
   printer_.setTextOnStdout(command.output == "-");
   if (command.mode == Command::Mode::kHelp) {
     printer_.sayPlain(profile.usage);
@@ -132,8 +132,7 @@ int Run::start(const Command& command) {
   // A check, and a decode to stdout, print no screen, banner or prompt:
   // their output is for scripts. Asked for a name, a decode to stdout shows
   // the banner and the prompt on stderr: stdout carries the text alone.
-  bool plain =
-      command.mode == Command::Mode::kCheck || (printer_.textOnStdout() && !command.names.empty());
+  bool plain = !command.kind().shows || (printer_.textOnStdout() && !command.names.empty());
   std::vector<std::string> names = command.names;
   bool typed = names.empty();
   if (!plain) {
@@ -143,8 +142,7 @@ int Run::start(const Command& command) {
       names = typedNames(readInputLine(console()));
     }
   }
-  mayAskAgain_ =
-      printer_.ownWindow() && command.mode == Command::Mode::kConvert && !command.output && !plain;
+  mayAskAgain_ = printer_.ownWindow() && command.kind().builds && !command.output && !plain;
   return takeNamesAsked(command, takeNames(command, names, typed));
 }
 
@@ -180,7 +178,7 @@ int Run::takeNames(const Command& command, std::vector<std::string> names, bool 
   for (const Input& input : list) {
     if (input.taken()) ++counts[static_cast<std::size_t>(takeFile(command, input))];
   }
-  printer_.printSummary(counts, command.mode == Command::Mode::kCheck);
+  printer_.printSummary(counts, !command.kind().writes);
   auto count = [&](Outcome o) { return counts[static_cast<std::size_t>(o)]; };
   return count(Outcome::kRemarks) + count(Outcome::kDifferent) + count(Outcome::kFailed) == 0 ? 0
                                                                                               : 1;
@@ -235,7 +233,7 @@ Rebuilt Run::rebuild(const Command& command, const std::string& info) {
 }
 
 bool Run::watches(const Command& command) const {
-  return (command.watch || printer_.ownWindow()) && command.mode == Command::Mode::kConvert &&
+  return (command.watch || printer_.ownWindow()) && command.kind().builds &&
          !printer_.textOnStdout() && !watched_.empty();
 }
 

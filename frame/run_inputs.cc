@@ -130,14 +130,14 @@ std::vector<Input> runInputs(const ToolProfile& profile, const Command& command,
   std::vector<Input> list;
   for (const std::string& name : names) {
     // A folder is taken as named: what Explorer drops is named as it is.
-    if (command.mode == Command::Mode::kDecode || pathKind(name) != PathKind::kDirectory) {
+    if (!command.kind().takesFolders || pathKind(name) != PathKind::kDirectory) {
       list.push_back({name, std::nullopt, ""});
     } else {
       openFolder(profile.own, name, list);
     }
   }
   takeEachOnce(list);
-  if (command.mode == Command::Mode::kConvert) leaveOutPairedBinaries(profile.own, list);
+  if (command.kind().builds) leaveOutPairedBinaries(profile.own, list);
   return list;
 }
 
