@@ -22,7 +22,15 @@ std::vector<std::string> writeConversion(const RunPlan& plan, Conversion& conver
                                          Warnings& warnings,
                                          const std::function<void()>& beforeReplace) {
   SeenTarget seen = plan.seen;
-  if (std::optional<FileId> over = conversion.madeOver()) seen.file = *over;
+  if (std::optional<FileId> over = conversion.madeOver()) {
+    // The file it kept part of must be the one planned: one put in its
+    // place before it was opened is not the file the run was asked to
+    // rewrite.
+    if (seen.known && seen.exists && !(seen.file == *over)) {
+      throw Failure::changedMeanwhile(plan.names.written);
+    }
+    seen.file = *over;
+  }
   return writePlanned(
       plan, seen, warnings, [&](SafeOutputFile& out) { conversion.writeTo(out); }, beforeReplace);
 }
