@@ -4,6 +4,7 @@
 #include "frame/byte_window.h"
 #include "frame/file_names.h"
 #include "frame/line_reader.h"
+#include "frame/program_files.h"
 #include "ostrel/scr_changes.h"
 #include "ostrel/scr_decode.h"
 #include "ostrel/scr_file.h"
@@ -23,14 +24,8 @@ const char kUsage[] =
 
 const frame::ToolProfile& profile() {
   static const frame::ToolProfile kProfile = {
-      frame::ProgramFiles{
-          "ostrel",
-          frame::FileKind{frame::Extension{".sc_"}, frame::KindName{"an", "SCR info file"}},
-          frame::FileKind{frame::Extension{".scr"}, frame::KindName{"an", "SCR file"}}},
-      frame::ProgramFiles{
-          "quarvel",
-          frame::FileKind{frame::Extension{".ca_"}, frame::KindName{"a", "CAM info file"}},
-          frame::FileKind{frame::Extension{".cam"}, frame::KindName{"a", "CAM file"}}},
+      frame::kOstrelFiles,
+      frame::kQuarvelFiles,
       frame::Banner{"Ostrel v1.2 (98-07-02)",
                     "by the Ostrel and Quarvel developers, for track modders"},
       "input SCR info filename: ",

@@ -5,6 +5,7 @@
 #include "frame/file_names.h"
 #include "frame/line_reader.h"
 #include "frame/os_file.h"
+#include "frame/program_files.h"
 #include "quarvel/cam_changes.h"
 #include "quarvel/cam_decode.h"
 #include "quarvel/cam_file.h"
@@ -24,14 +25,8 @@ const char kUsage[] =
 
 const frame::ToolProfile& profile() {
   static const frame::ToolProfile kProfile = {
-      frame::ProgramFiles{
-          "quarvel",
-          frame::FileKind{frame::Extension{".ca_"}, frame::KindName{"a", "CAM info file"}},
-          frame::FileKind{frame::Extension{".cam"}, frame::KindName{"a", "CAM file"}}},
-      frame::ProgramFiles{
-          "ostrel",
-          frame::FileKind{frame::Extension{".sc_"}, frame::KindName{"an", "SCR info file"}},
-          frame::FileKind{frame::Extension{".scr"}, frame::KindName{"an", "SCR file"}}},
+      frame::kQuarvelFiles,
+      frame::kOstrelFiles,
       frame::Banner{"Quarvel v1.1 (98-07-01)",
                     "by the Ostrel and Quarvel developers, for track modders"},
       "input CAM info filename: ",
