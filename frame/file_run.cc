@@ -3,12 +3,15 @@
 #include "frame/backup_restore.h"
 #include "frame/file_identity.h"
 #include "frame/planned_write.h"
+#include "frame/racy_stamp.h"
 #include "frame/safe_output.h"
 
 namespace frame {
 
 void FileRun::stampRead(const RunPlan& plan) {
-  if (plan.kind().buildsInfo) readStamp_ = stampOf(plan.names.read);
+  // Not racy: a save during the read shows in the stamp, however coarse
+  // the file system's times.
+  if (plan.kind().buildsInfo) readStamp_ = steadyStamp(plan.names.read);
 }
 
 Outcome FileRun::run(const RunPlan& plan) {
@@ -118,7 +121,7 @@ Outcome FileRun::check(const RunPlan& plan) {
 // A binary file dropped beside its info file: what the info file builds,
 // compared with it. Nothing is written.
 Outcome FileRun::compare(const RunPlan& plan) {
-  std::unique_ptr<Conversion> conversion = tool_.converter(plan, printer_.warnings());
+  std::unique_ptr<Conversion> conversion = this->conversion(plan);
   bool changed = printChanges(plan, *conversion, false);
   printer_.printCompared(plan, changed);
   return changed ? Outcome::kDifferent : Outcome::kSame;

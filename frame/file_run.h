@@ -15,7 +15,9 @@
 // - An info file written in place while it was read (its stamp changed,
 //   file_stamp.h) builds nothing: what was read may be half old, half new.
 //   Nothing of what was read is shown either, no warning, no error: only
-//   that the file changed.
+//   that the file changed. It is stamped once its write time is far enough
+//   in the past that a save during the read shows (racy_stamp.h). A check
+//   and a compare hold to this too: their verdict is of the text read.
 #ifndef FRAME_FILE_RUN_H_
 #define FRAME_FILE_RUN_H_
 

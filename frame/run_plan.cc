@@ -271,8 +271,8 @@ ActionKind RunPlan::kind() const {
     case Action::kConvert:        return {true,  true,  false};
     case Action::kCheck:          return {true,  false, false};
     case Action::kDecode:         return {false, true,  false};
-    case Action::kDecodeToStdout:
-    case Action::kCompare:        return {false, false, false};
+    case Action::kCompare:        return {true,  false, false};
+    case Action::kDecodeToStdout: return {false, false, false};
     case Action::kRestore:        return {false, true,  true};
     case Action::kCheckRestore:   return {false, false, true};
   }

@@ -14,8 +14,10 @@ seen at MOUNTPOINT through FUSE, without what FAT lacks on Linux.
 - A file removed while open is gone at once (hard_remove): libfuse's own
   hidden renames would leave names FAT never shows.
 
-Unlike FAT, letter case matters, names are not shortened and times keep
-their full precision: the tests here are about the modes and the links.
+Unlike FAT, letter case matters and names are not shortened: the tests
+here are about the modes, the links and the times. Times keep their full
+precision, or with --fat-times FAT's: whole even seconds, rounded down, so
+that a file written twice within the same 2 seconds shows the same time.
 
 A torn read, on request (--tear NAME NEW AT): while the file NEW is there,
 the reads of /NAME give its bytes as they are up to byte AT; the first read
@@ -32,7 +34,8 @@ and a stat sees the new text at once (no cached attributes), as on a disk.
     fat_like_fs.py --probe
         exits 0 when fusepy and libfuse can be loaded, else says why (1)
     fat_like_fs.py [--chmod-error NAME] [--log FILE] [--ready-fd FD]
-                   [--parent PID] [--tear NAME NEW AT] BACKING MOUNTPOINT
+                   [--parent PID] [--tear NAME NEW AT] [--fat-times]
+                   BACKING MOUNTPOINT
         mounts, writes "mounted" on FD (stdout by default) once requests are
         served, and serves them until unmounted (fusermount -u MOUNTPOINT)
         or, with --parent, until the process PID that started it ends: a
@@ -63,8 +66,9 @@ def load_fusepy():
 
 
 class FatLike:
-    def __init__(self, fusepy, backing, chmod_error, log, ready_fd, tear):
+    def __init__(self, fusepy, backing, chmod_error, log, ready_fd, tear, fat_times):
         self.fusepy = fusepy
+        self.fat_times = fat_times
         self.tear = tear  # (path, file of the new bytes, bytes read before), or None
         self.ready_fd = ready_fd
         self.backing = os.path.realpath(backing)
@@ -111,10 +115,14 @@ class FatLike:
             "st_size": st.st_size,
             "st_uid": st.st_uid,
             "st_gid": st.st_gid,
-            "st_atime": st.st_atime_ns,
-            "st_mtime": st.st_mtime_ns,
-            "st_ctime": st.st_ctime_ns,
+            "st_atime": self.time(st.st_atime_ns),
+            "st_mtime": self.time(st.st_mtime_ns),
+            "st_ctime": self.time(st.st_ctime_ns),
         }
+
+    # A time in nanoseconds as the file system keeps it.
+    def time(self, ns):
+        return ns - ns % 2000000000 if self.fat_times else ns
 
     def access(self, path, amode):
         if not os.path.lexists(self.real(path)):
@@ -271,6 +279,7 @@ def main():
     parser.add_argument("--ready-fd", type=int, default=1)
     parser.add_argument("--parent", type=int)
     parser.add_argument("--tear", nargs=3, metavar=("NAME", "NEW", "AT"))
+    parser.add_argument("--fat-times", action="store_true")
     parser.add_argument("backing", nargs="?")
     parser.add_argument("mountpoint", nargs="?")
     args = parser.parse_args()
@@ -292,9 +301,10 @@ def main():
     if args.tear:
         name, new, at = args.tear
         tear = ("/" + name.lstrip("/"), os.path.abspath(new), int(at))
+    if args.tear or args.fat_times:
         options = {"attr_timeout": 0, "entry_timeout": 0}
     operations = FatLike(fusepy, args.backing, getattr(errno, args.chmod_error), log,
-                          args.ready_fd, tear)
+                          args.ready_fd, tear, args.fat_times)
     try:
         fusepy.FUSE(operations, args.mountpoint, raw_fi=True, foreground=True, nothreads=True,
                     hard_remove=True, fsname="fat_like", subtype="fat_like", **options)

@@ -15,13 +15,24 @@
 // text: built, it would be a file of neither save. A new text of another
 // length makes a mix that the readers warn of or refuse.
 //
+// Each runs twice: on times of full precision, and on FAT's (whole even
+// seconds), where a save of the same length within the 2 seconds of the
+// write it replaces leaves the file's time as it was, so that only the
+// program's wait for such a racy file tells the tear. Each write there is
+// made at the start of a 2-second unit, so that the tear falls in the
+// same unit when the program reads at once.
+//
 // Skipped, with the reason, where FUSE or a pseudo-terminal cannot be had.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <optional>
+#include <thread>
 
-#include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/fat_like_mount.h"
 #include "tests/info_text.h"
@@ -39,6 +50,7 @@ struct TornProgram {
   std::string exe;
   std::string info, binary;
   bool cam;
+  bool fatTimes = false;  // the file system keeps FAT's times
 
   std::string text(long long a, long long b) const {
     return front(a) + (cam ? camBlock("2", fields(b)) : scrEntry(5, 6, b, 8));
@@ -67,11 +79,16 @@ struct TornProgram {
   static inline const std::string kTail = std::string("\0tail\r\n", 7);
 };
 
-void PrintTo(const TornProgram& p, std::ostream* os) { *os << p.name; }
+std::string caseName(const TornProgram& p) {
+  return std::string(p.name) + (p.fatTimes ? "OnFatTimes" : "");
+}
+void PrintTo(const TornProgram& p, std::ostream* os) { *os << caseName(p); }
 
 const TornProgram kPrograms[] = {
     {kOstrel.name, kOstrel.exe, kOstrel.info, kOstrel.binary, false},
     {kQuarvel.name, kQuarvel.exe, kQuarvel.info, kQuarvel.binary, true},
+    {kOstrel.name, kOstrel.exe, kOstrel.info, kOstrel.binary, false, true},
+    {kQuarvel.name, kQuarvel.exe, kQuarvel.info, kQuarvel.binary, true, true},
 };
 
 // What the tear writes over a text whose numbers are `a` and `b`: the
@@ -91,13 +108,20 @@ const Tear kTears[] = {
 };
 const Tear kCut = {"the first part alone", [](long long a) { return a + 20; }, true};
 
+// The error of a torn read.
+std::string tornError(const TornProgram& p) {
+  return std::string(p.name) + ":fat/" + p.info +
+         ": error: changed while it was read, so nothing was built from it\n";
+}
+
 class TornReadTest : public testing::TestWithParam<TornProgram> {
  protected:
   void SetUp() override {
     const TornProgram& p = GetParam();
-    mount_.emplace(s_, "disk", "fat", "ENOSYS",
-                   std::vector<std::string>{"--tear", p.info, s_.path("tear"),
-                                            std::to_string(p.front(10).size())});
+    std::vector<std::string> options = {"--tear", p.info, s_.path("tear"),
+                                        std::to_string(p.front(10).size())};
+    if (p.fatTimes) options.push_back("--fat-times");
+    mount_.emplace(s_, "disk", "fat", "ENOSYS", options);
     if (!mount_->why().empty()) GTEST_SKIP() << mount_->why();
   }
   void TearDown() override { mount_.reset(); }
@@ -111,6 +135,36 @@ class TornReadTest : public testing::TestWithParam<TornProgram> {
   void tearNextRead(const Tear& tear, long long a, long long b) const {
     s_.write("tear", tornTo(tear, a, b));
   }
+  // Writes the info file, on FAT's times at the start of a 2-second unit.
+  void writeInfo(const std::string& text) const {
+    if (GetParam().fatTimes) {
+      using std::chrono::milliseconds;
+      const milliseconds unit(2000);
+      auto into = std::chrono::duration_cast<milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch()) %
+                  unit;
+      if (into > milliseconds(200)) std::this_thread::sleep_for(unit - into + milliseconds(20));
+    }
+    s_.write("fat/" + GetParam().info, text);
+  }
+  // Runs the program with `args` over the info file of text(10, 20), its
+  // read torn by `tear` into one of text(.., b): the run says that the file
+  // changed while it was read, and nothing of the mix; it writes nothing.
+  RunResult runTorn(const Tear& tear, long long b, const std::vector<std::string>& args) const {
+    const TornProgram& p = GetParam();
+    const std::size_t logged = mount_->log().size();
+    writeInfo(p.text(10, 20));
+    tearNextRead(tear, 10, b);
+    RunResult r = s_.run(p.exe, args);
+    const std::string log = logSince(logged);
+    EXPECT_EQ(countOf(log, "tore /"), 1u) << log;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              tornError(p) + p.name + ": note: nothing was written; the files are as they were\n");
+    EXPECT_EQ(writesIn(log), 0u) << log;
+    EXPECT_EQ(s_.entries("fat"), (std::vector<std::string>{p.info, p.binary}));
+    return r;
+  }
   // What the file system logged since `from` (a length of its log).
   std::string logSince(std::size_t from) const { return mount_->log().substr(from); }
   // How many times the binary file was put in place (a new file renamed
@@ -123,30 +177,13 @@ class TornReadTest : public testing::TestWithParam<TornProgram> {
   std::optional<FatLikeMount> mount_;
 };
 
-// The error of a torn read.
-std::string tornError(const TornProgram& p) {
-  return std::string(p.name) + ":fat/" + p.info +
-         ": error: changed while it was read, so nothing was built from it\n";
-}
-
 TEST_P(TornReadTest, ABuildAloneWritesNothingFromATornRead) {
   const TornProgram& p = GetParam();
   s_.write("fat/" + p.binary, p.before());
   for (const Tear& tear : {kTears[0], kTears[1], kTears[2], kCut}) {
     SCOPED_TRACE(tear.name);
-    const std::size_t logged = mount_->log().size();
-    s_.write("fat/" + p.info, p.text(10, 20));
-    tearNextRead(tear, 10, 40);
-    RunResult r = s_.run(p.exe, {"fat/" + p.info});
-    const std::string log = logSince(logged);
-    EXPECT_EQ(countOf(log, "tore /"), 1u) << log;
-    EXPECT_EQ(r.status, 1);
-    // Nothing but the tear: no message of the mix it read.
-    EXPECT_EQ(r.err,
-              tornError(p) + p.name + ": note: nothing was written; the files are as they were\n");
+    RunResult r = runTorn(tear, 40, {"fat/" + p.info});
     EXPECT_EQ(r.out.find("generated"), std::string::npos) << r.out;
-    EXPECT_EQ(writesIn(log), 0u) << log;
-    EXPECT_EQ(s_.entries("fat"), (std::vector<std::string>{p.info, p.binary}));
     EXPECT_BYTES_EQ(s_.read("fat/" + p.binary), p.before());
     EXPECT_EQ(s_.read("fat/" + p.info), tornTo(tear, 10, 40));
   }
@@ -166,7 +203,7 @@ TEST_P(TornReadTest, TheWatchReadsATornFileAgainAndBuildsTheSettledText) {
     const long long first = tear.first(10), second = tear.first(50);
     s_.write("fat/" + p.binary, p.before());
     // The build of the command line torn.
-    s_.write("fat/" + p.info, p.text(10, 20));
+    writeInfo(p.text(10, 20));
     tearNextRead(tear, 10, 40);
     Terminal t(s_, p.exe, {"--watch", "fat/" + p.info});
     if (!t.started()) GTEST_SKIP() << "no pseudo-terminal can be had here";
@@ -176,7 +213,7 @@ TEST_P(TornReadTest, TheWatchReadsATornFileAgainAndBuildsTheSettledText) {
     // A save torn: saved in place, and saved over again in the middle of
     // its build's read.
     tearNextRead(tear, 50, 80);
-    s_.write("fat/" + p.info, p.text(50, 60));
+    writeInfo(p.text(50, 60));
     ASSERT_TRUE(t.shows(waiting, 4)) << t.shown();
     t.type("\r");
     EXPECT_EQ(t.end(), 0) << t.shown();
@@ -213,6 +250,39 @@ TEST_P(TornReadTest, TheWatchReadsATornFileAgainAndBuildsTheSettledText) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, TornReadTest, testing::ValuesIn(kPrograms), ByName());
+// A binary file dropped beside its info file: the verdict, whether the
+// info file builds it as it is, is of the text read, so a torn read gives
+// none.
+TEST_P(TornReadTest, ACompareOfATornReadGivesNoVerdict) {
+  const TornProgram& p = GetParam();
+  s_.write("fat/" + p.binary, p.built(10, 20));
+  for (const Tear& tear : {kTears[0], kTears[1]}) {
+    SCOPED_TRACE(tear.name);
+    RunResult r = runTorn(tear, 20, {"fat/" + p.binary});
+    // The verdict's lines: neither "builds ... unchanged" nor "does not build".
+    EXPECT_EQ(r.out.find("build"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Nothing was written."), std::string::npos) << r.out;
+    EXPECT_BYTES_EQ(s_.read("fat/" + p.binary), p.built(10, 20));
+  }
+}
+
+// A write time far ahead of the present (a drive whose clock runs ahead)
+// is no racy file that a wait could make safe: it is read at once, as
+// ever, and built.
+TEST_P(TornReadTest, AWriteTimeFarAheadIsBuiltAsEver) {
+  const TornProgram& p = GetParam();
+  s_.write("fat/" + p.binary, p.before());
+  s_.write("fat/" + p.info, p.text(10, 20));
+  const timespec ahead[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 24 * 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, s_.path("fat/" + p.info).c_str(), ahead, 0), 0);
+  RunResult r = s_.run(p.exe, {"fat/" + p.info});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_BYTES_EQ(s_.read("fat/" + p.binary), p.built(10, 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, TornReadTest, testing::ValuesIn(kPrograms),
+                         [](const testing::TestParamInfo<TornProgram>& p) {
+                           return caseName(p.param);
+                         });
 
 }  // namespace
