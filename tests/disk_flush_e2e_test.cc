@@ -1,11 +1,13 @@
 // What reaches the disk, seen from the system calls of a real run (strace):
 // a file that replaces another, or is made new, is flushed (fsync) after
-// its last byte is written and before it takes its name; and its folder is
+// its last byte is written and before it takes its name; and its folder
+// (where a link leads to it, the folder it is in, not the link's) is
 // flushed after, so that the new name itself survives a power cut. A run
 // that skipped either would leave, after a crash, an empty file or the old
 // name where the user was told the new file is.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "tests/by_name.h"
@@ -68,6 +70,9 @@ struct FlushCase {
   std::vector<std::pair<std::string, std::string>> files;
   std::vector<std::string> args;
   std::string target;  // the file the run puts in place
+  // Where `target` is a link: the file it leads to, whose folder is the
+  // one that gets the new name and must be flushed.
+  std::string linkTo = "";
 };
 
 class DiskFlush : public testing::TestWithParam<FlushCase> {};
@@ -79,7 +84,14 @@ TEST_P(DiskFlush, TheFileBeforeItsNameAndTheFolderAfter) {
   if (strace.empty()) GTEST_SKIP() << why;
   Scratch s;
   std::string log = s.path("trace.log");  // a name no look-up of the run takes for its own
-  for (const auto& [name, bytes] : c.files) s.write(name, bytes);
+  for (const auto& [name, bytes] : c.files) {
+    if (name.find('/') != std::string::npos) s.makeFolder(name.substr(0, name.rfind('/')));
+    s.write(name, bytes);
+  }
+  if (!c.linkTo.empty()) {
+    std::filesystem::create_symlink(std::filesystem::u8path(c.linkTo),
+                                    std::filesystem::u8path(s.path(c.target)));
+  }
   const std::string traced =
       "trace=openat,write,pwrite64,writev,copy_file_range,fsync,"
       "fdatasync,rename,renameat,renameat2,link,linkat";
@@ -95,6 +107,9 @@ TEST_P(DiskFlush, TheFileBeforeItsNameAndTheFolderAfter) {
   for (std::string line; std::getline(in, line);) calls.push_back(parse(line));
   std::string folder = s.path("");
   folder.pop_back();  // as -y shows a folder: without its last '/'
+  if (c.linkTo.find('/') != std::string::npos) {
+    folder += "/" + c.linkTo.substr(0, c.linkTo.rfind('/'));
+  }
 
   // The call that gives the new file its name.
   std::size_t commit = 0;
@@ -153,6 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"t.sc_"},
                   "t.scr"},
         FlushCase{"a_new_build", "ostrel", {{"t.sc_", kOneEntry}}, {"t.sc_"}, "t.scr"},
+        FlushCase{"a_build_through_a_link_to_another_folder",
+                  "ostrel",
+                  {{"t.sc_", kOneEntry}, {"real/t.scr", "old"}},
+                  {"t.sc_"},
+                  "t.scr",
+                  "real/t.scr"},
         FlushCase{"a_build_without_backups",
                   "ostrel",
                   {{"t.sc_", kOneEntry}, {"t.scr", "old"}},

@@ -312,6 +312,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "field 3 of camera 1 is read as 0, not 250: a tab counts as one character here; "
                 "replace the tab with 31 spaces",
                 camFile(with(kCam1, 2, 0))},
+        // A field line that names a Camera but holds no number at all is a
+        // field without its value, not the line of a camera block.
+        Mistake{"cam_field_line_with_camera_and_no_number", true,
+                edit(kCamInfo, 12, "  Camera height"), 12,
+                "field 3 of camera 1 is read as 0: no number stands at Col 41; write one there",
+                camFile(with(kCam1, 2, 0))},
         // A field line deleted: field 9 falls on the empty line between the
         // blocks, which is the shift, not a number to be written there.
         Mistake{"cam_field_line_deleted", true, without(kCamInfo, 14), 18,
