@@ -16,11 +16,19 @@ std::int64_t racyMargin(std::int64_t written, std::int64_t volume, std::int64_t 
 
 std::int64_t racyWait(std::int64_t written, std::int64_t now, std::int64_t margin,
                       std::int64_t cap) {
-  // A time far off either way (a clock set wrong) would overflow: it is no
-  // wait anyway, being either long past or beyond the cap.
-  if (written > now + cap || written < now - margin) return 0;
-  std::int64_t wait = written + margin - now;
-  return wait > 0 && wait <= cap ? wait : 0;
+  // The distance between the two, in unsigned arithmetic: a time far off
+  // either way (a clock set wrong) would overflow a signed one.
+  const auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
+  std::uint64_t apart = now >= written ? u(now) - u(written) : u(written) - u(now);
+  std::int64_t wait;
+  if (now >= written) {
+    if (apart >= u(margin)) return 0;
+    wait = margin - static_cast<std::int64_t>(apart);
+  } else {
+    if (apart > u(cap)) return 0;
+    wait = static_cast<std::int64_t>(apart) + margin;
+  }
+  return wait <= cap ? wait : 0;
 }
 
 FileStamp steadyStamp(const std::string& path) {

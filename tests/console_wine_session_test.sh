@@ -40,7 +40,9 @@
 # --watch in cmd, with the build of the command line torn, then the build
 # of a save. Each torn read says so, with no warning or error of the mix it
 # read, and writes nothing; the file is read again once it rests, and the
-# file written is the build of the settled text, byte for byte.
+# file written is the build of the settled text, byte for byte. Both again
+# on FAT's times (whole even seconds), where the torn save of the same
+# length leaves the file's time as it was.
 #
 # Usage: console_wine_session_test.sh SESSION WINE OSTREL_EXE QUARVEL_EXE SOURCE_DIR
 # SESSION is window, watch, torn, interrupt or all. Ends with 77 (skipped)
@@ -385,13 +387,13 @@ unmount_fat() {
 }
 
 # Mounts $work/disk on $work/fat, where the read of INFO that reaches byte
-# AT while $work/tear is there is torn there; false (and a failure) if it
-# cannot be.
+# AT while $work/tear is there is torn there, with FAT's times when $times
+# is --fat-times; false (and a failure) if it cannot be.
 mount_fat() {
   local info=$1 at=$2
   rm -rf "$work/disk" "$work/fat" "$work/fs.log" "$work/fs.out"
   mkdir "$work/disk" "$work/fat"
-  "$python" "$source/tests/fat_like_fs.py" --log "$work/fs.log" --parent $$ \
+  "$python" "$source/tests/fat_like_fs.py" --log "$work/fs.log" --parent $$ $times \
     --tear "$info" "$work/tear" "$at" "$work/disk" "$work/fat" >"$work/fs.out" 2>"$work/fs.err" &
   fs_pid=$!
   if ! poll 60 grep -qs mounted "$work/fs.out"; then
@@ -500,12 +502,17 @@ torn_tests() {
     return 77
   fi
   trap 'unmount_fat; t kill-server 2>/dev/null; rm -rf "$work"' EXIT
-  torn_case "a window of its own" track7.scr track7.sc_ "View 1, entry 2" 4500 2300 \
-    "Watching track7.sc_: each save builds it again." \
-    Enter 0 "$wine" "$ostrel" track7.sc_
-  torn_case "--watch in cmd" track7.cam track7.ca_ "Camera 2" 250 1750 \
-    "Watching track7.ca_: each save builds it again. Press Enter or Ctrl-C to stop." \
-    C-c "" "$wine" cmd /c "$(winpath "$quarvel")" --watch track7.ca_
+  # On times of full precision, then on FAT's, where the save of the same
+  # length within the 2 seconds of the one before keeps the file's time:
+  # the program's wait for a file written that recently lets the tear show.
+  for times in "" --fat-times; do
+    torn_case "a window of its own${times:+ ($times)}" track7.scr track7.sc_ "View 1, entry 2" \
+      4500 2300 "Watching track7.sc_: each save builds it again." \
+      Enter 0 "$wine" "$ostrel" track7.sc_
+    torn_case "--watch in cmd${times:+ ($times)}" track7.cam track7.ca_ "Camera 2" 250 1750 \
+      "Watching track7.ca_: each save builds it again. Press Enter or Ctrl-C to stop." \
+      C-c "" "$wine" cmd /c "$(winpath "$quarvel")" --watch track7.ca_
+  done
   return 0
 }
 
