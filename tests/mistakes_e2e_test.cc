@@ -363,6 +363,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "field 9 of camera 1 falls on the line of camera 2, so that block is lost: a line "
                 "above is missing or extra (the block of camera 1 is read from line 8 on)",
                 le32(join({{3}, with(kCam1, 8, 0), std::vector<long long>(9, 0), kCam3})) + kTail},
+        // Two lines under the camera line deleted: the shift is told once,
+        // at its first sign, and the block it then swallows is no second
+        // warning.
+        Mistake{
+            "cam_two_lines_deleted_under_the_camera_line", true, without(without(kCamInfo, 10), 9),
+            9,
+            "a line that the block of camera 1 skips holds a number: a line above is missing or "
+            "extra (the block of camera 1 is read from line 8 on)",
+            le32(join(
+                {{3}, {250, -40, 1200, 0, 90, 5, 0, 0, 0}, std::vector<long long>(9, 0), kCam3})) +
+                kTail},
+        // The line under the camera line and the one after the block
+        // deleted: the lost block confirms the sign above it, which tells
+        // the shift.
+        Mistake{
+            "cam_lost_block_after_a_sign_of_the_shift", true, without(without(kCamInfo, 19), 9), 9,
+            "a line that the block of camera 1 skips holds a number: a line above is missing or "
+            "extra (the block of camera 1 is read from line 8 on)",
+            le32(join(
+                {{3}, {0, 250, -40, 1200, 0, 90, 5, 0, 0}, std::vector<long long>(9, 0), kCam3})) +
+                kTail},
         Mistake{"cam_block_added_without_its_count", true, kCamInfo + "\r\n" + camBlock(4), 45,
                 "line 6 says 3 cameras, but camera 4 has a block, which is not written: make it 4",
                 camFile(kCam1)},
