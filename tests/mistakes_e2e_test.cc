@@ -312,6 +312,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "field 3 of camera 1 is read as 0, not 250: a tab counts as one character here; "
                 "replace the tab with 31 spaces",
                 camFile(with(kCam1, 2, 0))},
+        // A tab in the label: the number stands at the column in the file,
+        // but an editor shows the label over the column and the number
+        // beyond it.
+        Mistake{"cam_tab_that_hides_a_number_read_right", true,
+                edit(kCamInfo, 12, "  field 3\theight above the road, in cm  250"), 12,
+                "field 3 of camera 1 is read as 250: a tab counts as one character here; use "
+                "spaces",
+                camFile(kCam1)},
         // A field line that names a Camera but holds no number at all is a
         // field without its value, not the line of a camera block.
         Mistake{"cam_field_line_with_camera_and_no_number", true,
