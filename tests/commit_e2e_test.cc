@@ -242,6 +242,29 @@ TEST_F(CommitTest, AFileReplacedOrMovedDuringTheRunIsNotReplaced) {
   }
 }
 
+// A file its owner makes read-only (0464: the group may still write it)
+// after the plan looked at it is refused all the same when it is to be
+// replaced: it keeps its bytes and its mode, and no backup is made.
+TEST_F(CommitTest, AFileMadeReadOnlyDuringTheRunIsNotReplaced) {
+  for (const Program* p : {&kOstrel, &kQuarvel}) {
+    SCOPED_TRACE(p->name);
+    Scratch s;
+    s.write(p->info, p->infoText);
+    s.write(p->binary, p->old);
+    auto readOnly = [&] { ASSERT_EQ(::chmod(s.path(p->binary).c_str(), 0464), 0); };
+    RunResult r = runRacing(*p, s, FileOperation::kHoldFolder, readOnly);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("error: is read-only, so it is not replaced"), std::string::npos) << r.err;
+    EXPECT_EQ(s.read(p->binary), p->old);
+    struct stat st {};
+    ASSERT_EQ(::stat(s.path(p->binary).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0464u);
+    EXPECT_FALSE(s.exists(p->binary + ".bak"));
+    EXPECT_FALSE(s.exists(p->binary + ".orig"));
+    EXPECT_FALSE(anyTemporary(s.entries()));
+  }
+}
+
 // The file replaced by another program after the backups were made, just
 // before the new file gets its name: the last look before the move finds
 // that the name holds another file, and the backups made are taken back.
