@@ -38,7 +38,6 @@ struct TargetState {
   bool folder = false;    // it is a folder, not a file
   bool special = false;   // it is neither a file nor a folder: a device, a pipe, a socket
   bool readOnly = false;  // its owner may not write it (no write bit, or Windows' read-only)
-  unsigned mode = 0;      // its permission bits (POSIX)
 };
 
 // `path` with every symbolic link of its own followed: the file it leads
@@ -224,11 +223,6 @@ void moveToNewName(const std::string& from, const std::string& to);
 
 // Removes a file; failures are ignored (used to clean up).
 void removeFile(const std::string& path) noexcept;
-
-// Flushes a folder's entries to disk after a replace, so that the new name
-// survives a power cut (POSIX; nothing on Windows, where the move itself is
-// written through). Throws Failure naming the folder.
-void syncFolder(const std::string& folder);
 
 // The names of the entries of `folder` ("" for the current folder; on
 // Windows "C:" for the current folder of drive C), without "." and "..", or

@@ -129,7 +129,6 @@ TargetState targetState(const std::string& path) {
   state.folder = S_ISDIR(st.st_mode);
   state.special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
   state.readOnly = (st.st_mode & S_IWUSR) == 0;
-  state.mode = static_cast<unsigned>(st.st_mode & 07777);
   return state;
 }
 
@@ -320,18 +319,6 @@ void moveToNewName(const std::string& from, const std::string& to) {
 }
 
 void removeFile(const std::string& path) noexcept { ::unlink(path.c_str()); }
-
-void syncFolder(const std::string& folder) {
-  const std::string shown = folder.empty() ? "." : folder;
-  int fd = ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  int error = errorIf(fd < 0);
-  if (fd >= 0) {
-    error = errorIf(::fsync(fd) != 0);
-    ::close(fd);
-  }
-  error = injectedOr(error, FileOperation::kSyncFolder, shown);
-  if (error != 0) fail(shown, "cannot flush to disk", error);
-}
 
 std::optional<std::vector<std::string>> listFolder(const std::string& folder, int* error) {
   const std::string shown = folder.empty() ? "." : folder;

@@ -530,13 +530,6 @@ void moveToNewName(const std::string& from, const std::string& to) {
 
 void removeFile(const std::string& path) noexcept { _wunlink(toWide(path).c_str()); }
 
-void syncFolder(const std::string& folder) {
-  const std::string shown = folder.empty() ? "." : folder;
-  int error = 0;
-  error = injectedOr(error, FileOperation::kSyncFolder, shown);
-  if (error != 0) fail(shown, "cannot flush to disk", error);
-}
-
 std::optional<std::vector<std::string>> listFolder(const std::string& folder, int* error) {
   const std::string shown = folder.empty() ? "." : folder;
   std::vector<std::string> names;

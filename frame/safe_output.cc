@@ -187,7 +187,7 @@ SafeOutputFile::SafeOutputFile(std::string target, const Backups& backups, const
   }
   if (entry.link) throw Failure::changedMeanwhile(target_);  // a link made since it was followed
   refuse(target_, TargetState{exists, entry.kind == PathKind::kDirectory,
-                              entry.kind == PathKind::kOther, entry.readOnly, entry.mode});
+                              entry.kind == PathKind::kOther, entry.readOnly});
 #ifdef _WIN32
   if (exists) waitUntilFree(target_, file_);
 #endif
