@@ -33,13 +33,22 @@ Call parse(const std::string& line) {
   if (begin == std::string::npos || open == std::string::npos) return call;
   call.name = line.substr(begin, open - begin);
   std::size_t end = line.rfind(") = ");
-  for (std::size_t i = open + 1; i < end && end != std::string::npos; ++i) {
+  if (end == std::string::npos) return call;  // a call unfinished, or one that never returned
+  for (std::size_t i = open + 1; i < end; ++i) {
     if (line[i] == '"') {
-      std::size_t close = line.find('"', i + 1);
-      call.names.push_back(line.substr(i + 1, close - i - 1));
-      i = close;
+      // A string as strace quotes it: \" and \\ stand for one character.
+      std::string text;
+      std::size_t j = i + 1;
+      for (; j < end && line[j] != '"'; ++j) {
+        if (line[j] == '\\' && j + 1 < end) ++j;
+        text += line[j];
+      }
+      if (j >= end) break;  // cut off: nothing more of it can be read
+      call.names.push_back(text);
+      i = j;
     } else if (line[i] == '<') {
       std::size_t close = line.find('>', i + 1);
+      if (close == std::string::npos || close >= end) break;
       call.fds.push_back(line.substr(i + 1, close - i - 1));
       i = close;
     }
