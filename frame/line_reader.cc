@@ -3,6 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__GLIBC__) && defined(__x86_64__) && \
+    (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+// The header is C, and clang takes no _Bool in C++ (g++ does).
+#ifdef __clang__
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+#endif
+#include <sys/platform/x86.h>
+#ifdef __clang__
+#undef _Bool
+#endif
+#define OQ_GLIBC_CPU_FEATURES 1
+#endif
+
 #include "frame/diagnostic.h"
 #include "frame/os_file.h"
 
@@ -220,10 +233,18 @@ __attribute__((target("avx2"))) PlainScan scanPlainAvx2(const char* p, std::size
 
 PlainScan scanPlain(const char* p, std::size_t n, const Marks& marks) {
 #if defined(__GNUC__) && defined(__x86_64__)
+  // glibc has asked the processor already, as it starts; the compiler's
+  // own query would link in a constructor that asks again at every start,
+  // a dozen CPUID instructions that a virtual machine traps at microseconds
+  // each.
+#ifdef OQ_GLIBC_CPU_FEATURES
+  static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
+#else
   static const bool avx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
   }();
+#endif
   if (avx2) return scanPlainAvx2(p, n, marks);
 #endif
   return scanPlainFor(p, n, marks);

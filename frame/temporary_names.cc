@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "frame/file_names.h"
@@ -22,20 +21,31 @@ const char* roleWord(TemporaryRole role) {
   return "new";
 }
 
+// splitmix64's step: every bit of the result depends on every bit of `x`.
+std::uint64_t stir(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+// Eight hex digits that differ from run to run and from name to name: two
+// clocks, where this process's stack lies (address space randomisation
+// moves it at every start) and a count, stirred. A name need not be secret,
+// only unlikely to be taken, and a taken one is never used: the caller
+// draws again. (No std::random_device: it asks the processor what it can
+// do at every use, which a virtual machine traps at microseconds a time.)
 std::string randomSuffix() {
   static std::uint64_t counter = 0;
+  int onStack = 0;
   std::uint64_t seed =
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  try {
-    std::random_device device;
-    seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
-  } catch (...) {
-    // The clock alone is enough: a name that is taken is never reused.
-  }
-  std::mt19937_64 mix(seed + ++counter);
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      stir(
+          static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())) ^
+      stir(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&onStack)));
   static const char kDigits[] = "0123456789abcdef";
   std::string s;
-  std::uint64_t bits = mix();
+  std::uint64_t bits = stir(seed + ++counter);
   for (int i = 0; i < 8; ++i, bits >>= 4) s += kDigits[bits & 0xF];
   return s;
 }
