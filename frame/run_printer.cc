@@ -153,12 +153,16 @@ void RunPrinter::checkStdout() {
 void RunPrinter::printChanges(const RunPlan& plan, const std::optional<ChangeList>& changes,
                               bool sayUnchanged) {
   if (!changes) return;
-  if (changes->same() && sayUnchanged) printNote(plan.target(), "unchanged");
+  // One write for the whole list: a line at a time costs a system call each.
+  std::vector<Shown> notes;
+  auto note = [&](const std::string& line) {
+    notes.push_back({{plan.target(), 0, line}, Severity::kNote});
+  };
+  if (changes->same() && sayUnchanged) note("unchanged");
   // A change the list has no words for is a change all the same.
-  if (!changes->same() && changes->empty()) {
-    printNote(plan.target(), "its bytes change, though no count or field does");
-  }
-  for (const std::string& line : changes->shown()) printNote(plan.target(), line);
+  if (!changes->same() && changes->empty()) note("its bytes change, though no count or field does");
+  for (const std::string& line : changes->shown()) note(line);
+  if (!notes.empty()) printDiagnostics(notes);
 }
 
 void RunPrinter::printChangesUntold(const RunPlan& plan, const Failure& why) {
