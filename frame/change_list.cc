@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "frame/little_endian.h"
+
 namespace frame {
 
 template <class Line>
@@ -20,8 +22,8 @@ void ChangeList::count(const std::string& what, std::uint32_t before, std::uint3
 }
 
 void ChangeList::records(const std::function<std::string(std::uint64_t)>& label, std::size_t fields,
-                         std::uint64_t beforeCount, const FieldAt& before, std::uint64_t afterCount,
-                         const FieldAt& after) {
+                         std::uint64_t beforeCount, const RecordAt& before,
+                         std::uint64_t afterCount, const RecordAt& after) {
   std::uint64_t places = std::max(beforeCount, afterCount);
   for (std::uint64_t i = 0; i < places; ++i) {
     if (i >= beforeCount) {
@@ -29,8 +31,11 @@ void ChangeList::records(const std::function<std::string(std::uint64_t)>& label,
     } else if (i >= afterCount) {
       add([&] { return label(i + 1) + ": removed"; });
     } else {
+      std::string_view was = before(i), is = after(i);
+      if (was == is) continue;
       for (std::size_t f = 0; f < fields; ++f) {
-        std::int32_t a = before(i, f), b = after(i, f);
+        auto a = static_cast<std::int32_t>(getFixed32(was.data() + 4 * f));
+        auto b = static_cast<std::int32_t>(getFixed32(is.data() + 4 * f));
         if (a == b) continue;
         add([&] {
           return label(i + 1) + ", field " + std::to_string(f + 1) + ": " + std::to_string(a) +

@@ -40,17 +40,19 @@ class ChangeList {
   void count(const std::string& what, std::uint32_t before, std::uint32_t after,
              const std::string& unit = "");
 
-  // Field `f` of the record at 0-based place `i` of one file.
-  using FieldAt = std::function<std::int32_t(std::uint64_t i, std::size_t f)>;
+  // The bytes of the record at 0-based place `i` of one file: its fields,
+  // 32-bit little-endian numbers, valid until that file's next call.
+  using RecordAt = std::function<std::string_view(std::uint64_t i)>;
 
   // Compares the records of one list place by place, `fields` fields each:
   // a field that differs gives "<label(i)>, field F: A -> B"; a record that
   // only `after` has, "<label(i)>: added"; one that only `before` has,
-  // "<label(i)>: removed". `i` is the record's 1-based place. The fields are
-  // asked for in file order, and only the lines shown are written out.
+  // "<label(i)>: removed". `i` is the record's 1-based place. The records
+  // are asked for in file order, a record of the same bytes in both is
+  // passed over whole, and only the lines shown are written out.
   void records(const std::function<std::string(std::uint64_t)>& label, std::size_t fields,
-               std::uint64_t beforeCount, const FieldAt& before, std::uint64_t afterCount,
-               const FieldAt& after);
+               std::uint64_t beforeCount, const RecordAt& before, std::uint64_t afterCount,
+               const RecordAt& after);
 
   // A line of its own ("the tail of 280 bytes is kept").
   void note(std::string line) { notes_.push_back(std::move(line)); }

@@ -3,12 +3,8 @@
 namespace frame {
 
 void putFixed32(std::string& out, std::uint32_t value) {
-  char bytes[4] = {
-      static_cast<char>(value & 0xFFu),
-      static_cast<char>((value >> 8) & 0xFFu),
-      static_cast<char>((value >> 16) & 0xFFu),
-      static_cast<char>((value >> 24) & 0xFFu),
-  };
+  char bytes[4];
+  storeFixed32(bytes, value);
   out.append(bytes, sizeof bytes);
 }
 

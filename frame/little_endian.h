@@ -12,6 +12,15 @@
 
 namespace frame {
 
+// Stores the four bytes of `value` at `p`, least significant first. `p`
+// must point at 4 writable bytes.
+inline void storeFixed32(char* p, std::uint32_t value) {
+  p[0] = static_cast<char>(value & 0xFFu);
+  p[1] = static_cast<char>((value >> 8) & 0xFFu);
+  p[2] = static_cast<char>((value >> 16) & 0xFFu);
+  p[3] = static_cast<char>((value >> 24) & 0xFFu);
+}
+
 // Appends the four bytes of `value` to `out`, least significant first.
 void putFixed32(std::string& out, std::uint32_t value);
 

@@ -75,6 +75,7 @@ std::vector<Leftover> leftoversOf(const std::vector<std::string>& entries,
   const std::string name = carried(fullName);
   std::vector<Leftover> found;
   for (const std::string& entry : entries) {
+    if (entry.compare(0, 4, ".oq-") != 0) continue;  // most names in a folder: at one look
     for (TemporaryRole role :
          {TemporaryRole::kNew, TemporaryRole::kBackup, TemporaryRole::kHeldBackup}) {
       std::string head = std::string(".oq-") + roleWord(role) + "-";

@@ -13,11 +13,11 @@ ScrShape shapeOf(frame::ByteWindow& bytes, const std::string& name) {
   return scrShape(bytes.bytes(0, front), bytes.size(), name);
 }
 
-// Field `f` of entry `i` of view `view` of an SCR file of shape `shape`.
-frame::ChangeList::FieldAt entries(frame::ByteWindow& bytes, const ScrShape& shape, int view) {
+// Entry `i` of view `view` of an SCR file of shape `shape`.
+frame::ChangeList::RecordAt entries(frame::ByteWindow& bytes, const ScrShape& shape, int view) {
   std::uint64_t first = view == 1 ? 0 : shape.n1;
-  return [&bytes, first, header = shape.headerBytes](std::uint64_t i, std::size_t f) {
-    return static_cast<std::int32_t>(bytes.fixed32(header + 16 * (first + i) + 4 * f));
+  return [&bytes, first, header = shape.headerBytes](std::uint64_t i) {
+    return bytes.bytes(header + 16 * (first + i), 16);
   };
 }
 

@@ -11,11 +11,9 @@
 namespace quarvel {
 namespace {
 
-// Field `f` of camera `i` (from 0) of the camera block `block`.
-frame::ChangeList::FieldAt cameras(frame::ByteWindow& block) {
-  return [&block](std::uint64_t i, std::size_t f) {
-    return static_cast<std::int32_t>(block.fixed32(4 + kRecordBytes * i + 4 * f));
-  };
+// Camera `i` (from 0) of the camera block `block`.
+frame::ChangeList::RecordAt cameras(frame::ByteWindow& block) {
+  return [&block](std::uint64_t i) { return block.bytes(4 + kRecordBytes * i, kRecordBytes); };
 }
 
 void listCameras(frame::ChangeList& changes, frame::ByteWindow& before, frame::ByteWindow& after,

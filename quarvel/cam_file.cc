@@ -32,11 +32,16 @@ OldCamFile openOldCam(const std::string& path) {
 }
 
 std::string encodeCameraBlock(const CamInfo& info) {
-  std::string out;
-  out.reserve(4 + kRecordBytes * info.count());
-  frame::putFixed32(out, info.cameraCount);
+  // Made in place: appended four bytes at a time, the block cost a call
+  // and a size check per field.
+  std::string out(4 + kRecordBytes * info.count(), '\0');
+  char* at = out.data();
+  frame::storeFixed32(at, static_cast<std::uint32_t>(info.cameraCount));
   for (std::size_t place = 0; place < info.count(); ++place) {
-    for (std::int32_t field : info.table[place].field) frame::putFixed32(out, field);
+    for (std::int32_t field : info.table[place].field) {
+      at += 4;
+      frame::storeFixed32(at, static_cast<std::uint32_t>(field));
+    }
   }
   return out;
 }
