@@ -85,8 +85,9 @@ struct Mark {
   }
 };
 
-// The keywords of one scan. None (nothing can be skipped) when there are
-// more than kMost, or one of them is empty.
+// The keywords of one scan. None when there are more than kMost, or one of
+// them is empty: then no line can be skipped, and the scan finds only the
+// bytes that end plain text.
 struct Marks {
   static constexpr std::size_t kMost = 4;
   Mark mark[kMost];
@@ -212,6 +213,8 @@ template <std::size_t kMarks>
 [[gnu::always_inline]] inline PlainScan scanPlainFor(const char* p, std::size_t n,
                                                      const Marks& marks) {
   switch (marks.count) {
+    case 0:
+      return scanPlainWith<0>(p, n, marks);
     case 1:
       return scanPlainWith<1>(p, n, marks);
     case 2:
@@ -278,7 +281,8 @@ std::size_t MemorySource::read(char* buffer, std::size_t n) {
 }
 
 LineReader::LineReader(std::unique_ptr<ByteSource> source, std::string name)
-    : source_(std::move(source)), name_(std::move(name)), block_(kBlockSize) {
+    // The block is not cleared: only the bytes the source delivers are read.
+    : source_(std::move(source)), name_(std::move(name)), block_(new char[kBlockSize]) {
   piece_.reserve(kMaxPiece);
   scratch_.reserve(kMaxPiece);
 }
@@ -303,9 +307,10 @@ void LineReader::keepLastPiece() {
 bool LineReader::fill() {
   if (ended_ || !source_) return false;
   keepLastPiece();
+  plainUntil_ = 0;
   do {  // again when a byte-order mark was all the first read brought
     pos_ = 0;
-    end_ = source_->read(block_.data(), block_.size());
+    end_ = source_->read(block_.get(), kBlockSize);
     if (atFileStart_) startOfFile();
     if (end_ == 0) {
       ended_ = true;
@@ -316,14 +321,15 @@ bool LineReader::fill() {
 }
 
 void LineReader::lookAhead(std::size_t want) {
-  want = std::min(want, block_.size());
+  want = std::min(want, kBlockSize);
   if (end_ - pos_ >= want || ended_ || !source_) return;
   keepLastPiece();
-  std::memmove(block_.data(), block_.data() + pos_, end_ - pos_);
+  plainUntil_ = 0;
+  std::memmove(block_.get(), block_.get() + pos_, end_ - pos_);
   end_ -= pos_;
   pos_ = 0;
   for (std::size_t got = 1; end_ < want && got > 0; end_ += got) {
-    got = source_->read(block_.data() + end_, block_.size() - end_);
+    got = source_->read(block_.get() + end_, kBlockSize - end_);
   }
 }
 
@@ -334,12 +340,12 @@ void LineReader::startOfFile() {
   // which may stand far in (behind a first line of Cyrillic, say). It must
   // be told before anything is read as DOS text, where its bytes would end
   // lines (U+040A) or the file (U+041A, Cyrillic Ka, holds a 0x1A byte).
-  lookAhead(block_.size());
+  lookAhead(kBlockSize);
   auto starts = [&](std::string_view mark) {
-    return end_ >= mark.size() && std::memcmp(block_.data(), mark.data(), mark.size()) == 0;
+    return end_ >= mark.size() && std::memcmp(block_.get(), mark.data(), mark.size()) == 0;
   };
   if (starts("\xFF\xFE") || starts("\xFE\xFF")) refuseUtf16();
-  if (std::memchr(block_.data(), '\0', end_) != nullptr && looksLikeUtf16(block_.data(), end_)) {
+  if (std::memchr(block_.get(), '\0', end_) != nullptr && looksLikeUtf16(block_.get(), end_)) {
     refuseUtf16();
   }
   if (starts("\xEF\xBB\xBF")) pos_ = 3;
@@ -356,15 +362,15 @@ void LineReader::refuseNul(std::size_t at) {
   // ANSI file, as PowerShell's >> does), so what follows it decides.
   pos_ = at;
   lookAhead(kNulWindow);
-  if (looksLikeUtf16(block_.data() + pos_, std::min(end_ - pos_, kNulWindow))) {
+  if (looksLikeUtf16(block_.get() + pos_, std::min(end_ - pos_, kNulWindow))) {
     refuseUtf16();
   }
   throw Failure(name_, lineNumber_, "holds NUL bytes: it is not a text file");
 }
 
 bool LineReader::newlineAhead() {
-  lookAhead(block_.size());
-  const char* ahead = block_.data() + pos_;
+  lookAhead(kBlockSize);
+  const char* ahead = block_.get() + pos_;
   const void* eof = std::memchr(ahead, '\x1A', end_ - pos_);
   std::size_t text =
       eof ? static_cast<std::size_t>(static_cast<const char*>(eof) - ahead) : end_ - pos_;
@@ -390,15 +396,23 @@ void LineReader::handOut(std::string_view piece, Line& line) {
 
 bool LineReader::takeInPlace(Line& line) {
   std::size_t avail = end_ - pos_;
-  if (avail == 0) return false;
-  char* start = block_.data() + pos_;
+  if (avail == 0 || !shortcuts_) return false;
+  char* start = block_.get() + pos_;
   auto* newline = static_cast<char*>(std::memchr(start, '\n', std::min(avail, kMaxPiece)));
   if (newline == nullptr) return false;
   std::size_t length = static_cast<std::size_t>(newline - start);
   std::size_t body = length > 0 && start[length - 1] == '\r' ? length - 1 : length;
-  if (std::memchr(start, '\r', body) != nullptr || std::memchr(start, '\x1A', length) != nullptr ||
-      (refuseNul_ && std::memchr(start, '\0', length) != nullptr)) {
-    return false;
+  if (pos_ + length >= plainUntil_) {
+    // Past the plain bytes known: the rest of the block is scanned once for
+    // the next byte that is not plain, instead of each line for each kind.
+    if (pos_ >= plainUntil_)
+      plainUntil_ = pos_ + scanPlain(start, avail, Marks(nullptr, 0, false)).bytes;
+    if (pos_ + length >= plainUntil_ &&
+        (std::memchr(start, '\r', body) != nullptr ||
+         std::memchr(start, '\x1A', length) != nullptr ||
+         (refuseNul_ && std::memchr(start, '\0', length) != nullptr))) {
+      return false;
+    }
   }
   start[body] = '\n';  // over the CR of a CR LF end, so that the piece is contiguous
   pos_ += length + 1;
@@ -421,7 +435,7 @@ bool LineReader::readLine(Line& line) {
     if (c == '\0' && refuseNul_) refuseNul(pos_ - 1);
     if (c == '\x1A') {  // DOS end-of-file mark
       ended_ = true;
-      pos_ = end_ = 0;
+      pos_ = end_ = plainUntil_ = 0;
       break;
     }
     scratch_.push_back(c);
@@ -451,10 +465,10 @@ bool LineReader::readLine(Line& line) {
 }
 
 void LineReader::skipPlainLines(const std::string_view* keywords, std::size_t n, bool anyCase) {
-  if (!atLineStart_ || pos_ == end_) return;
+  if (!atLineStart_ || pos_ == end_ || !shortcuts_) return;
   Marks marks(keywords, n, anyCase);
   if (marks.count == 0) return;
-  const char* start = block_.data() + pos_;
+  const char* start = block_.get() + pos_;
   std::size_t avail = end_ - pos_;
   // The whole plain lines before a keyword's first occurrence cannot hold
   // it: they are skipped as they stand.

@@ -109,6 +109,12 @@ class LineReader {
   // the rest of a file whose layout has been read).
   void acceptAnyBytes() { refuseNul_ = false; }
 
+  // For tests: every line takes the full way, here and in the readers over
+  // this one (collected byte by byte, explained in full), so that a test can
+  // check that the shortcuts for plain lines change nothing.
+  void takeNoShortcuts() { shortcuts_ = false; }
+  bool shortcuts() const { return shortcuts_; }
+
   // The line number the next piece would stand on; past the end, the line
   // behind the last one.
   LineNumber nextLineNumber() const { return lineNumber_; }
@@ -138,9 +144,13 @@ class LineReader {
 
   std::unique_ptr<ByteSource> source_;
   std::string name_;
-  std::vector<char> block_;
+  std::unique_ptr<char[]> block_;  // kBlockSize bytes, left as the source fills them
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  // The bytes of the block from pos_ up to here hold no byte that ends a
+  // piece early (a CR but that of a CR LF, a NUL, a 0x1A): their lines are
+  // handed out in place without a look at each byte. 0 once the block moves.
+  std::size_t plainUntil_ = 0;
   bool ended_ = false;     // the source is exhausted, or a 0x1A was read
   std::string piece_;      // the last piece collected byte by byte
   std::string scratch_;    // the piece being collected
@@ -151,6 +161,7 @@ class LineReader {
   bool refuseNul_ = true;
   bool sawNewline_ = false;  // a piece ending in a newline was handed out or skipped
   bool droppedCr_ = false;   // a CR was dropped in a piece collected byte by byte
+  bool shortcuts_ = true;
 };
 
 // True when `keyword` occurs in `line` as an exact, case-sensitive substring.
