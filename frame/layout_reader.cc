@@ -13,6 +13,7 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSign(char c) { return c == '+' || c == '-'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+char lowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The text of the line without its newline.
 std::string_view bodyOf(std::string_view text) {
@@ -73,6 +74,22 @@ std::size_t byteOfCharacter(std::string_view text, std::size_t n) {
     i += len;
   }
   return i;
+}
+
+// True when `text` is ASCII without a tab: every byte one column, for an
+// editor as here. Eight bytes at a time.
+bool asciiWithoutTabs(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (std::uint64_t word = 0; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    std::uint64_t tabs = word ^ (kOnes * '\t');  // a zero byte where a tab stood
+    if (((word | ((tabs - kOnes) & ~tabs)) & kHigh) != 0) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (text[i] == '\t' || static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  }
+  return true;
 }
 
 // The line as an editor shows it with tab stops every 8 columns.
@@ -356,6 +373,17 @@ Explanation explain(std::string_view text, std::size_t column, const std::string
   return tab.message.empty() ? other : tab;
 }
 
+// True when the value `r` at `column` of the value line `text` (without its
+// newline) is a number that fits, read whole: no digit or sign just in front
+// of the column, no ',' or '.' just behind the digits. With ASCII without
+// tabs in front of it (no wide letter, no typographic minus, no tab shown
+// wider), no mistake that explain() tells can stand in the line.
+bool readWhole(std::string_view text, std::size_t column, const ColumnReading& r) {
+  if (!r.hasDigits || r.outOfRange || column > text.size()) return false;
+  if (column > 0 && (isDigit(text[column - 1]) || isSign(text[column - 1]))) return false;
+  return r.end >= text.size() || (text[r.end] != ',' && text[r.end] != '.');
+}
+
 // The line `text` with runs of digits as '#' and of blanks as one space,
 // without blanks around: "  field 3   :" and "  field 4 :" look alike.
 std::string shapeOf(std::string_view text) {
@@ -454,7 +482,7 @@ bool LayoutReader::skipAndCheck(Line& line, std::size_t column) {
   if (!next(line)) return false;
   ColumnReading r = readColumn(line.text, column);
   if (!r.hasDigits) {
-    remember(skippedShapes_, shapeOf(line.text));
+    if (!recentSkipped_.seenOrAdded(line.text)) remember(skippedShapes_, shapeOf(line.text));
     return true;
   }
   Sign s;
@@ -566,11 +594,11 @@ Field LayoutReader::valueNotOpening(std::size_t column, const std::string& what,
   }
   // A line that opens a block: the keyword, its number, and no value. A
   // field line that merely mentions the word ("Camera height   250") is read
-  // as the field it is.
-  if (!hasKeyword(line_.text, opener)) return valueOf(line_, column, what);
-  ColumnReading number = readColumn(line_.text, openerColumn);
+  // as the field it is, and so is any line with a value.
   ColumnReading r = readColumn(line_.text, column);
-  if (!number.hasDigits || r.hasDigits) return valueOf(line_, column, what);
+  if (r.hasDigits || !hasKeyword(line_.text, opener)) return valueOf(line_, column, what, r);
+  ColumnReading number = readColumn(line_.text, openerColumn);
+  if (!number.hasDigits) return valueOf(line_, column, what, r);
   Sign s;
   s.line = line_.number;
   s.block = block_;
@@ -583,7 +611,23 @@ Field LayoutReader::valueNotOpening(std::size_t column, const std::string& what,
 }
 
 Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::string& what) {
-  ColumnReading r = readColumn(line.text, column);
+  return valueOf(line, column, what, readColumn(line.text, column));
+}
+
+Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::string& what,
+                            const ColumnReading& r) {
+  // Most value lines are plainly right, and are told so at a glance: the
+  // number read whole, behind a label of ASCII without tabs. The labels of a
+  // block's lines come back, and one seen lately is not looked at again.
+  if (reader_.shortcuts() && readWhole(bodyOf(line.text), column, r)) {
+    std::string_view label = line.text.substr(0, r.start);
+    if (recentPlain_.seen(label)) return Field{r.value, line.number, false};
+    if (asciiWithoutTabs(label)) {
+      recentPlain_.add(label);
+      remember(valueShapes_, shapeOf(label));
+      return Field{r.value, line.number, false};
+    }
+  }
   Explanation e = explain(line.text, column, what, r);
   Field f{r.value, line.number, !e.message.empty()};
   if (e.noNumber) {
@@ -605,14 +649,32 @@ Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::str
     // The lines of a block look alike: one that begins as one of the last
     // few did has its shape remembered already.
     std::string_view prefix = line.text.substr(0, r.start);
-    if (std::find(recentPrefixes_.begin(), recentPrefixes_.end(), prefix) ==
-        recentPrefixes_.end()) {
-      remember(valueShapes_, shapeOf(prefix));
-      recentPrefixes_[nextPrefix_].assign(prefix);
-      nextPrefix_ = (nextPrefix_ + 1) % recentPrefixes_.size();
-    }
+    if (!recentPrefixes_.seenOrAdded(prefix)) remember(valueShapes_, shapeOf(prefix));
   }
   return f;
+}
+
+bool LayoutReader::Recent::seenBefore(std::string_view text) const {
+  for (std::size_t k = 1; k < texts.size(); ++k) {
+    std::size_t at = (last + k) % texts.size();
+    if (texts[at].size() == text.size() && std::string_view(texts[at]) == text) {
+      last = at;
+      return true;
+    }
+  }
+  return false;
+}
+
+void LayoutReader::Recent::add(std::string_view text) {
+  texts[next].assign(text);
+  last = next;
+  next = (next + 1) % texts.size();
+}
+
+bool LayoutReader::Recent::seenOrAdded(std::string_view text) {
+  if (seen(text)) return true;
+  add(text);
+  return false;
 }
 
 LayoutReader::Miss LayoutReader::missed(std::string_view keyword) const {
@@ -691,6 +753,8 @@ void LayoutReader::count(const Line& line, bool counted) {
   observe(line);
   if (!long_.open || line.number != long_.number) {
     endLine();
+    // A line of one piece: no pieces to count.
+    if (reader_.shortcuts() && line.text.back() == '\n') return;
     long_ = LongLine{true, line.number};
   }
   std::string_view body = bodyOf(line.text);
@@ -732,9 +796,15 @@ void LayoutReader::observe(const Line& line) {
   bool ends = body.size() != line.text.size();
   if (physicalPieces_ == 0 && ends) {
     // No keyword is split in a piece of its own: only other letter case is
-    // missed here.
+    // missed here, at the start of the line. Most lines differ at once:
+    // their first letter is not a keyword's.
+    std::size_t first = 0;
+    while (first < body.size() && isBlank(body[first])) ++first;
+    const char lead = first < body.size() ? lowerLetter(body[first]) : '\n';
     for (Watched& w : watched_) {
-      if (w.line == 0 && startsAsKeyword(body, w.keyword) && !hasKeyword(body, w.keyword)) {
+      bool mayStart = !reader_.shortcuts() || lead == lowerLetter(w.keyword[0]);
+      if (w.line == 0 && mayStart && startsAsKeyword(body, w.keyword) &&
+          !hasKeyword(body, w.keyword)) {
         w = {w.keyword, line.number, false};
       }
     }

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/column_number.h"
 #include "frame/diagnostic.h"
 #include "frame/line_reader.h"
 
@@ -161,6 +162,9 @@ class LayoutReader {
     bool noNumber = false;  // a value line without a number
     int block = -1;
   };
+  // valueOf() for the value `r` read at `column` of `line`.
+  Field valueOf(const Line& line, std::size_t column, const std::string& what,
+                const ColumnReading& r);
   void sign(Sign s);
   void settle();  // the sign waiting for another is told alone
   // ": a line above is missing or extra (entry 2 of view 1 is read from
@@ -204,10 +208,25 @@ class LayoutReader {
   // The labels of the value lines read with a number, and the skipped lines
   // without one, digits masked: what a line out of place is told by.
   std::vector<std::string> valueShapes_, skippedShapes_;
-  // The labels of the last value lines whose shapes were remembered: a
-  // block's lines come back to the same few.
-  std::array<std::string, 4> recentPrefixes_;
-  std::size_t nextPrefix_ = 0;
+  // The last few texts whose shapes were remembered: a block's lines come
+  // back to the same few, whose shapes are not made again.
+  struct Recent {
+    std::array<std::string, 4> texts;
+    std::size_t next = 0;
+    mutable std::size_t last = 0;  // the one seen last
+    bool seen(std::string_view text) const {
+      // The one seen last first: a block's lines mostly repeat the line above.
+      const std::string& t = texts[last];
+      return (t.size() == text.size() && std::string_view(t) == text) || seenBefore(text);
+    }
+    bool seenBefore(std::string_view text) const;
+    void add(std::string_view text);  // in place of the oldest
+    // True when `text` is one of them; otherwise it becomes one.
+    bool seenOrAdded(std::string_view text);
+  };
+  Recent recentPrefixes_;  // the labels of value lines read with a number
+  Recent recentPlain_;     // those that were ASCII without tabs, too
+  Recent recentSkipped_;   // the skipped lines without a number
 
   // The line whose pieces are being counted.
   struct LongLine {
