@@ -1,5 +1,7 @@
 #include "ostrel/scr_info.h"
 
+#include <charconv>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -136,30 +138,45 @@ Counts readCounts(frame::LayoutReader& layout, const frame::Line& header, ScrInf
   return counts;
 }
 
+// The names of an entry in messages, made in place for each entry: "entry 3
+// of view 1", and "field 1 of entry 3 of view 1", of which only the digit of
+// the field changes.
+struct EntryNames {
+  std::string entry, what;
+
+  void set(std::size_t view, std::uint32_t i) {
+    // In a buffer first: a string grown piece by piece costs more than the
+    // reading of the entry's lines.
+    char name[48] = "entry ";
+    char* end = std::to_chars(name + 6, name + 16, std::uint64_t{i} + 1).ptr;
+    std::memcpy(end, " of view ", 9);
+    end = std::to_chars(end + 9, name + sizeof name, view + 1).ptr;
+    entry.assign(name, end);
+    what.assign("field 1 of ").append(entry);
+  }
+  void field(std::size_t f) { what[6] = static_cast<char>('1' + f); }
+};
+
 // Entry `i` of `view`, at `place` of the table: two lines skipped, the
 // first of them noted where it heads the block ("View 1, entry 2"), four
 // fields, one line skipped. Where the file ends before the first field, the
 // count asked for more entries than the file holds: the failure says which
 // count to make what.
 void readEntry(frame::LayoutReader& layout, std::size_t view, std::uint32_t i, std::size_t place,
-               ScrInfo& info, Counts& counts) {
-  const std::string entry =
-      "entry " + std::to_string(i + 1) + " of view " + std::to_string(view + 1);
+               ScrInfo& info, Counts& counts, EntryNames& names) {
+  names.set(view, i);
   frame::Line line;
-  layout.beginBlock(entry);
+  layout.beginBlock(names.entry);
   if (layout.skipAndCheck(line, kFieldColumn)) {
     std::optional<Label> label = labelOf(line);
     if (label) counts.read.push_back(*label);
     counts.everyBlockHeaded = counts.everyBlockHeaded && label.has_value();
     layout.skipAndCheck(line, kFieldColumn);
   }
-  // "field 1 of entry 3 of view 1", made once for the entry: only the digit
-  // of the field changes.
-  std::string what = "field 1 of " + entry;
   for (std::size_t f = 0; f < 4; ++f) {
-    what[6] = static_cast<char>('1' + f);
+    names.field(f);
     try {
-      info.table[place].field[f] = layout.value(kFieldColumn, what).value;
+      info.table[place].field[f] = layout.value(kFieldColumn, names.what).value;
     } catch (const frame::Failure& e) {
       // Only a text that ends here asks for a count to fit it: a fault of
       // another kind (a NUL byte, a read error) says what it is, alone.
@@ -185,10 +202,11 @@ void readEntry(frame::LayoutReader& layout, std::size_t view, std::uint32_t i, s
 // The entries: N1 of view 1, then N2 of view 2 behind them in the table.
 void readEntries(frame::LayoutReader& layout, ScrInfo& info, Counts& counts) {
   std::size_t place = 0;
+  EntryNames names;
   for (std::size_t view = 0; view < counts.views; ++view) {
     std::uint32_t count = static_cast<std::uint32_t>(info.entryCount[view]);
     for (std::uint32_t i = 0; i < count; ++i, ++place)
-      readEntry(layout, view, i, place, info, counts);
+      readEntry(layout, view, i, place, info, counts, names);
   }
 }
 

@@ -54,13 +54,18 @@ struct Scan {
   CamInfo info;
   frame::LineNumber countLine = 0;
   bool countMisread = false;  // its warning says why the blocks disagree with it
-  // The lines of each place's blocks.
-  std::array<std::vector<frame::LineNumber>, kCameraTableSize> blocks;
+  // The line of each place's first block (0: none), and of the blocks that
+  // describe its camera again.
+  std::array<frame::LineNumber, kCameraTableSize> firstBlock{};
+  std::array<std::vector<frame::LineNumber>, kCameraTableSize> laterBlocks;
   // Cameras whose block is not read: opened in other letter case, or lost
   // to the block above, which took in its first line. Their warning says
   // why; no other says that they have no block.
   std::array<bool, kCameraTableSize> told{};
   frame::LineNumber quietUntil = 0;  // the lines of a block opened in other case
+  // The names of the block being read ("the block of camera 12", "field 1
+  // of camera 12"), made in place for each block.
+  std::string blockName, what;
 };
 
 // A line of the scan outside the blocks: one that opens no block but for
@@ -91,24 +96,32 @@ void readBlock(frame::LayoutReader& layout, const frame::Line& line, Scan& scan)
                  : std::string("no camera number follows it")) +
             " (1 to 100): write \"camera\" in other lines");
   }
-  frame::Field number = layout.valueOf(line, kNumberColumn, "the camera number");
+  static const std::string kWhatNumber = "the camera number";
+  frame::Field number = layout.valueOf(line, kNumberColumn, kWhatNumber);
   std::size_t place = static_cast<std::size_t>(number.value) - 1;
   std::string camera = std::to_string(number.value);
-  std::vector<frame::LineNumber>& earlier = scan.blocks[place];
-  if (!earlier.empty()) {
+  frame::LineNumber& first = scan.firstBlock[place];
+  if (first != 0) {
+    std::vector<frame::LineNumber>& later = scan.laterBlocks[place];
+    std::vector<frame::LineNumber> earlier = {first};
+    earlier.insert(earlier.end(), later.begin(), later.end());
     layout.warn(number.line, "camera " + camera + " has a block already (at line" +
                                  (earlier.size() > 1 ? "s " : " ") + numberList(earlier) +
                                  "); the last block counts");
+    later.push_back(number.line);
+  } else {
+    first = number.line;
   }
-  earlier.push_back(number.line);
-  layout.beginBlock("the block of camera " + camera, number.line);
+  scan.blockName.assign("the block of camera ").append(camera);
+  layout.beginBlock(scan.blockName, number.line);
   frame::Line skipped;
   layout.skipAndCheck(skipped, kFieldColumn);
   CameraRecord record;
   // "field 1 of camera 12", made once for the block: only the digit of the
   // field changes.
   static_assert(std::tuple_size<decltype(record.field)>::value <= 9, "one digit per field");
-  std::string what = "field 1 of camera " + camera;
+  std::string& what = scan.what;
+  what.assign("field 1 of camera ").append(camera);
   for (std::size_t f = 0; f < record.field.size(); ++f) {
     what[6] = static_cast<char>('1' + f);
     frame::Field field = layout.valueNotOpening(kFieldColumn, what, kCameraKeyword, kNumberColumn);
@@ -136,12 +149,12 @@ void checkCount(frame::LayoutReader& layout, const Scan& scan) {
   std::vector<frame::LineNumber> missing, beyond;
   frame::LineNumber firstBeyond = 0;
   for (std::size_t place = 0; place < kCameraTableSize && !scan.countMisread; ++place) {
-    const std::vector<frame::LineNumber>& blocks = scan.blocks[place];
-    if (place < info.count() && blocks.empty() && !scan.told[place])
+    const frame::LineNumber first = scan.firstBlock[place];
+    if (place < info.count() && first == 0 && !scan.told[place])
       missing.push_back(static_cast<frame::LineNumber>(place + 1));
-    if (place >= info.count() && !blocks.empty()) {
+    if (place >= info.count() && first != 0) {
       beyond.push_back(static_cast<frame::LineNumber>(place + 1));
-      if (firstBeyond == 0 || blocks.front() < firstBeyond) firstBeyond = blocks.front();
+      if (firstBeyond == 0 || first < firstBeyond) firstBeyond = first;
     }
   }
   if (!beyond.empty()) {
