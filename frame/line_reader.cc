@@ -226,6 +226,14 @@ template <std::size_t kMarks>
   }
 }
 
+// The scan for any processor. Its code is large (its vectors of 32 bytes
+// are made of narrower ones), and stands in a function of its own: the
+// choice of scan below stays small, and lies among the code that calls it,
+// in pages that a run reads in anyway.
+[[gnu::noinline]] PlainScan scanPlainAnywhere(const char* p, std::size_t n, const Marks& marks) {
+  return scanPlainFor(p, n, marks);
+}
+
 #if defined(__GNUC__) && defined(__x86_64__)
 // The same, where the processor has 32-byte vectors (AVX2): twice as fast.
 __attribute__((target("avx2"))) PlainScan scanPlainAvx2(const char* p, std::size_t n,
@@ -250,7 +258,7 @@ PlainScan scanPlain(const char* p, std::size_t n, const Marks& marks) {
 #endif
   if (avx2) return scanPlainAvx2(p, n, marks);
 #endif
-  return scanPlainFor(p, n, marks);
+  return scanPlainAnywhere(p, n, marks);
 }
 
 // True when [p, p + n) looks like UTF-16 text. In UTF-16 every character
