@@ -4,7 +4,8 @@
 // info text. Invariants: the rewrite succeeds exactly when the old file and
 // the text are valid; the new file is the new count and records followed by
 // the old tail, byte for byte; a failed rewrite leaves the old file as it
-// was; and the decoded text rewrites the same block.
+// was; the decoded text rewrites the same block; and each text reads alike
+// with the shortcuts for plain lines and without.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "frame/little_endian.h"
 #include "frame/planned_write.h"
 #include "frame/run_frame.h"
+#include "fuzz/both_ways.h"
 #include "fuzz/fuzz_check.h"
 #include "quarvel/cam_decode.h"
 #include "quarvel/cam_file.h"
@@ -28,15 +30,15 @@
 
 namespace {
 
+// The camera block that `text` makes, read alike with the shortcuts for
+// plain lines and without.
 bool block(const std::string& text, std::string& bytes) {
-  frame::Warnings warnings;
-  frame::LineReader reader = frame::LineReader::fromText(text, "f.ca_");
-  try {
-    bytes = quarvel::encodeCameraBlock(quarvel::readCamInfo(reader, warnings));
-  } catch (const frame::Failure&) {
-    return false;
-  }
-  return true;
+  return readBothWays(
+      text, "f.ca_",
+      [](frame::LineReader& reader, frame::Warnings& warnings) {
+        return quarvel::encodeCameraBlock(quarvel::readCamInfo(reader, warnings));
+      },
+      bytes);
 }
 
 // A folder of our own for the files of each input, made once and removed

@@ -1,4 +1,5 @@
-// SCR info text -> SCR file. Invariants: the file has the length its counts
+// SCR info text -> SCR file. Invariants: the text reads alike with the
+// shortcuts for plain lines and without; the file has the length its counts
 // give, its header holds the counts read, and decoding it gives text that
 // builds the same bytes.
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include "frame/diagnostic.h"
 #include "frame/line_reader.h"
 #include "frame/little_endian.h"
+#include "fuzz/both_ways.h"
 #include "fuzz/fuzz_check.h"
 #include "ostrel/scr_decode.h"
 #include "ostrel/scr_file.h"
@@ -16,15 +18,13 @@
 namespace {
 
 bool build(const std::string& text, std::string& bytes, ostrel::ScrInfo& info) {
-  frame::Warnings warnings;
-  frame::LineReader reader = frame::LineReader::fromText(text, "f.sc_");
-  try {
-    info = ostrel::readScrInfo(reader, warnings);
-  } catch (const frame::Failure&) {
-    return false;
-  }
-  bytes = ostrel::encodeScr(info);
-  return true;
+  return readBothWays(
+      text, "f.sc_",
+      [&](frame::LineReader& reader, frame::Warnings& warnings) {
+        info = ostrel::readScrInfo(reader, warnings);
+        return ostrel::encodeScr(info);
+      },
+      bytes);
 }
 
 }  // namespace
