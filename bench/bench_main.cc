@@ -4,6 +4,10 @@
 // its reference on the same input, alternately, several times, and prints
 // for each the median wall time, the ratio to the reference and the peak
 // resident memory (from wait4), with the target each ratio should meet.
+// The ratio is the median of the ratios of each run to the reference's run
+// right after it: a disk whose speed drifts from second to second, as a
+// virtual machine's does, moves both runs of a pair alike. A case whose runs
+// take milliseconds is run ten times as often, so that its median holds.
 //
 //   oq_bench [--ostrel PATH] [--quarvel PATH] [--dir DIR] [--mb N] [--runs N]
 //
@@ -322,6 +326,7 @@ struct Case {
   fs::path dir;                        // where both run
   std::vector<Restore> restore;        // before each run of the program
   std::string referenceOutput;         // removed before each run of the reference
+  int repeat = 1;                      // runs of each, times --runs
 };
 
 void prepareProgram(const Case& c) {
@@ -417,14 +422,16 @@ std::vector<Case> casesOf(const std::string& ostrel, const std::string& quarvel,
        1.0,
        dir,
        {{"track.scr.old", "track.scr"}},
-       "copy.scr"},
+       "copy.scr",
+       10},
       {"quarvel, typical track",
        {quarvel, "track.ca_"},
        ddCopy("track.cam", "copy.cam"),
        1.0,
        dir,
        {{"track.cam.old", "track.cam"}},
-       "copy.cam"},
+       "copy.cam",
+       10},
       {"ostrel, 16 MB old file",
        {ostrel, "many.sc_"},
        {},
@@ -473,16 +480,21 @@ bool measure(const Case& c, int runs, long empty) {
   };
   runProgram();  // warm the cache
   if (timed) runReference();
-  for (int i = 0; i < runs; ++i) {
+  std::vector<double> ratios;
+  for (int i = 0; i < runs * c.repeat; ++i) {
     program.push_back(runProgram());
-    if (timed) reference.push_back(runReference());
+    if (timed) {
+      reference.push_back(runReference());
+      ratios.push_back(program.back().seconds / reference.back().seconds);
+    }
   }
   Measure p = median(program);
   long above = p.peakKb - empty;
   bool met = above <= kMemoryKb;
   if (timed) {
     Measure r = median(reference);
-    double ratio = p.medianSeconds / r.medianSeconds;
+    std::sort(ratios.begin(), ratios.end());
+    double ratio = ratios[ratios.size() / 2];
     met = met && ratio <= c.target;
     std::printf("%-28s %9.4fs %9.4fs %7.2f %7.2f", c.name.c_str(), p.medianSeconds, r.medianSeconds,
                 ratio, c.target);
