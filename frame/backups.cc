@@ -55,7 +55,9 @@ bool BackupSet::copyOrLink(const std::string& from, Made& made, bool mustBeExpec
     // No hard links here: a copy, made under a name of its own. A copy of
     // the .bak before that has a name while it is written (no unnamed files)
     // is named as a backup copy of that .bak, which may be deleted: a kill
-    // may cut it short. Only whole is it named as the held .bak.
+    // may cut it short. Only whole is it named as the held .bak. A copy
+    // waits on the disk: a signal is not held up meanwhile.
+    SignalsLetThrough copying;
     const std::string whole = made.temp;
     if (role == TemporaryRole::kHeldBackup) {
       made.temp = temporaryName(TemporaryRole::kBackup, wanted_.bak);

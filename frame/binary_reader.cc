@@ -5,8 +5,8 @@
 namespace frame {
 
 BinaryReader BinaryReader::open(const std::string& path, std::size_t frontBytes) {
-  File file = File::openForReading(path);
-  std::uint64_t size = file.size();
+  std::uint64_t size = 0;
+  File file = File::openForReading(path, &size);
   BinaryReader binary(std::move(file), size);
   binary.bytes_.resize(frontBytes);
   binary.bytes_.resize(binary.file_.readFully(binary.bytes_.data(), frontBytes));
@@ -33,9 +33,8 @@ void BinaryReader::checkEnd() {
   // ends where it did.
   std::uint64_t last = size_ > 0 ? size_ - 1 : 0;
   std::size_t expected = size_ > 0 ? 1 : 0;
-  file_.seek(last);
   char probe[2];
-  if (file_.readFully(probe, sizeof probe) != expected) changedWhileRead(path());
+  if (file_.readFullyAt(last, probe, sizeof probe) != expected) changedWhileRead(path());
 }
 
 bool looksLikeText(std::string_view bytes) {

@@ -111,10 +111,14 @@ struct Listed {
   bool exact = false;
   std::vector<std::string> others;
 };
-Listed listMatches(const std::string& folder, const std::string& name, Warnings& warnings) {
+Listed listMatches(const std::string& folder, const std::string& name, Warnings& warnings,
+                   FolderListings* listings) {
   Listed listed;
-  int error = 0;
-  std::optional<std::vector<std::string>> entries = listFolder(folder, &error);
+  FolderListing own;
+  if (listings == nullptr) own.names = listFolder(folder, &own.error);
+  const FolderListing& listing = listings != nullptr ? listings->of(folder) : own;
+  const std::optional<std::vector<std::string>>& entries = listing.names;
+  const int error = listing.error;
   if (!entries) {
     // No such folder (Windows, where the folders of a path are not looked
     // up one by one): the name is simply not there, in any letter case.
@@ -149,10 +153,12 @@ Listed listMatches(const std::string& folder, const std::string& name, Warnings&
 // that name, or else the one folder of its parent that differs in letter
 // case alone (POSIX; on Windows, whose file system ignores letter case, the
 // folder part as given). nullopt when a folder does not exist.
-std::optional<std::string> findFolders(const std::string& path, Warnings& warnings) {
+std::optional<std::string> findFolders(const std::string& path, Warnings& warnings,
+                                       FolderListings* listings) {
   std::string folder = folderOf(path);
 #ifdef _WIN32
   (void)warnings;
+  (void)listings;
   return folder;
 #else
   std::string found = folder.rfind('/', 0) == 0 ? "/" : "";
@@ -171,7 +177,7 @@ std::optional<std::string> findFolders(const std::string& path, Warnings& warnin
       continue;
     }
     if (error == ENAMETOOLONG) tooLong(path);
-    Listed listed = listMatches(found, part, warnings);
+    Listed listed = listMatches(found, part, warnings, listings);
     if (listed.others.size() > 1) several(path, found, listed.others);
     if (listed.others.empty()) return std::nullopt;
     found += listed.others[0] + "/";
@@ -182,8 +188,8 @@ std::optional<std::string> findFolders(const std::string& path, Warnings& warnin
 
 }  // namespace
 
-FoundName findNoCase(const std::string& path, Warnings& warnings) {
-  std::optional<std::string> folder = findFolders(path, warnings);
+FoundName findNoCase(const std::string& path, Warnings& warnings, FolderListings* listings) {
+  std::optional<std::string> folder = findFolders(path, warnings, listings);
   if (!folder) return {FoundName::Kind::kMissing, path};
   bool moved = *folder != folderOf(path);
   std::string name = nameOf(path);
@@ -191,7 +197,7 @@ FoundName findNoCase(const std::string& path, Warnings& warnings) {
   // disk also where the file system itself ignores letter case (Windows),
   // and the exact name wins over its variants.
   if (!name.empty()) {
-    Listed listed = listMatches(*folder, name, warnings);
+    Listed listed = listMatches(*folder, name, warnings, listings);
     if (listed.exact) {
       return {moved ? FoundName::Kind::kOtherCase : FoundName::Kind::kExact, *folder + name};
     }
@@ -221,8 +227,9 @@ std::string fullFolderOf(const std::string& path) {
   return shown;
 }
 
-std::optional<std::string> placeNew(const std::string& path, Warnings& warnings) {
-  std::optional<std::string> folder = findFolders(path, warnings);
+std::optional<std::string> placeNew(const std::string& path, Warnings& warnings,
+                                    FolderListings* listings) {
+  std::optional<std::string> folder = findFolders(path, warnings, listings);
   if (!folder) return std::nullopt;
   return *folder + nameOf(path);
 }

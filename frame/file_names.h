@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "frame/diagnostic.h"
+#include "frame/folder_listings.h"
 
 namespace frame {
 
@@ -55,12 +56,14 @@ bool equalNoCase(std::string_view a, std::string_view b);
 // meant: it throws Failure naming them. A path too long for the system is a
 // Failure too, not a missing file, and so is a path not found that holds a
 // name longer than 255 characters, which most file systems do not take
-// (Windows says that such a name is not found).
+// (Windows says that such a name is not found). With `listings`, each folder
+// is listed as the step they belong to first listed it (folder_listings.h).
 struct FoundName {
   enum class Kind { kExact, kOtherCase, kMissing } kind;
   std::string path;
 };
-FoundName findNoCase(const std::string& path, Warnings& warnings);
+FoundName findNoCase(const std::string& path, Warnings& warnings,
+                     FolderListings* listings = nullptr);
 
 // The folder of `path` as a full path, with its separator at the end
 // ("/home/me/Tracks/", "C:\\Games\\Tracks\\"): where a name was looked for.
@@ -70,7 +73,8 @@ std::string fullFolderOf(const std::string& path);
 // finds them, its name part as given ("tracks/t.scr" gives "Tracks/t.scr"
 // when the folder on disk is "Tracks"). nullopt when a folder does not
 // exist.
-std::optional<std::string> placeNew(const std::string& path, Warnings& warnings);
+std::optional<std::string> placeNew(const std::string& path, Warnings& warnings,
+                                    FolderListings* listings = nullptr);
 
 }  // namespace frame
 

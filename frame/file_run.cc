@@ -98,7 +98,8 @@ void FileRun::written(const RunPlan& plan, const std::vector<std::string>& kept)
 Outcome FileRun::convert(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = this->conversion(plan);
   // A refusal first, not what it would change.
-  SafeOutputFile::checkTarget(plan.names.written, plan.backups, &printer_.warnings());
+  SafeOutputFile::checkTarget(plan.names.written, plan.backups, &printer_.warnings(),
+                              &plan.listings);
   bool changes = printChanges(plan, *conversion);
   if (changes) {
     printer_.checkStdout();  // before anything is made: a failed run leaves every file as it was
@@ -112,7 +113,8 @@ Outcome FileRun::convert(const RunPlan& plan) {
 Outcome FileRun::check(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = this->conversion(plan);
   std::string summary = conversion->summary();
-  SafeOutputFile::checkTarget(plan.names.written, plan.backups, &printer_.warnings());
+  SafeOutputFile::checkTarget(plan.names.written, plan.backups, &printer_.warnings(),
+                              &plan.listings);
   printChanges(plan, *conversion);
   printer_.printCheck(summary);
   return printer_.warnings().empty() ? Outcome::kDone : Outcome::kRemarks;
@@ -140,7 +142,7 @@ Outcome FileRun::decodeToStdout(const RunPlan& plan) {
 Outcome FileRun::decodeToFile(const RunPlan& plan) {
   Warnings& warnings = printer_.warnings();
   std::unique_ptr<Decoding> decoding = tool_.decoder(plan.names.read, warnings);
-  SafeOutputFile::checkTarget(plan.names.written, plan.backups, &warnings);
+  SafeOutputFile::checkTarget(plan.names.written, plan.backups, &warnings, &plan.listings);
   written(plan, writePlanned(
                     plan, plan.seen, warnings,
                     [&](SafeOutputFile& out) {

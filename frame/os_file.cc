@@ -53,6 +53,7 @@ std::string systemReason(int error) {
 File::File(File&& other) noexcept
     : fd_(other.fd_),
       path_(std::move(other.path_)),
+      id_(other.id_),
       unnamed_(other.unnamed_),
       vanishes_(other.vanishes_) {
   other.fd_ = -1;
@@ -63,6 +64,7 @@ File& File::operator=(File&& other) noexcept {
     if (fd_ >= 0) closeFd(fd_);
     fd_ = other.fd_;
     path_ = std::move(other.path_);
+    id_ = other.id_;
     unnamed_ = other.unnamed_;
     vanishes_ = other.vanishes_;
     other.fd_ = -1;

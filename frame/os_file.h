@@ -56,6 +56,13 @@ struct TargetState {
 // refused with a Failure that names it and its owner.
 std::string followLinks(const std::string& path);
 
+// followLinks(), and what stands at the file it leads to: `state` as
+// targetState() tells it, or `id` as identityOf() (file_identity.h) does.
+// On POSIX both come from the look that found the file no link; on Windows
+// they are looked up after.
+std::string followLinks(const std::string& path, TargetState& state);
+std::string followLinks(const std::string& path, std::optional<FileId>& id);
+
 // The state of the file `path`: a file that is not there (or lies in a
 // folder that may not be searched) does not exist; any other failure to
 // look at it throws Failure naming `path`, since a file taken for missing
@@ -73,8 +80,9 @@ class File {
   ~File();
 
   // Opens an existing regular file for reading. A directory or a device is
-  // refused with a clear message.
-  static File openForReading(const std::string& path);
+  // refused with a clear message. With `size`, that gets the file's size as
+  // the open found it (as size() would give it then).
+  static File openForReading(const std::string& path, std::uint64_t* size = nullptr);
 
   // Creates `path` for writing, failing if anything of that name exists:
   // returns nullopt then, and throws for every other failure. The new file
@@ -94,6 +102,9 @@ class File {
   // Reads exactly `n` bytes; throws Failure if the file ends before (it was
   // shortened while we read it).
   void readExactly(char* buffer, std::size_t n);
+  // readFully() from `offset` on; where the file's position is left after
+  // it is not said.
+  std::size_t readFullyAt(std::uint64_t offset, char* buffer, std::size_t n);
   // Writes all `n` bytes.
   void write(const char* data, std::size_t n);
   // Appends `length` bytes of `source`, from `offset` on, to this file: in
@@ -121,8 +132,9 @@ class File {
   File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_ = -1;
   std::string path_;
-  bool unnamed_ = false;   // made by Folder::createTemporary(), and not named yet
-  bool vanishes_ = false;  // deleted when closed, until Folder::nameFile() (Windows)
+  std::optional<FileId> id_;  // once known: who an open file is never changes
+  bool unnamed_ = false;      // made by Folder::createTemporary(), and not named yet
+  bool vanishes_ = false;     // deleted when closed, until Folder::nameFile() (Windows)
 };
 
 // What a name in a folder is, a link not followed.

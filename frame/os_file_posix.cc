@@ -36,6 +36,9 @@ int statPath(const std::string& path, StatBuf* st) { return ::stat(path.c_str(),
 int statFd(int fd, StatBuf* st) { return ::fstat(fd, st); }
 bool isRegular(const StatBuf& st) { return S_ISREG(st.st_mode); }
 bool isDirectory(const StatBuf& st) { return S_ISDIR(st.st_mode); }
+FileId idOf(const StatBuf& st) {
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
 
 }  // namespace
 
@@ -87,7 +90,12 @@ void refuseForeignLink(const std::string& path, const std::string& link, uid_t o
 
 }  // namespace
 
-std::string followLinks(const std::string& path) {
+namespace {
+
+// followLinks(); `end` gets the look at the file it leads to, which is no
+// link, or nullopt when nothing is there (or it is out of reach).
+std::string follow(const std::string& path, std::optional<StatBuf>* end) {
+  if (end != nullptr) end->reset();
   std::string current = path;
   for (int hops = 0; hops <= 40; ++hops) {  // 40 links, and the file they lead to
     struct stat st;
@@ -100,7 +108,10 @@ std::string followLinks(const std::string& path) {
       if (error == ENOENT || error == ENOTDIR || error == EACCES) return current;
       fail(path, "cannot look at it", error);
     }
-    if (!S_ISLNK(st.st_mode)) return current;
+    if (!S_ISLNK(st.st_mode)) {
+      if (end != nullptr) *end = st;
+      return current;
+    }
     refuseForeignLink(path, current, st.st_uid);
     std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
@@ -117,14 +128,8 @@ std::string followLinks(const std::string& path) {
   throw Failure(path, "is a chain of more than 40 symbolic links");
 }
 
-TargetState targetState(const std::string& path) {
+TargetState stateOf(const StatBuf& st) {
   TargetState state;
-  struct stat st;
-  int error = errorIf(::stat(path.c_str(), &st) != 0);
-  error = injectedOr(error, FileOperation::kLookUp, path);
-  // Not there, or out of reach: the create says so, naming the folder.
-  if (error == ENOENT || error == ENOTDIR || error == EACCES) return state;
-  if (error != 0) fail(path, "cannot look at it", error);
   state.exists = true;
   state.folder = S_ISDIR(st.st_mode);
   state.special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
@@ -132,7 +137,48 @@ TargetState targetState(const std::string& path) {
   return state;
 }
 
-File File::openForReading(const std::string& path) {
+}  // namespace
+
+std::string followLinks(const std::string& path) { return follow(path, nullptr); }
+
+// The look that found the file no link is what a stat of it would say: a
+// stat follows links, and there are none left to follow.
+std::string followLinks(const std::string& path, TargetState& state) {
+  std::optional<StatBuf> end;
+  std::string file = follow(path, &end);
+  state = end ? stateOf(*end) : TargetState();
+  return file;
+}
+
+std::string followLinks(const std::string& path, std::optional<FileId>& id) {
+  std::optional<StatBuf> end;
+  std::string file = follow(path, &end);
+  id.reset();
+  if (end) id = idOf(*end);
+  return file;
+}
+
+TargetState targetState(const std::string& path) {
+  struct stat st;
+  int error = errorIf(::stat(path.c_str(), &st) != 0);
+  error = injectedOr(error, FileOperation::kLookUp, path);
+  // Not there, or out of reach: the create says so, naming the folder.
+  if (error == ENOENT || error == ENOTDIR || error == EACCES) return TargetState();
+  if (error != 0) fail(path, "cannot look at it", error);
+  return stateOf(st);
+}
+
+namespace {
+
+// The size that the look of the open gave, as size() would have given it.
+std::uint64_t sizeAtOpen(const StatBuf& st, const std::string& path) {
+  if (int error = injectedOr(0, FileOperation::kSize, path)) fail(path, "cannot read", error);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+}  // namespace
+
+File File::openForReading(const std::string& path, std::uint64_t* size) {
   int error = 0;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   error = errorIf(fd < 0);
@@ -149,8 +195,10 @@ File File::openForReading(const std::string& path) {
   if (statFd(fd, &st) != 0) fail(path, "cannot open", errorIf(true));
   if (isDirectory(st)) throw Failure(path, "is a folder, not a file");
   if (!isRegular(st)) throw Failure(path, "is not a regular file");
-  // O_NONBLOCK only kept open() from hanging on a FIFO; reads block as usual.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK only kept open() from hanging on a FIFO, which is refused
+  // above: the reads of a regular file do not heed it, so it may stay.
+  file.id_ = idOf(st);
+  if (size != nullptr) *size = sizeAtOpen(st, path);
   return file;
 }
 
@@ -219,8 +267,10 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
   // A large copy is written out to disk while it goes on (writeback.h); a
   // small one is left to the flush.
   std::optional<os::Writeback> writeback;
-  off_t start = ::lseek(fd_, 0, SEEK_CUR);
-  if (kernel > kChunk && start >= 0) writeback.emplace(fd_, static_cast<std::uint64_t>(start));
+  if (kernel > kChunk) {
+    off_t start = ::lseek(fd_, 0, SEEK_CUR);
+    if (start >= 0) writeback.emplace(fd_, static_cast<std::uint64_t>(start));
+  }
   while (kernel > 0) {
     // Injected faults are asked first here: a copy that happened cannot be taken back.
     bool readFault = false;
@@ -290,6 +340,19 @@ std::uint64_t File::size() {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+std::size_t File::readFullyAt(std::uint64_t offset, char* buffer, std::size_t n) {
+  std::size_t total = 0;
+  while (total < n) {
+    ssize_t got = ::pread(fd_, buffer + total, n - total, static_cast<off_t>(offset + total));
+    int error = injectedOr(errorIf(got < 0), FileOperation::kRead, path_);
+    if (error == EINTR) continue;
+    if (error != 0) fail(path_, "cannot read", error);
+    if (got == 0) break;
+    total += static_cast<std::size_t>(got);
+  }
+  return total;
+}
+
 void File::seek(std::uint64_t offset) {
   int error = errorIf(::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0);
   error = injectedOr(error, FileOperation::kSeek, path_);
@@ -346,10 +409,14 @@ std::optional<std::vector<std::string>> listFolder(const std::string& folder, in
 }
 
 FileId File::id() {
+  // Known from the look of the open where there was one; asked of the hook
+  // all the same, as a look now would be.
   StatBuf st;
-  int error = injectedOr(errorIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
+  int error = id_ ? 0 : errorIf(statFd(fd_, &st) != 0);
+  error = injectedOr(error, FileOperation::kSize, path_);
   if (error != 0) fail(path_, "cannot look at it", error);
-  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  if (!id_) id_ = idOf(st);
+  return *id_;
 }
 
 Folder Folder::open(const std::string& path) {
@@ -415,7 +482,7 @@ File Folder::openForReading(const std::string& name) const {
   StatBuf st;
   if (statFd(fd, &st) != 0) fail(path, "cannot open", errorIf(true));
   if (!isRegular(st)) throw Failure(path, "is not a regular file");
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file.id_ = idOf(st);  // O_NONBLOCK stays, as above
   return file;
 }
 

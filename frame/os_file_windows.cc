@@ -11,6 +11,7 @@
 
 #include "frame/diagnostic.h"
 #include "frame/fault_injection.h"
+#include "frame/file_identity.h"
 #include "frame/file_names.h"
 #include "frame/os_file.h"
 #include "frame/os_file_internal.h"
@@ -320,6 +321,18 @@ std::string followLinks(const std::string& path) {
   return fromWide(plainPath(file.path));
 }
 
+std::string followLinks(const std::string& path, TargetState& state) {
+  std::string file = followLinks(path);
+  state = targetState(file);
+  return file;
+}
+
+std::string followLinks(const std::string& path, std::optional<FileId>& id) {
+  std::string file = followLinks(path);
+  id = identityOf(file);
+  return file;
+}
+
 TargetState targetState(const std::string& path) {
   TargetState state;
   DWORD attributes = GetFileAttributesW(toWide(path).c_str());
@@ -377,7 +390,7 @@ int openShared(const std::string& path, int& error) {
 
 }  // namespace
 
-File File::openForReading(const std::string& path) {
+File File::openForReading(const std::string& path, std::uint64_t* size) {
   int error = 0;
   int fd = openShared(path, error);
   error = injectedOr(error, FileOperation::kOpen, path);
@@ -393,6 +406,11 @@ File File::openForReading(const std::string& path) {
   if (statFd(fd, &st) != 0) fail(path, "cannot open", errorIf(true));
   if (isDirectory(st)) throw Failure(path, "is a folder, not a file");
   if (!isRegular(st)) throw Failure(path, "is not a regular file");
+  if (size != nullptr) {
+    // The size that look gave, as size() would have given it.
+    if (int failure = injectedOr(0, FileOperation::kSize, path)) fail(path, "cannot read", failure);
+    *size = static_cast<std::uint64_t>(st.st_size);
+  }
   return file;
 }
 
@@ -478,6 +496,11 @@ std::uint64_t File::size() {
   int error = injectedOr(errorIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
   if (error != 0) fail(path_, "cannot read", error);
   return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::size_t File::readFullyAt(std::uint64_t offset, char* buffer, std::size_t n) {
+  seek(offset);
+  return readFully(buffer, n);
 }
 
 void File::seek(std::uint64_t offset) {

@@ -16,8 +16,8 @@ std::string helpHint(const ToolProfile& profile) {
 }
 
 // The file that must be read: as found, or the not-found line.
-std::string mustExist(const std::string& name, Warnings& warnings) {
-  FoundName found = findNoCase(name, warnings);
+std::string mustExist(const std::string& name, Warnings& warnings, FolderListings& listings) {
+  FoundName found = findNoCase(name, warnings, &listings);
   if (found.kind == FoundName::Kind::kMissing) throw Failure::notFound(name);
   return found.path;
 }
@@ -25,7 +25,7 @@ std::string mustExist(const std::string& name, Warnings& warnings) {
 // Sets the file written: the one found for `path`, or a new one in its
 // folders as found.
 void placeWritten(RunPlan& plan, const std::string& path, Warnings& warnings) {
-  FoundName found = findNoCase(path, warnings);
+  FoundName found = findNoCase(path, warnings, &plan.listings);
   plan.targetExists = found.kind != FoundName::Kind::kMissing;
   if (plan.targetExists) {
     plan.names.written = found.path;
@@ -33,7 +33,7 @@ void placeWritten(RunPlan& plan, const std::string& path, Warnings& warnings) {
   }
   // A folder that does not exist: the file is made nowhere, and the create
   // says so, naming the folder.
-  plan.names.written = placeNew(path, warnings).value_or(path);
+  plan.names.written = placeNew(path, warnings, &plan.listings).value_or(path);
 }
 
 // -o replaces an existing file only if it is text: the name (and the name a
@@ -69,15 +69,17 @@ void refuseUnlessText(const ToolProfile& profile, const std::string& output,
 // The backups of `file`, found as DOS finds names. One in the way (a
 // folder, a device) stops the run: a .orig that could not be made would
 // leave the game's own file unkept after the next build.
-Backups backupsOf(const std::string& target, const std::string& file, Warnings& warnings) {
+Backups backupsOf(const std::string& target, const std::string& file, Warnings& warnings,
+                  FolderListings& listings) {
   Backups backups;
-  FoundName bak = findNoCase(file + ".bak", warnings);
-  FoundName orig = findNoCase(file + ".orig", warnings);
+  FoundName bak = findNoCase(file + ".bak", warnings, &listings);
+  FoundName orig = findNoCase(file + ".orig", warnings, &listings);
   backups.bak = bak.path;
   if (orig.kind == FoundName::Kind::kMissing) backups.orig = orig.path;
   for (const FoundName* found : {&bak, &orig}) {
+    if (found->kind == FoundName::Kind::kMissing) continue;
     PathKind kind = pathKind(found->path);
-    if (found->kind == FoundName::Kind::kMissing || kind == PathKind::kFile) continue;
+    if (kind == PathKind::kFile) continue;
     throw Failure(target, "cannot keep the old file as " + nameOf(found->path) + ", which is " +
                               (kind == PathKind::kDirectory ? "a folder" : "not a file") +
                               ", so it is not replaced; --no-backup replaces it without "
@@ -90,7 +92,7 @@ void convertOrCheck(const ToolProfile& profile, RunPlan& plan, const std::string
                     Warnings& warnings) {
   const ProgramFiles& own = profile.own;
   const std::string& name = plan.names.named;
-  plan.names.read = mustExist(name, warnings);
+  plan.names.read = mustExist(name, warnings, plan.listings);
   std::size_t cut = part.find(own.info.extension.text);
   if (cut == std::string::npos) {
     throw Failure(name, std::string("the info file name must end in ") + own.info.extension.text);
@@ -120,7 +122,7 @@ const char* backupSuffix(const ProgramFiles& own, const std::string& part) {
 
 // A backup given: the file it was kept from, beside it, gets it back.
 void restore(RunPlan& plan, const std::string& part, const char* suffix, Warnings& warnings) {
-  plan.names.read = mustExist(plan.names.named, warnings);
+  plan.names.read = mustExist(plan.names.named, warnings, plan.listings);
   std::string fileName = nameOf(plan.names.read);
   fileName.resize(fileName.size() - std::string(suffix).size());
   std::string withoutSuffix = part.substr(0, part.size() - std::string(suffix).size());
@@ -156,7 +158,7 @@ void decode(const ToolProfile& profile, RunPlan& plan, const std::string& part,
             const std::optional<std::string>& output, bool dropped, Warnings& warnings) {
   const ProgramFiles& own = profile.own;
   const std::string& name = plan.names.named;
-  plan.names.read = mustExist(name, warnings);
+  plan.names.read = mustExist(name, warnings, plan.listings);
   if (pathKind(plan.names.read) == PathKind::kDirectory) {
     throw Failure(name, "is a folder: --decode takes a file, not the files in a folder");
   }
@@ -234,10 +236,13 @@ void planReplace(RunPlan& plan, const Command& command, Warnings& warnings) {
   }
   // A check works them out too: a backup that cannot be made is a refusal
   // it must foresee.
-  if (command.backup && plan.targetExists && plan.mayReplace) {
-    plan.backups = backupsOf(plan.names.written, followLinks(plan.names.written), warnings);
-  }
-  if (plan.kind().writes) plan.seen = SeenTarget::at(plan.names.written);
+  const bool backedUp = command.backup && plan.targetExists && plan.mayReplace;
+  if (!backedUp && !plan.kind().writes) return;
+  // Its links followed once, for the backups and the plan's look alike.
+  std::optional<FileId> id;
+  const std::string file = followLinks(plan.names.written, id);
+  if (backedUp) plan.backups = backupsOf(plan.names.written, file, warnings, plan.listings);
+  if (plan.kind().writes) plan.seen = SeenTarget::found(file, id);
 }
 
 }  // namespace

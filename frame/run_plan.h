@@ -38,6 +38,7 @@
 
 #include "frame/command.h"
 #include "frame/diagnostic.h"
+#include "frame/folder_listings.h"
 #include "frame/safe_output.h"
 #include "frame/tool_profile.h"
 
@@ -89,6 +90,10 @@ struct RunPlan {
   // replaces that file and no other, and gives a name that was free only if
   // it still is (safe_output.h).
   SeenTarget seen;
+  // The folders the plan listed, as it found them: the check of the target
+  // tells the leftovers beside it from the same listing
+  // (SafeOutputFile::checkTarget).
+  FolderListings listings;
 
   ActionKind kind() const;
 

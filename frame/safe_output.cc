@@ -123,10 +123,14 @@ void tellLeftovers(const std::optional<std::vector<std::string>>& entries, int e
 }  // namespace
 
 SeenTarget SeenTarget::at(const std::string& path) {
+  std::optional<FileId> id;
+  std::string file = followLinks(path, id);
+  return found(file, id);
+}
+
+SeenTarget SeenTarget::found(const std::string& file, const std::optional<FileId>& id) {
   SeenTarget seen;
   seen.known = true;
-  std::string file = followLinks(path);
-  std::optional<FileId> id = identityOf(file);
   seen.exists = id.has_value();
   if (id) seen.file = *id;
   std::string folder = folderOf(file);
@@ -135,9 +139,9 @@ SeenTarget SeenTarget::at(const std::string& path) {
 }
 
 void SafeOutputFile::checkTarget(const std::string& target, const Backups& backups,
-                                 Warnings* warnings) {
-  std::string file = followLinks(target);
-  TargetState state = targetState(file);
+                                 Warnings* warnings, const FolderListings* listed) {
+  TargetState state;
+  std::string file = followLinks(target, state);
   refuse(target, state);
 #ifdef _WIN32
   if (state.exists) waitUntilFree(target, file);
@@ -146,16 +150,19 @@ void SafeOutputFile::checkTarget(const std::string& target, const Backups& backu
   const std::string folder = folderOf(file);
   if (int error = folderRefusal(folder)) cannotCreateIn(file, target, error);
   if (warnings != nullptr) {
-    int error = 0;
-    std::optional<std::vector<std::string>> entries = listFolder(folder, &error);
-    tellLeftovers(entries, error, folder, nameOf(file), target, warnings);
+    FolderListing now;
+    const FolderListing* listing = listed != nullptr ? listed->find(folder) : nullptr;
+    if (listing == nullptr) {
+      now.names = listFolder(folder, &now.error);
+      listing = &now;
+    }
+    tellLeftovers(listing->names, listing->error, folder, nameOf(file), target, warnings);
   }
 }
 
 SafeOutputFile::SafeOutputFile(std::string target, const Backups& backups, const SeenTarget& seen,
                                Warnings* warnings)
     : target_(std::move(target)), warnings_(warnings) {
-  watchSignals();
   file_ = followLinks(target_);
   name_ = nameOf(file_);
   try {
@@ -201,6 +208,7 @@ SafeOutputFile::SafeOutputFile(std::string target, const Backups& backups, const
   for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
     std::string candidate = temporaryName(TemporaryRole::kNew, name_);
     SignalsHeld held;  // a named one is registered before a signal can come
+    watchSignals();    // before the first file is made: held, as it needs
     std::optional<File> created;
     try {
       created = folder_.createTemporary(candidate);
@@ -299,21 +307,26 @@ void SafeOutputFile::finish(bool replace) {
   // by anyone but root does).
   if (mode_ && (*mode_ & 06000) != 0) asTarget([&] { out_.setMode(*mode_); });
   asTarget([&] { out_.sync(); });
-  try {
-    if (backups_) backups_->prepare();
-  } catch (...) {
-    discard();
-    throw;
-  }
-  asTarget([&] {
-    nameNewFile();
-    out_.close();
-  });
-  try {
-    if (backups_) backups_->place();
-  } catch (...) {
-    discard();
-    throw;
+  {
+    // Held once across the links and renames that follow, none of which
+    // waits on the disk (a backup that must be copied lets them through).
+    SignalsHeld held;
+    try {
+      if (backups_) backups_->prepare();
+    } catch (...) {
+      discard();
+      throw;
+    }
+    asTarget([&] {
+      nameNewFile();
+      out_.close();
+    });
+    try {
+      if (backups_) backups_->place();
+    } catch (...) {
+      discard();
+      throw;
+    }
   }
   try {
     // The last look: the name must still hold the file that was planned.

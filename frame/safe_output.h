@@ -32,6 +32,7 @@
 #include "frame/backups.h"
 #include "frame/diagnostic.h"
 #include "frame/file_identity.h"
+#include "frame/folder_listings.h"
 #include "frame/os_file.h"
 
 namespace frame {
@@ -47,6 +48,9 @@ struct SeenTarget {
 
   // What stands at `path` now, its links followed.
   static SeenTarget at(const std::string& path);
+  // What a look at `file` found (`id`, nullopt for nothing there), `file`
+  // being what followLinks() made of a path; its folder is looked at now.
+  static SeenTarget found(const std::string& file, const std::optional<FileId>& id);
 };
 
 class SafeOutputFile {
@@ -77,9 +81,11 @@ class SafeOutputFile {
   // The refusals the constructor makes before it creates anything, made
   // without creating anything, for a check that writes nothing; with the
   // backups: a .bak or .orig in the way. Leftovers of earlier runs beside
-  // the file (temporary_names.h) are told in `warnings`, when given.
+  // the file (temporary_names.h) are told in `warnings`, when given, from
+  // the listing of its folder in `listed` when that has one (the plan's,
+  // taken before anything was written), else from a listing made now.
   static void checkTarget(const std::string& target, const Backups& backups = {},
-                          Warnings* warnings = nullptr);
+                          Warnings* warnings = nullptr, const FolderListings* listed = nullptr);
 
   void write(std::string_view bytes);
   // Appends `length` bytes of `source` from `offset` on (see File::copyFrom).

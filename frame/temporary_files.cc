@@ -70,22 +70,39 @@ extern "C" void onSignal(int signal) {
 }
 
 void installHandlers() {
+  // Set, and given back where the run was started to ignore the signal
+  // (nohup): the signals are held meanwhile (watchSignals()), and one that
+  // came while it was ignored goes as it would have.
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction old {};
-    sigaction(signal, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // started to ignore it (nohup): keep that
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
+    struct sigaction old {};
+    sigaction(signal, &action, &old);
+    if (old.sa_handler == SIG_IGN) sigaction(signal, &old, nullptr);
   }
+}
+
+// The holds of SignalsHeld in force, and the mask before the outermost.
+int holds = 0;
+sigset_t beforeHolds;
+
+sigset_t heldSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+  return held;
 }
 #endif
 
 }  // namespace
 
 void watchSignals() {
-  static const bool installed = (installHandlers(), true);
+  static const bool installed = [] {
+    SignalsHeld held;
+    installHandlers();
+    return true;
+  }();
   (void)installed;
 }
 
@@ -124,17 +141,35 @@ void forgetTemporary(int slot) {
 }
 
 #ifdef _WIN32
-SignalsHeld::SignalsHeld() = default;
+SignalsHeld::SignalsHeld() { (void)outermost_; }
 SignalsHeld::~SignalsHeld() = default;
+SignalsLetThrough::SignalsLetThrough() { (void)depth_; }
+SignalsLetThrough::~SignalsLetThrough() = default;
 #else
 SignalsHeld::SignalsHeld() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
-  sigprocmask(SIG_BLOCK, &held, &saved_);
+  if (holds++ > 0) return;
+  outermost_ = true;
+  sigset_t held = heldSignals();
+  sigprocmask(SIG_BLOCK, &held, &beforeHolds);
 }
 
-SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+SignalsHeld::~SignalsHeld() {
+  --holds;
+  if (outermost_) sigprocmask(SIG_SETMASK, &beforeHolds, nullptr);
+}
+
+SignalsLetThrough::SignalsLetThrough() : depth_(holds) {
+  if (depth_ == 0) return;
+  holds = 0;
+  sigprocmask(SIG_SETMASK, &beforeHolds, nullptr);
+}
+
+SignalsLetThrough::~SignalsLetThrough() {
+  if (depth_ == 0) return;
+  holds = depth_;
+  sigset_t held = heldSignals();
+  sigprocmask(SIG_BLOCK, &held, nullptr);
+}
 #endif
 
 }  // namespace frame

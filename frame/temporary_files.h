@@ -15,16 +15,13 @@
 //
 // The handlers are installed by watchSignals(), before the first new file
 // is made, so that a signal finds them whether or not a temporary has a name
-// yet. The registry holds a few paths in fixed storage, so that the handler
-// does no allocation.
+// yet; with the signals held meanwhile, so that one that a run started to
+// ignore is never taken by the handler before it is given back. The registry holds a few paths in
+// fixed storage, so that the handler does no allocation.
 #ifndef FRAME_TEMPORARY_FILES_H_
 #define FRAME_TEMPORARY_FILES_H_
 
 #include <string>
-
-#ifndef _WIN32
-#include <csignal>
-#endif
 
 namespace frame {
 
@@ -45,7 +42,10 @@ void forgetTemporary(int slot);
 
 // Holds off the signals above while it lives (POSIX; nothing on Windows),
 // for the moment between making a temporary's name and registering it: a
-// signal there would leave a name no handler knows of.
+// signal there would leave a name no handler knows of. One held inside
+// another costs nothing: the outermost holds them, so a sequence of quick
+// steps (the links and renames of a commit) is held once as a whole. A
+// signal that comes meanwhile ends the run when the outermost one ends.
 class SignalsHeld {
  public:
   SignalsHeld();
@@ -54,9 +54,21 @@ class SignalsHeld {
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 
  private:
-#ifndef _WIN32
-  sigset_t saved_;
-#endif
+  bool outermost_ = false;
+};
+
+// Lets the signals through again while it lives, inside a SignalsHeld, for
+// a step that may wait on the disk (a copy and its flush): a Ctrl-C is
+// never held up by a slow device. The SignalsHeld inside it hold them anew.
+class SignalsLetThrough {
+ public:
+  SignalsLetThrough();
+  ~SignalsLetThrough();
+  SignalsLetThrough(const SignalsLetThrough&) = delete;
+  SignalsLetThrough& operator=(const SignalsLetThrough&) = delete;
+
+ private:
+  int depth_ = 0;  // of the holds let through
 };
 
 }  // namespace frame
