@@ -275,6 +275,29 @@ TEST(PlanTest, ANameTooLongForTheSystemIsNotAFileNotFound) {
   }
 }
 
+// Each plan looks at the folder as it is when it is made, not as an
+// earlier plan of the run saw it: a backup that a build made since, in
+// other letter case, is the one the next build keeps the file as.
+TEST(PlanTest, EachPlanSeesTheFolderAsItIsThen) {
+#ifdef _WIN32
+  GTEST_SKIP() << "letter case of names is the file system's here";
+#endif
+  Scratch s;
+  s.write("t.sc_", "x");
+  s.write("t.scr", "x");
+  Command command;
+  command.mode = M::kConvert;
+  Warnings warnings;
+  EXPECT_EQ(planRun(ostrel::profile(), command, s.path("t.sc_"), warnings).backups.bak,
+            s.path("t.scr.bak"));
+  s.write("T.SCR.BAK", "x");
+  s.write("T.SCR.ORIG", "x");
+  RunPlan again = planRun(ostrel::profile(), command, s.path("t.sc_"), warnings);
+  EXPECT_EQ(again.backups.bak, s.path("T.SCR.BAK"));
+  EXPECT_EQ(again.backups.orig, "");
+  EXPECT_TRUE(warnings.empty());
+}
+
 // A name typed at the prompt is planned as one on the command line: the
 // converter gets the same plan.
 TEST(PlanTest, ANameTypedAtThePromptIsPlannedAsOneGiven) {
