@@ -13,8 +13,7 @@ std::string_view ByteWindow::bytes(std::uint64_t offset, std::size_t n) {
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(
         std::max<std::size_t>(n, kWindow), size_ - std::min(offset, size_)));
     window_.resize(want);
-    file_->seek(offset);
-    file_->readExactly(window_.data(), want);
+    if (file_->readFullyAt(offset, window_.data(), want) != want) changedWhileRead(file_->path());
     start_ = offset;
   }
   return std::string_view(window_).substr(static_cast<std::size_t>(offset - start_), n);

@@ -241,10 +241,13 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
   // Whole blocks are shared with the source where the file system can
   // (clone_range.h), unless a test limits the kernel's part; the bytes
   // around them, and all of a range it refuses to share, are copied.
-  off_t written = ::lseek(fd_, 0, SEEK_CUR);
-  if (written >= 0 && length <= kernelCopyLimit()) {
+  // Where the file shares nothing (ext4, tmpfs), where this file stands
+  // does not matter: it is not asked.
+  const std::uint64_t block = length <= kernelCopyLimit() ? os::shareBlockSize(fd_) : 0;
+  off_t written = block > 0 ? ::lseek(fd_, 0, SEEK_CUR) : -1;
+  if (written >= 0) {
     auto at = static_cast<std::uint64_t>(written);
-    os::WholeBlocks whole = os::wholeBlocks(offset, at, length, os::shareBlockSize(fd_));
+    os::WholeBlocks whole = os::wholeBlocks(offset, at, length, block);
     if (whole.bytes > 0) {
       copyFrom(source, offset, whole.head);
       offset += whole.head;
