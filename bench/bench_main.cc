@@ -181,11 +181,14 @@ std::string camFile(int cameras, std::size_t tail) {
   return bytes;
 }
 
-// DOS text: every line ends in CR LF.
+// DOS text: every line ends in CR LF, as a modder's files and the programs'
+// own decodes do. The value lines come with theirs (frame::valueLine): a CR
+// is put only before an LF that has none, so that no line ends in CR CR LF,
+// which no editor writes and which the readers take the long way.
 std::string dos(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '\n') out += '\r';
+    if (c == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
     out += c;
   }
   return out;
