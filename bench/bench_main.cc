@@ -7,7 +7,9 @@
 // The ratio is the median of the ratios of each run to the reference's run
 // right after it: a disk whose speed drifts from second to second, as a
 // virtual machine's does, moves both runs of a pair alike. A case whose runs
-// take milliseconds is run ten times as often, so that its median holds.
+// take milliseconds is run ten times as often, so that its median holds, and
+// with --mb below 256 the large inputs' cases as much more often as they
+// are smaller.
 //
 //   oq_bench [--ostrel PATH] [--quarvel PATH] [--dir DIR] [--mb N] [--runs N]
 //
@@ -403,7 +405,11 @@ Options optionsOf(int argc, char** argv) {
 
 // The cases to measure, in `dir` and, where one could be mounted, on btrfs.
 std::vector<Case> casesOf(const std::string& ostrel, const std::string& quarvel,
-                          const fs::path& dir, const fs::path& btrfs) {
+                          const fs::path& dir, const fs::path& btrfs, std::size_t mb) {
+  // Large inputs below the full 256 MB make shorter runs, whose medians a
+  // slow flush or a neighbour's burst moves further: they are run as much
+  // more often, so that each case takes about as long as at full size.
+  const int large = static_cast<int>(std::max<std::size_t>(1, 256 / std::max<std::size_t>(mb, 1)));
   std::vector<Case> cases = {
       {"ostrel, large info file",
        {ostrel, "large.sc_"},
@@ -411,14 +417,16 @@ std::vector<Case> casesOf(const std::string& ostrel, const std::string& quarvel,
        1.5,
        dir,
        {},
-       ""},
+       "",
+       large},
       {"quarvel, large tail",
        {quarvel, "large.ca_"},
        ddCopy("large.cam", "copy.cam"),
        0.9,
        dir,
        {{"large.cam.old", "large.cam"}},
-       "copy.cam"},
+       "copy.cam",
+       large},
       {"ostrel, typical track",
        {ostrel, "track.sc_"},
        ddCopy("track.scr", "copy.scr"),
@@ -464,7 +472,8 @@ std::vector<Case> casesOf(const std::string& ostrel, const std::string& quarvel,
                      0.05,
                      btrfs,
                      {{"large.cam.old", "large.cam"}},
-                     "copy.cam"});
+                     "copy.cam",
+                     large});
   }
   return cases;
 }
@@ -529,7 +538,7 @@ int main(int argc, char** argv) {
   fs::path btrfs = mountBtrfs(dir, 5 * mb + 512, why);
   writeInputsApart(dir, btrfs, mb);
 
-  std::vector<Case> cases = casesOf(ostrel, quarvel, dir, btrfs);
+  std::vector<Case> cases = casesOf(ostrel, quarvel, dir, btrfs, mb);
   long emptyOstrel = median({runOnce({ostrel, "empty.sc_"}, dir)}).peakKb;
   long emptyQuarvel = median({runOnce({quarvel, "empty.ca_"}, dir)}).peakKb;
 
