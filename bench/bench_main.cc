@@ -44,8 +44,8 @@
 #include <vector>
 
 #include "bench/replace_floor.h"
-#include "frame/layout_writer.h"
-#include "frame/little_endian.h"
+#include "frame/base/little_endian.h"
+#include "frame/text/layout_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "frame/column_number.h"
-#include "frame/line_reader.h"
+#include "frame/text/column_number.h"
+#include "frame/text/line_reader.h"
 
 namespace {
 

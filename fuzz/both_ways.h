@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/diagnostic.h"
-#include "frame/line_reader.h"
+#include "frame/base/diagnostic.h"
+#include "frame/text/line_reader.h"
 #include "fuzz/fuzz_check.h"
 
 // `read` makes the bytes of a file from a reader of `text`, named `name`.

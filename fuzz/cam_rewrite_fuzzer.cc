@@ -16,11 +16,11 @@
 #include <random>
 #include <string>
 
-#include "frame/diagnostic.h"
-#include "frame/line_reader.h"
-#include "frame/little_endian.h"
-#include "frame/planned_write.h"
-#include "frame/run_frame.h"
+#include "frame/base/diagnostic.h"
+#include "frame/base/little_endian.h"
+#include "frame/run/planned_write.h"
+#include "frame/run/run_frame.h"
+#include "frame/text/line_reader.h"
 #include "fuzz/both_ways.h"
 #include "fuzz/fuzz_check.h"
 #include "quarvel/cam_decode.h"

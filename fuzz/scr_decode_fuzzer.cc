@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/diagnostic.h"
-#include "frame/line_reader.h"
-#include "frame/little_endian.h"
+#include "frame/base/diagnostic.h"
+#include "frame/base/little_endian.h"
+#include "frame/text/line_reader.h"
 #include "fuzz/fuzz_check.h"
 #include "ostrel/scr_decode.h"
 #include "ostrel/scr_file.h"

@@ -1,4 +1,4 @@
-#include "frame/run_frame.h"
+#include "frame/run/run_frame.h"
 #include "ostrel/ostrel_tool.h"
 
 int main(int argc, char** argv) { return frame::runMain(ostrel::tool(), argc, argv); }

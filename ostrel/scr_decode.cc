@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "frame/binary_reader.h"
-#include "frame/byte_window.h"
-#include "frame/file_names.h"
-#include "frame/layout_writer.h"
-#include "frame/little_endian.h"
-#include "frame/text_pieces.h"
+#include "frame/base/little_endian.h"
+#include "frame/base/text_pieces.h"
+#include "frame/binary/binary_reader.h"
+#include "frame/binary/byte_window.h"
+#include "frame/files/file_names.h"
+#include "frame/text/layout_writer.h"
 #include "ostrel/scr_file.h"
 #include "ostrel/scr_info.h"
 

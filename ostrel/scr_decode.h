@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "frame/diagnostic.h"
-#include "frame/tool.h"
+#include "frame/base/diagnostic.h"
+#include "frame/run/tool.h"
 
 namespace ostrel {
 

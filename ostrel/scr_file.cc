@@ -1,8 +1,8 @@
 #include "ostrel/scr_file.h"
 
-#include "frame/binary_reader.h"
-#include "frame/diagnostic.h"
-#include "frame/little_endian.h"
+#include "frame/base/diagnostic.h"
+#include "frame/base/little_endian.h"
+#include "frame/binary/binary_reader.h"
 
 namespace ostrel {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/column_number.h"
-#include "frame/layout_reader.h"
+#include "frame/text/column_number.h"
+#include "frame/text/layout_reader.h"
 
 namespace ostrel {
 namespace {

@@ -31,8 +31,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/diagnostic.h"
-#include "frame/line_reader.h"
+#include "frame/base/diagnostic.h"
+#include "frame/text/line_reader.h"
 
 namespace ostrel {
 

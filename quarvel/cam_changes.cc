@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/diagnostic.h"
-#include "frame/little_endian.h"
+#include "frame/base/diagnostic.h"
+#include "frame/base/little_endian.h"
 #include "quarvel/cam_file.h"
 
 namespace quarvel {

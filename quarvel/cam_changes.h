@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frame/byte_window.h"
-#include "frame/change_list.h"
+#include "frame/binary/byte_window.h"
+#include "frame/binary/change_list.h"
 
 namespace quarvel {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "frame/byte_window.h"
-#include "frame/file_names.h"
-#include "frame/layout_writer.h"
-#include "frame/little_endian.h"
-#include "frame/text_pieces.h"
+#include "frame/base/little_endian.h"
+#include "frame/base/text_pieces.h"
+#include "frame/binary/byte_window.h"
+#include "frame/files/file_names.h"
+#include "frame/text/layout_writer.h"
 #include "quarvel/cam_file.h"
 #include "quarvel/cam_info.h"
 

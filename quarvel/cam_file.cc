@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "frame/diagnostic.h"
-#include "frame/little_endian.h"
+#include "frame/base/diagnostic.h"
+#include "frame/base/little_endian.h"
 
 namespace quarvel {
 

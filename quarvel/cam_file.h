@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/binary_reader.h"
+#include "frame/binary/binary_reader.h"
 #include "quarvel/cam_info.h"
 
 namespace quarvel {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/column_number.h"
-#include "frame/file_names.h"
-#include "frame/layout_reader.h"
+#include "frame/files/file_names.h"
+#include "frame/text/column_number.h"
+#include "frame/text/layout_reader.h"
 
 namespace quarvel {
 namespace {

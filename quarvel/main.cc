@@ -1,4 +1,4 @@
-#include "frame/run_frame.h"
+#include "frame/run/run_frame.h"
 #include "quarvel/quarvel_tool.h"
 
 int main(int argc, char** argv) { return frame::runMain(quarvel::tool(), argc, argv); }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "frame/file_names.h"
-#include "frame/line_reader.h"
-#include "frame/os_file.h"
-#include "frame/program_files.h"
+#include "frame/files/file_names.h"
+#include "frame/files/os_file.h"
+#include "frame/run/program_files.h"
+#include "frame/text/line_reader.h"
 #include "quarvel/cam_changes.h"
 #include "quarvel/cam_decode.h"
 #include "quarvel/cam_file.h"

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "frame/diagnostic.h"
-#include "frame/tool.h"
+#include "frame/base/diagnostic.h"
+#include "frame/run/tool.h"
 
 namespace quarvel {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/little_endian.h"
+#include "frame/base/little_endian.h"
 #include "quarvel/cam_file.h"
 #include "tests/by_name.h"
 #include "tests/info_text.h"

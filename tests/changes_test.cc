@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "frame/change_list.h"
-#include "frame/diagnostic.h"
-#include "frame/fault_injection.h"
+#include "frame/base/diagnostic.h"
+#include "frame/binary/change_list.h"
+#include "frame/files/fault_injection.h"
 #include "ostrel/ostrel_tool.h"
 #include "ostrel/scr_changes.h"
 #include "quarvel/cam_changes.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "frame/line_reader.h"
+#include "frame/text/line_reader.h"
 
 class ChunkedSource : public frame::ByteSource {
  public:

@@ -1,6 +1,6 @@
 // The number at a column of a line: the value, whether digits stood there,
 // and whether it fit in 32 bits.
-#include "frame/column_number.h"
+#include "frame/text/column_number.h"
 
 #include <gtest/gtest.h>
 

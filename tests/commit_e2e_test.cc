@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/fault_injection.h"
+#include "frame/files/fault_injection.h"
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"
 #include "tests/e2e_support.h"

@@ -5,9 +5,9 @@
 
 #include <sstream>
 
-#include "frame/console.h"
-#include "frame/diagnostic_text.h"
-#include "frame/utf8.h"
+#include "frame/base/utf8.h"
+#include "frame/console/console.h"
+#include "frame/console/diagnostic_text.h"
 #include "tests/by_name.h"
 
 namespace frame {

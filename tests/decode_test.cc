@@ -6,11 +6,11 @@
 #include <sstream>
 #include <string>
 
-#include "frame/binary_reader.h"
-#include "frame/byte_window.h"
-#include "frame/fault_injection.h"
-#include "frame/line_reader.h"
-#include "frame/little_endian.h"
+#include "frame/base/little_endian.h"
+#include "frame/binary/binary_reader.h"
+#include "frame/binary/byte_window.h"
+#include "frame/files/fault_injection.h"
+#include "frame/text/line_reader.h"
 #include "ostrel/ostrel_tool.h"
 #include "ostrel/scr_decode.h"
 #include "ostrel/scr_file.h"

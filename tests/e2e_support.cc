@@ -9,12 +9,12 @@
 #include <random>
 #include <sstream>
 
-#include "frame/run_frame.h"
+#include "frame/run/run_frame.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "frame/windows_text.h"
+#include "frame/base/windows_text.h"
 #else
 #include <fcntl.h>
 #include <grp.h>

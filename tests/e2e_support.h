@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/tool_profile.h"
+#include "frame/run/tool_profile.h"
 #include "tests/info_text.h"
 
 struct RunResult {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame/fault_injection.h"
+#include "frame/files/fault_injection.h"
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/programs.h"

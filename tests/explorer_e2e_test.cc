@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "frame/file_names.h"
-#include "frame/run_frame.h"
+#include "frame/files/file_names.h"
+#include "frame/run/run_frame.h"
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"
 #include "tests/by_name.h"

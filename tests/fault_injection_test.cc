@@ -4,7 +4,7 @@
 // temporary file is left behind. On POSIX, the same runs are also stopped
 // by a signal at each operation in turn: nothing may be lost, and only
 // what a name says it holds may be left.
-#include "frame/fault_injection.h"
+#include "frame/files/fault_injection.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,10 @@
 #include <cstring>
 #endif
 
-#include "frame/file_names.h"
-#include "frame/os_file.h"
-#include "frame/run_frame.h"
-#include "frame/temporary_files.h"
+#include "frame/commit/temporary_files.h"
+#include "frame/files/file_names.h"
+#include "frame/files/os_file.h"
+#include "frame/run/run_frame.h"
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"
 #include "tests/by_name.h"

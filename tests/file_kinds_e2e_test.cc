@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "frame/os_file.h"
+#include "frame/files/os_file.h"
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"
 #include "tests/e2e_support.h"

@@ -12,9 +12,9 @@
 #include <functional>
 #include <sstream>
 
-#include "frame/fault_injection.h"
-#include "frame/os_file.h"
-#include "frame/run_frame.h"
+#include "frame/files/fault_injection.h"
+#include "frame/files/os_file.h"
+#include "frame/run/run_frame.h"
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"
 #include "tests/e2e_support.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/little_endian.h"
+#include "frame/base/little_endian.h"
 
 // The bytes of the 32-bit little-endian fields `fields`.
 inline std::string le32(const std::vector<long long>& fields) {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/diagnostic.h"
-#include "frame/layout_reader.h"
-#include "frame/line_reader.h"
+#include "frame/base/diagnostic.h"
+#include "frame/text/layout_reader.h"
+#include "frame/text/line_reader.h"
 #include "tests/by_name.h"
 #include "tests/chunked_source.h"
 

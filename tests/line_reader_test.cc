@@ -1,4 +1,4 @@
-#include "frame/line_reader.h"
+#include "frame/text/line_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/diagnostic.h"
+#include "frame/base/diagnostic.h"
 #include "tests/by_name.h"
 #include "tests/chunked_source.h"
 

@@ -1,4 +1,4 @@
-#include "frame/little_endian.h"
+#include "frame/base/little_endian.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/diagnostic.h"
-#include "frame/line_reader.h"
+#include "frame/base/diagnostic.h"
+#include "frame/text/line_reader.h"
 #include "ostrel/scr_file.h"
 #include "ostrel/scr_info.h"
 #include "quarvel/cam_file.h"

@@ -1,7 +1,7 @@
 // The one path that writes, held to the file the run planned: a conversion
 // made over part of an old file (quarvel keeps the tail of a CAM file)
 // replaces that file only if it is the one the plan saw.
-#include "frame/planned_write.h"
+#include "frame/run/planned_write.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "frame/file_identity.h"
+#include "frame/files/file_identity.h"
 #include "tests/e2e_support.h"
 
 namespace frame {

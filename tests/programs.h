@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "frame/tool.h"
+#include "frame/run/tool.h"
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"
 #include "tests/e2e_support.h"

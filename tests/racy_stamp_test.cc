@@ -1,6 +1,6 @@
 // The racy stamp: which write times are too close to the present for a
 // stamp to tell a save during the read, and how long to wait for them.
-#include "frame/racy_stamp.h"
+#include "frame/watch/racy_stamp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "frame/run_frame.h"
+#include "frame/run/run_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "frame/file_names.h"
-#include "frame/typed_names.h"
+#include "frame/files/file_names.h"
+#include "frame/run/typed_names.h"
 #include "ostrel/ostrel_tool.h"
 #include "tests/e2e_support.h"
 

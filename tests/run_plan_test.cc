@@ -1,6 +1,6 @@
 // The plan of a run: which file each name makes a run read and write, over
 // files laid out in a scratch folder, for every naming rule.
-#include "frame/run_plan.h"
+#include "frame/run/run_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <functional>
 #include <sstream>
 
-#include "frame/run_frame.h"
+#include "frame/run/run_frame.h"
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"
 #include "tests/by_name.h"

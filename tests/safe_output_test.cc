@@ -3,17 +3,17 @@
 // that fails is told and leaves every file as it was, a hard link for a
 // backup that cannot be made falls back to a copy only where links cannot
 // be, and a create that the folder refuses names the folder.
-#include "frame/safe_output.h"
+#include "frame/commit/safe_output.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 
-#include "frame/diagnostic.h"
-#include "frame/fault_injection.h"
-#include "frame/file_identity.h"
-#include "frame/os_file.h"
+#include "frame/base/diagnostic.h"
+#include "frame/files/fault_injection.h"
+#include "frame/files/file_identity.h"
+#include "frame/files/os_file.h"
 #include "ostrel/ostrel_tool.h"
 #include "tests/e2e_support.h"
 

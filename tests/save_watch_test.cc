@@ -1,7 +1,7 @@
 // The watch of saves: which file is due when (in memory, over stamps made
 // up), and the loop over real files in this process, with a clock that
 // the test moves, so that nothing hangs on the real time.
-#include "frame/save_watch.h"
+#include "frame/watch/save_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@
 #include <unistd.h>
 #endif
 
-#include "frame/fault_injection.h"
-#include "frame/run_frame.h"
+#include "frame/files/fault_injection.h"
+#include "frame/run/run_frame.h"
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"
 #include "tests/by_name.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/little_endian.h"
+#include "frame/base/little_endian.h"
 #include "ostrel/scr_file.h"
 #include "tests/by_name.h"
 #include "tests/info_text.h"

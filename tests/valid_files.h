@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/diagnostic.h"
+#include "frame/base/diagnostic.h"
 #include "tests/info_text.h"
 #include "tests/same_bytes.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/diagnostic.h"
-#include "frame/layout_reader.h"
-#include "frame/line_reader.h"
+#include "frame/base/diagnostic.h"
+#include "frame/text/layout_reader.h"
+#include "frame/text/line_reader.h"
 #include "ostrel/scr_info.h"
 #include "quarvel/cam_info.h"
 #include "tests/info_text.h"

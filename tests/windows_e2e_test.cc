@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "frame/diagnostic.h"
-#include "frame/fault_injection.h"
-#include "frame/windows_text.h"
+#include "frame/base/diagnostic.h"
+#include "frame/base/windows_text.h"
+#include "frame/files/fault_injection.h"
 #include "ostrel/ostrel_tool.h"
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "frame/windows_text.h"
+#include "frame/base/windows_text.h"
 #include "tests/e2e_support.h"
 #include "tests/programs.h"
 #include "tests/same_bytes.h"

@@ -1,17 +1,17 @@
 // Text at the edge to the system: UTF-8 that is well formed, and on
 // Windows the conversions to and from UTF-16, which refuse what they cannot
 // convert instead of changing the name.
-#include "frame/windows_text.h"
+#include "frame/base/windows_text.h"
 
 #include <gtest/gtest.h>
 
-#include "frame/diagnostic.h"
-#include "frame/utf8.h"
+#include "frame/base/diagnostic.h"
+#include "frame/base/utf8.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "frame/os_file.h"
+#include "frame/files/os_file.h"
 #include "tests/e2e_support.h"
 #endif
 

@@ -1,0 +1,237 @@
+#include "frame/files/file_names.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "frame/base/diagnostic.h"
+#include "frame/files/os_file.h"
+
+namespace frame {
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kSeparators = "/\\:";
+constexpr char kSeparator = '\\';
+#else
+constexpr const char* kSeparators = "/";
+constexpr char kSeparator = '/';
+#endif
+
+}  // namespace
+
+std::string folderOf(const std::string& path) {
+  std::size_t cut = path.find_last_of(kSeparators);
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string nameOf(const std::string& path) { return path.substr(folderOf(path).size()); }
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty() ||
+      std::string_view(kSeparators).find(folder.back()) != std::string_view::npos) {
+    return folder + name;
+  }
+  return folder + kSeparator + name;
+}
+
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool endsWith(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+  // Byte by byte, with nothing allocated: the keyword watch asks it of lines.
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The longest name a file system takes, on most: 255 bytes on POSIX, 255
+// UTF-16 characters on Windows.
+constexpr std::size_t kLongestName = 255;
+
+// The length of the longest name (folder or file) in `path`, as the file
+// system counts it.
+std::size_t longestName(const std::string& path) {
+  std::size_t longest = 0, length = 0;
+  for (char c : path) {
+    if (std::string_view(kSeparators).find(c) != std::string_view::npos) {
+      length = 0;
+      continue;
+    }
+#ifdef _WIN32
+    // In UTF-16 units: one for each character of UTF-8, two from U+10000 on.
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) ++length;
+    if (byte >= 0xF0) ++length;
+#else
+    ++length;
+#endif
+    longest = std::max(longest, length);
+  }
+  return longest;
+}
+
+// The system refuses a path as too long (ENAMETOOLONG) for one of two
+// reasons: the whole path is longer than it takes, or one name in it is
+// longer than a file system takes. Windows says neither: a name too long
+// is not found there, and so a path in which no file can exist is said to
+// be too long when it is not found.
+[[noreturn]] void tooLong(const std::string& path) {
+  std::size_t longest = longestName(path);
+  if (longest > kLongestName) {
+    throw Failure(path, "a name in this path is too long for the system (" +
+                            std::to_string(longest) + " characters; most file systems take " +
+                            std::to_string(kLongestName) + " at most)");
+  }
+  throw Failure(path, "this path is too long for the system (" + std::to_string(path.size()) +
+                          " characters)");
+}
+
+// The entries of `folder` that equal `name` in letter case alone, and
+// whether `name` itself is among them. A folder that does not exist holds
+// none, and a folder that cannot be listed gives a warning and none.
+struct Listed {
+  bool exact = false;
+  std::vector<std::string> others;
+};
+Listed listMatches(const std::string& folder, const std::string& name, Warnings& warnings,
+                   FolderListings* listings) {
+  Listed listed;
+  FolderListing own;
+  if (listings == nullptr) own.names = listFolder(folder, &own.error);
+  const FolderListing& listing = listings != nullptr ? listings->of(folder) : own;
+  const std::optional<std::vector<std::string>>& entries = listing.names;
+  const int error = listing.error;
+  if (!entries) {
+    // No such folder (Windows, where the folders of a path are not looked
+    // up one by one): the name is simply not there, in any letter case.
+    if (error == ENOENT || error == ENOTDIR) return listed;
+    warnings.add(folder.empty() ? "." : folder, 0,
+                 "this folder cannot be listed (" + systemReason(error) +
+                     "), so files named in other letter case were not looked for");
+    return listed;
+  }
+  for (const std::string& entry : *entries) {
+    if (entry == name) listed.exact = true;
+    if (entry != name && equalNoCase(entry, name)) listed.others.push_back(entry);
+  }
+  std::sort(listed.others.begin(), listed.others.end());
+  return listed;
+}
+
+[[noreturn]] void several(const std::string& path, const std::string& folder,
+                          const std::vector<std::string>& matches) {
+  std::string list;
+  for (const std::string& m : matches) {
+    list += list.empty() ? "'" : ", '";
+    list += folder;
+    list += m;
+    list += '\'';
+  }
+  throw Failure(path,
+                "several files match this name in other letter case (" + list + "); keep only one");
+}
+
+// The folder part of `path` as it is on disk: each folder in it the one of
+// that name, or else the one folder of its parent that differs in letter
+// case alone (POSIX; on Windows, whose file system ignores letter case, the
+// folder part as given). nullopt when a folder does not exist.
+std::optional<std::string> findFolders(const std::string& path, Warnings& warnings,
+                                       FolderListings* listings) {
+  std::string folder = folderOf(path);
+#ifdef _WIN32
+  (void)warnings;
+  (void)listings;
+  return folder;
+#else
+  std::string found = folder.rfind('/', 0) == 0 ? "/" : "";
+  std::size_t begin = found.size();
+  while (begin < folder.size()) {
+    std::size_t end = folder.find('/', begin);
+    std::string part = folder.substr(begin, end - begin);
+    begin = end + 1;
+    if (part.empty() || part == "." || part == "..") {
+      found += part + "/";
+      continue;
+    }
+    int error = 0;
+    if (pathKind(found + part, &error) == PathKind::kDirectory) {
+      found += part + "/";
+      continue;
+    }
+    if (error == ENAMETOOLONG) tooLong(path);
+    Listed listed = listMatches(found, part, warnings, listings);
+    if (listed.others.size() > 1) several(path, found, listed.others);
+    if (listed.others.empty()) return std::nullopt;
+    found += listed.others[0] + "/";
+  }
+  return found;
+#endif
+}
+
+}  // namespace
+
+FoundName findNoCase(const std::string& path, Warnings& warnings, FolderListings* listings) {
+  std::optional<std::string> folder = findFolders(path, warnings, listings);
+  if (!folder) return {FoundName::Kind::kMissing, path};
+  bool moved = *folder != folderOf(path);
+  std::string name = nameOf(path);
+  // The folder's own listing decides, so that the name found is the one on
+  // disk also where the file system itself ignores letter case (Windows),
+  // and the exact name wins over its variants.
+  if (!name.empty()) {
+    Listed listed = listMatches(*folder, name, warnings, listings);
+    if (listed.exact) {
+      return {moved ? FoundName::Kind::kOtherCase : FoundName::Kind::kExact, *folder + name};
+    }
+    if (listed.others.size() == 1) return {FoundName::Kind::kOtherCase, *folder + listed.others[0]};
+    if (listed.others.size() > 1) several(path, *folder, listed.others);
+  }
+  // Not listed (an unlistable folder, a name the listing spells otherwise):
+  // the file system has the last word.
+  int error = 0;
+  if (pathKind(*folder + name, &error) != PathKind::kMissing) {
+    return {moved ? FoundName::Kind::kOtherCase : FoundName::Kind::kExact, *folder + name};
+  }
+  if (error == ENAMETOOLONG || longestName(path) > kLongestName) tooLong(path);
+  return {FoundName::Kind::kMissing, path};
+}
+
+std::string fullFolderOf(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::string folder = folderOf(path);
+  std::error_code error;
+  fs::path full = fs::absolute(fs::u8path(folder.empty() ? "." : folder), error);
+  if (error) return folder.empty() ? "." : folder;
+  std::string shown = full.lexically_normal().u8string();
+  if (!shown.empty() && shown.back() != '/' && shown.back() != '\\') {
+    shown += static_cast<char>(fs::path::preferred_separator);
+  }
+  return shown;
+}
+
+std::optional<std::string> placeNew(const std::string& path, Warnings& warnings,
+                                    FolderListings* listings) {
+  std::optional<std::string> folder = findFolders(path, warnings, listings);
+  if (!folder) return std::nullopt;
+  return *folder + nameOf(path);
+}
+
+}  // namespace frame

@@ -1,0 +1,41 @@
+// What the platform files of the file layer (os_file_posix.cc,
+// os_file_windows.cc) share with os_file.cc, the part common to both. Not
+// for use outside the file layer.
+#ifndef FRAME_OS_FILE_INTERNAL_H_
+#define FRAME_OS_FILE_INTERNAL_H_
+
+#include <string>
+
+#include "frame/files/fault_injection.h"
+
+namespace frame {
+namespace os {
+
+// Throws Failure naming `path`: "`action`: the system's reason", with `error`.
+[[noreturn]] void fail(const std::string& path, const char* action, int error);
+
+// Fails `operation` now if a test asks for it, for the calls that cannot be
+// undone (see fault_injection.h).
+void checkFault(FileOperation operation, const std::string& path, const char* action);
+
+// The error of a real call, or the one a test injects in its place:
+// `error` (0 for a call that succeeded) unless fault_injection.h has one
+// for `operation` on `path`. Callers take errno into `error` before this
+// runs, as the hook may change it.
+int injectedOr(int error, FileOperation operation, const std::string& path);
+
+// errno as a failed call left it (EIO should it have left none), or 0 for
+// a call that succeeded.
+int errorIf(bool failed);
+
+// Throws the failure of a link `path` whose chain ends at `target`, which
+// does not exist.
+[[noreturn]] void pointsNowhere(const std::string& path, const std::string& target);
+
+// Closes a descriptor of the C runtime (each platform file defines it).
+int closeFd(int fd);
+
+}  // namespace os
+}  // namespace frame
+
+#endif  // FRAME_OS_FILE_INTERNAL_H_

@@ -1,0 +1,26 @@
+// Going back to a backup: the file a backup was kept from (NAME.bak,
+// NAME.orig) gets the backup's bytes again, all of them (a CAM file's tail
+// comes with its camera block), through the same replace in one step as a
+// build, which keeps the file it replaces as a build keeps it (run_plan.h).
+#ifndef FRAME_BACKUP_RESTORE_H_
+#define FRAME_BACKUP_RESTORE_H_
+
+#include <memory>
+#include <string>
+
+#include "frame/binary/change_list.h"
+#include "frame/run/run_plan.h"
+#include "frame/run/tool.h"
+
+namespace frame {
+
+// The conversion that puts `plan.names.read` (the backup) in the place of
+// `plan.names.written`; `compare` tells what that changes.
+std::unique_ptr<Conversion> restoreBackup(const RunPlan& plan, Comparer compare);
+
+// "t.scr is back to t.scr.orig": what going back did, for the report.
+std::string backText(const RunNames& names);
+
+}  // namespace frame
+
+#endif  // FRAME_BACKUP_RESTORE_H_

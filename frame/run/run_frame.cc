@@ -1,0 +1,293 @@
+#include "frame/run/run_frame.h"
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstdint>
+#include <exception>
+#include <new>
+
+#include "frame/files/file_stamp.h"
+#include "frame/run/file_run.h"
+#include "frame/run/run_inputs.h"
+#include "frame/run/run_printer.h"
+#include "frame/run/typed_names.h"
+#include "frame/watch/save_watch.h"
+
+#ifndef OQ_VERSION
+#define OQ_VERSION "unknown"
+#endif
+
+namespace frame {
+
+std::string versionText(const ToolProfile& profile) {
+  return std::string(profile.banner.title) +
+         "\n"
+         "Ostrel and Quarvel " OQ_VERSION
+         "\n"
+         "Copyright (c) 2026 the Ostrel and Quarvel developers\n"
+         "License MIT: <https://opensource.org/licenses/MIT>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+namespace {
+
+// A run of a tool over a console: each file in turn, its warnings printed
+// once each, and the checks of standard output.
+class Run {
+ public:
+  Run(const Tool& tool, Console& console) : tool_(tool), printer_(tool.profile, console) {}
+
+  // Runs `body`, printing the warnings it collected and any failure;
+  // returns the exit status: body's own, or 1 after a failure. `file`: the
+  // file that body takes, if any.
+  template <class Body>
+  int guarded(Body body, const FileRun* file = nullptr) {
+    Failure failure("", "");
+    try {
+      int status = body();
+      printer_.checkStdout();
+      return status;
+    } catch (const Failure& f) {
+      failure = f;
+    } catch (const std::bad_alloc&) {
+      failure = Failure("", "out of memory");
+    } catch (const std::exception& e) {
+      failure = Failure("", std::string("internal error: ") + e.what());
+    }
+    printer_.printWarnings();
+    std::optional<FailedFile> failed;
+    if (file != nullptr) {
+      failed = FailedFile{named_, several_, writes_ && !file->wrote(), mayAskAgain_};
+    }
+    if (printer_.printFailure(failure, failed)) askAgain_ = true;
+    return 1;
+  }
+
+  int start(const Command& command);
+
+  // The window was closed by an empty line at a prompt that asked again:
+  // there is nothing left to read in it.
+  bool closed() const { return closed_; }
+  // Whether the run goes on watching the info files it built (save_watch.h):
+  // with --watch, and in a window of its own.
+  bool watches(const Command& command) const;
+  // Watches them until Enter; returns the exit status: 0 when the last
+  // build of each file, and every other file of the run, succeeded.
+  int watch(const Command& command, WatchClock& clock);
+  // Says that --watch had no info file to watch (only decodes, say).
+  void nothingToWatch() {
+    printer_.printNote("", "--watch: no info file was built, so none is watched");
+  }
+
+ private:
+  // The files of one line of names (or of the command line) in turn; the
+  // exit status of that line.
+  int takeNames(const Command& command, std::vector<std::string> names, bool typed);
+  // The names asked for again while a note offers it; the exit status of
+  // the run so far, `status`, and of them.
+  int takeNamesAsked(const Command& command, int status);
+  // The entry of watched_ that the build of `plan` is: a new one for an
+  // info file not built before in the run.
+  std::size_t watchedEntry(const RunPlan& plan, const FileStamp& read);
+  Outcome takeFile(const Command& command, const Input& input);
+  // Plans a build of `info` again, as a run of it alone, and builds it.
+  Rebuilt rebuild(const Command& command, const std::string& info);
+
+  const Tool& tool_;
+  RunPrinter printer_;
+  Console& console() { return printer_.console(); }
+  bool writes_ = false;            // the mode writes files (a check does not)
+  bool several_ = false;           // the line of names being taken holds more than one file
+  std::string named_;              // the name of the file being taken, as given
+  std::vector<RunNames> written_;  // the files this run has written, and what from
+  // In a window of the program's own, a name not found is asked for again,
+  // so that a file dropped into the window is taken (askAgain_).
+  bool mayAskAgain_ = false;
+  bool askAgain_ = false;
+  bool closed_ = false;
+  // The watch: the info files built, each with whether its last build
+  // succeeded, and whether any other file of the run failed.
+  std::vector<WatchedFile> watched_;
+  std::vector<bool> watchedBuilt_;
+  bool otherFailed_ = false;
+  FileStamp readStamp_;  // of the info file last built, before it was read
+  bool torn_ = false;    // ... which changed while it was read
+};
+
+int Run::start(const Command& command) {
+  const ToolProfile& profile = tool_.profile;
+  writes_ = command.kind().writes;
+  printer_.setTextOnStdout(command.output == "-");
+  if (command.mode == Command::Mode::kHelp) {
+    printer_.sayPlain(profile.usage);
+    return 0;
+  }
+  if (command.mode == Command::Mode::kVersion) {
+    printer_.sayPlain(versionText(profile));
+    return 0;
+  }
+  oneName(command, command.names.size());
+  // A check, and a decode to stdout, print no screen, banner or prompt:
+  // their output is for scripts. Asked for a name, a decode to stdout shows
+  // the banner and the prompt on stderr: stdout carries the text alone.
+  bool plain = !command.kind().shows || (printer_.textOnStdout() && !command.names.empty());
+  std::vector<std::string> names = command.names;
+  bool typed = names.empty();
+  if (!plain) {
+    printer_.banner();
+    if (typed) {
+      printer_.prompt();
+      names = typedNames(readInputLine(console()));
+    }
+  }
+  mayAskAgain_ = printer_.ownWindow() && command.kind().builds && !command.output && !plain;
+  return takeNamesAsked(command, takeNames(command, names, typed));
+}
+
+int Run::takeNamesAsked(const Command& command, int status) {
+  // A name not found, in a window of the program's own: the note offered to
+  // drop the file into the window, so the name is asked for again. An empty
+  // line closes the window; the run failed.
+  std::vector<std::string> names;
+  while (askAgain_) {
+    askAgain_ = false;
+    printer_.prompt(true);
+    names = typedNames(readInputLine(console()));
+    if (names.size() == 1 && names[0].empty()) {
+      closed_ = true;
+      return 1;
+    }
+    status = std::max(status, takeNames(command, names, true));
+  }
+  return status;
+}
+
+int Run::takeNames(const Command& command, std::vector<std::string> names, bool typed) {
+  if (typed) guessExtensions(tool_.profile, names);
+  std::vector<Input> list = runInputs(tool_.profile, command, names);
+  oneName(command, list.size());
+  // Known before anything is taken, and said first: a file not used is
+  // told under its own name, not after the report of another.
+  for (const Input& input : list) {
+    if (!input.taken()) printer_.printNote(input.name, input.whyLeftOut);
+  }
+  several_ = list.size() > 1;
+  std::array<std::size_t, kOutcomes> counts{};
+  for (const Input& input : list) {
+    if (input.taken()) ++counts[static_cast<std::size_t>(takeFile(command, input))];
+  }
+  printer_.printSummary(counts, !command.kind().writes);
+  auto count = [&](Outcome o) { return counts[static_cast<std::size_t>(o)]; };
+  return count(Outcome::kRemarks) + count(Outcome::kDifferent) + count(Outcome::kFailed) == 0 ? 0
+                                                                                              : 1;
+}
+
+// One file: planned, then read and written, as a run of it alone would.
+Outcome Run::takeFile(const Command& command, const Input& input) {
+  printer_.newFile();
+  named_ = input.name;
+  FileRun file(tool_, printer_, written_);
+  Outcome outcome = Outcome::kFailed;
+  std::size_t built = SIZE_MAX;  // the file of watched_ it builds
+  int status = guarded(
+      [&] {
+        if (input.failure) throw *input.failure;
+        RunPlan plan = planRun(tool_.profile, command, input.name, printer_.warnings());
+        file.stampRead(plan);
+        // An info file built and written is watched.
+        if (plan.kind().buildsInfo && plan.kind().writes) {
+          built = watchedEntry(plan, file.readStamp());
+        }
+        outcome = file.run(plan);
+        return 0;
+      },
+      &file);
+  readStamp_ = file.readStamp();
+  torn_ = file.torn();
+  if (status != 0) outcome = Outcome::kFailed;  // stdout failed after the file's own steps
+  if (built != SIZE_MAX) {
+    watchedBuilt_[built] = outcome == Outcome::kDone;
+  } else if (outcome != Outcome::kDone && outcome != Outcome::kSame) {
+    otherFailed_ = true;
+  }
+  return outcome;
+}
+
+std::size_t Run::watchedEntry(const RunPlan& plan, const FileStamp& read) {
+  for (std::size_t i = 0; i < watched_.size(); ++i) {
+    if (watched_[i].path == plan.names.read) return i;
+  }
+  watched_.push_back({plan.names.read, read});
+  watchedBuilt_.push_back(false);
+  return watched_.size() - 1;
+}
+
+Rebuilt Run::rebuild(const Command& command, const std::string& info) {
+  // Each save is a run of its own: the .bak it keeps is the build before.
+  written_.clear();
+  Outcome outcome = takeFile(command, {info, std::nullopt, ""});
+  if (torn_) return {Rebuilt::End::kTorn, readStamp_};
+  return {outcome == Outcome::kDone ? Rebuilt::End::kBuilt : Rebuilt::End::kFailed, readStamp_};
+}
+
+bool Run::watches(const Command& command) const {
+  return (command.watch || printer_.ownWindow()) && command.kind().builds &&
+         !printer_.textOnStdout() && !watched_.empty();
+}
+
+int Run::watch(const Command& command, WatchClock& clock) {
+  watchSaves(
+      watched_, clock, [&](const std::string& info) { return rebuild(command, info); },
+      [&](const std::string& text) { printer_.say(text); }, printer_.watchingLine(watched_),
+      printer_.endsWatchLine());
+  bool ok = !otherFailed_;
+  for (bool built : watchedBuilt_) ok = ok && built;
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int runTool(const Tool& tool, const std::vector<std::string>& args, Console& console,
+            WatchClock* clock) {
+  Run run(tool, console);
+  Command command;
+  int status = run.guarded([&] {
+    command = parseCommand(tool.profile.own.program, args);
+    return run.start(command);
+  });
+  if (run.closed()) return status;
+  if (!run.watches(command)) {
+    if (command.watch && status == 0) run.nothingToWatch();
+    holdWindow(console);
+    return status;
+  }
+  std::unique_ptr<WatchClock> own;
+  if (clock == nullptr) {
+    own = systemClock(console);
+    clock = own.get();
+  }
+  int watched = run.guarded([&] { return run.watch(command, *clock); });
+  return watched;
+}
+
+int runMain(const Tool& tool, int argc, char** argv) {
+#ifndef _WIN32
+  // A closed pipe is a write that fails (EPIPE), reported as any other, not
+  // a death by signal in the middle of a run.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  Console console = systemConsole();
+  std::vector<std::string> args;
+  try {
+    args = commandLine(argc, argv);  // Windows: names that are not valid UTF-16 are refused
+  } catch (const Failure& f) {
+    RunPrinter(tool.profile, console).printFailure(f, std::nullopt);
+    holdWindow(console);
+    return 1;
+  }
+  return runTool(tool, args, console);
+}
+
+}  // namespace frame

@@ -1,0 +1,270 @@
+#include "frame/run/run_printer.h"
+
+#include "frame/files/file_names.h"
+#include "frame/files/os_file.h"
+#include "frame/run/backup_restore.h"
+#include "frame/run/typed_names.h"
+
+namespace frame {
+namespace {
+
+const char kStdoutFailed[] =
+    "cannot write to standard output (is the disk full, or the output closed?)";
+
+// Writes `text` on stdout. In a window of the program's own, stdout and
+// stderr are that one window: the text is wrapped at its width, as the
+// diagnostics beside it are, so that the window breaks no word.
+void say(Console& console, std::string_view text) {
+  if (console.ownWindow) {
+    console.out << wrappedText(text, console.errWidth) << std::flush;
+  } else {
+    console.out << text << std::flush;
+  }
+}
+
+}  // namespace
+
+RunPrinter::RunPrinter(const ToolProfile& profile, Console& console)
+    : profile_(profile), console_(console), onStderr_{console.in, console.err, console.err} {}
+
+void RunPrinter::say(std::string_view text) {
+  frame::say(console_, text);
+  heading_.clear();
+}
+
+void RunPrinter::sayPlain(const std::string& text) { console_.out << text << std::flush; }
+
+void RunPrinter::banner() {
+  Console& console = textOnStdout_ ? onStderr_ : console_;
+  clearScreen(console);
+  frame::say(console, std::string(profile_.banner.title) + "\n" + profile_.banner.credits + "\n\n");
+}
+
+void RunPrinter::prompt(bool again) {
+  if (again) {
+    say(std::string("\n") + profile_.prompt);
+  } else {
+    frame::say(textOnStdout_ ? onStderr_ : console_, profile_.prompt);
+  }
+}
+
+void RunPrinter::newFile() {
+  warnings_ = Warnings();
+  printed_ = 0;
+}
+
+void RunPrinter::printDiagnostics(const std::vector<Shown>& list) {
+  console_.out.flush();  // keep the order of stdout and stderr on a shared console
+  console_.err << diagnosticText(program(), list, console_.errWidth, console_.ownWindow, heading_)
+               << std::flush;
+}
+
+void RunPrinter::printWarnings() {
+  const std::vector<Diagnostic>& list = warnings_.list();
+  std::vector<Shown> shown;
+  for (; printed_ < list.size(); ++printed_) {
+    shown.push_back({list[printed_], Severity::kWarning});
+  }
+  printDiagnostics(shown);
+}
+
+void RunPrinter::printNote(const std::string& file, const std::string& message) {
+  printDiagnostics({{{file, 0, message}, Severity::kNote}});
+}
+
+bool RunPrinter::printFailure(const Failure& failure, const std::optional<FailedFile>& file) {
+  if (failure.kind() == Failure::Kind::kNotFound) {
+    const std::string& name = failure.where().file;
+    if (textOnStdout_) {
+      console_.err << "I can't find '" << printable(name) << "' file !!!\n" << std::flush;
+    } else {
+      say("I can't find '" + printable(name) + "' file !!!\n");
+    }
+    bool asksAgain = false;
+    printNote("", nextStep(failure, file, asksAgain));
+    return asksAgain;
+  }
+  printDiagnostics({{failure.where(), Severity::kError}});
+  // Said last, so that no one has to wonder what an error left behind. A
+  // check never writes, and a file already replaced says so itself.
+  if (file && file->untouched && !failure.isAfterWrite()) {
+    // Among several files, of the one that failed: the others were taken
+    // as they were.
+    std::string name = nameOf(file->named).empty() ? file->named : nameOf(file->named);
+    printNote("", file->several ? "nothing was written for " + name + "; its files are as they were"
+                                : "nothing was written; the files are as they were");
+  }
+  return false;
+}
+
+// The next step, for someone who cannot see the folder from here.
+std::string RunPrinter::nextStep(const Failure& failure, const std::optional<FailedFile>& file,
+                                 bool& asksAgain) {
+  const std::string& name = failure.where().file;
+  std::string next;
+  if (name.empty()) {
+    next = "no name was typed";
+  } else {
+    next = "looked for it in " + fullFolderOf(name);
+    if (failure.where().message != "no such file") next += "; " + failure.where().message;
+  }
+  // Another name helps only when the file missing is the one named, not
+  // one that the file named needs (the CAM file beside an info file).
+  if (file && name == file->named) {
+    next += binaryThere(name);
+    if (file->mayAskAgain) {
+      next +=
+          "; drop the file into this window and press Enter, or press Enter alone to "
+          "close it";
+      asksAgain = true;
+    }
+  }
+  return next;
+}
+
+// "; t.scr is there: ...": the binary file of the track that the info
+// file `name`, not found, stands for, when it is there, and what giving
+// it to the program does ("" when it is not there). A track's files come
+// in pairs, and Explorer, which hides extensions, shows both as "t".
+std::string RunPrinter::binaryThere(const std::string& name) {
+  const ProgramFiles& own = profile_.own;
+  std::string track = lowerAscii(nameOf(name));
+  track = track.substr(0, track.find(own.info.extension.text));
+  if (track.empty()) return "";
+  Warnings quiet;  // a look around, not a file of the run
+  FoundName binary = findNoCase(folderOf(name) + track + own.binary.extension.text, quiet);
+  if (binary.kind == FoundName::Kind::kMissing || pathKind(binary.path) != PathKind::kFile) {
+    return "";
+  }
+  return "; " + nameOf(binary.path) + " is there: " +
+         (console_.ownWindow ? std::string("dropped into this window")
+                             : std::string("given to ") + program()) +
+         ", it is decoded into " + track + own.info.extension.text + ", its text to edit";
+}
+
+void RunPrinter::checkStdout() {
+  console_.out.flush();
+  if (!console_.out) {
+    console_.out.clear();  // the not-found message would try again
+    throw Failure("", kStdoutFailed);
+  }
+}
+
+void RunPrinter::printChanges(const RunPlan& plan, const std::optional<ChangeList>& changes,
+                              bool sayUnchanged) {
+  if (!changes) return;
+  // One write for the whole list: a line at a time costs a system call each.
+  std::vector<Shown> notes;
+  auto note = [&](const std::string& line) {
+    notes.push_back({{plan.target(), 0, line}, Severity::kNote});
+  };
+  if (changes->same() && sayUnchanged) note("unchanged");
+  // A change the list has no words for is a change all the same.
+  if (!changes->same() && changes->empty()) note("its bytes change, though no count or field does");
+  for (const std::string& line : changes->shown()) note(line);
+  if (!notes.empty()) printDiagnostics(notes);
+}
+
+void RunPrinter::printChangesUntold(const RunPlan& plan, const Failure& why) {
+  // A file that is no file of its kind is said to be so; a failed call,
+  // or a file too large to compare, says why.
+  bool known = why.error() != 0 || why.kind() == Failure::Kind::kTooLarge;
+  printNote(plan.target(),
+            (known ? why.where().message
+                   : std::string("cannot be read as ") + profile_.own.binary.name.text()) +
+                ", so what " + (plan.kind().restores ? "going back" : "this build") +
+                " changes cannot be told");
+}
+
+void RunPrinter::printKept(const RunPlan& plan, const std::vector<std::string>& kept) {
+  if (kept.empty()) return;
+  std::vector<std::string> names;
+  names.reserve(kept.size());
+  for (const std::string& k : kept) names.push_back(nameOf(k));
+  printNote(plan.names.written,
+            "the old " + nameOf(plan.names.written) + " is kept as " + listText(names));
+}
+
+void RunPrinter::printClosing(const RunPlan& plan, bool written) {
+  const RunNames& names = plan.names;
+  if (!warnings_.empty()) {
+    std::size_t n = warnings_.size();
+    printNote(names.written, std::to_string(n) + (n == 1 ? " warning" : " warnings") +
+                                 (written ? " above; the file was written as read"
+                                          : " above; the file holds what it builds as read"));
+  }
+  if (plan.kind().restores) {
+    say("\n" + backText(names) + "\nSee ya !\n");
+  } else {
+    // In a window of its own, a file just named above its notes, with its
+    // folder, is named by its name alone: each path is shown once.
+    std::string shown = names.written;
+    if (console_.ownWindow && heading_ == names.written) shown = nameOf(names.written);
+    say("\nThe '" + printable(shown) + "' file for '" + printable(names.track) +
+        "' track was generated !\nSee ya !\n");
+  }
+  if (!console_.out) {
+    console_.out.clear();
+    throw Failure::afterWrite(
+        names.written,
+        std::string("was written, but its report could not be shown: ") + kStdoutFailed);
+  }
+}
+
+void RunPrinter::printCheck(const std::string& summary) { say(printable(summary) + "\n"); }
+
+void RunPrinter::printCompared(const RunPlan& plan, bool changed) {
+  std::string info = printable(plan.names.read), binary = printable(plan.names.compared);
+  std::string next = "To write the text of " + binary +
+                     " anyway, name a file for it: " + program() + " -o FILE " + binary;
+  if (console_.ownWindow) {
+    // Explorer, where files are dragged, not named: what to do there. The
+    // binary file stands beside the info file, so its name is enough.
+    binary = printable(nameOf(plan.names.compared));
+    next = "To get the text of " + binary + " anyway, rename " +
+           printable(nameOf(plan.names.read)) + ", then drop " + binary + " on " + program() +
+           " again";
+  }
+  say((changed ? info + " does not build " + binary + " as it is: see above"
+               : info + " builds " + binary + " unchanged") +
+      "\nNothing was written. " + next + "\n");
+}
+
+void RunPrinter::printSummary(const std::array<std::size_t, kOutcomes>& counts, bool checking) {
+  auto count = [&](Outcome o) { return counts[static_cast<std::size_t>(o)]; };
+  std::size_t done = count(Outcome::kDone), remarks = count(Outcome::kRemarks),
+              same = count(Outcome::kSame), different = count(Outcome::kDifferent),
+              failed = count(Outcome::kFailed);
+  std::size_t files = done + remarks + same + different + failed;
+  if (files <= 1) return;
+  std::string line = std::to_string(files) + " files: ";
+  if (checking) {
+    line += std::to_string(done) + " with nothing to report, " + std::to_string(remarks + failed) +
+            " with errors or warnings";
+  } else {
+    line += std::to_string(done) + " written";
+    if (same + different > 0) {
+      line += ", " + std::to_string(same + different) + " compared (" + std::to_string(same) +
+              " the same)";
+    }
+    line += ", " + std::to_string(failed) + " failed";
+  }
+  say("\n" + line + "\n");
+}
+
+std::string RunPrinter::watchingLine(const std::vector<WatchedFile>& files) const {
+  // In a window of its own, the pause's line stays as it always is, under
+  // the line that says what the window does meanwhile. From a console, one
+  // line, or two where the window is too narrow for it (80 columns).
+  std::string waiting = watchingText(files);
+  if (console_.ownWindow) {
+    waiting += "\nPress Enter to close this window.";
+  } else {
+    const std::string end = "Press Enter or Ctrl-C to stop.";
+    bool fits = console_.errWidth == 0 || waiting.size() + 1 + end.size() <= console_.errWidth;
+    waiting += (fits ? " " : "\n") + end;
+  }
+  return waiting;
+}
+
+}  // namespace frame

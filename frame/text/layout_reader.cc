@@ -1,0 +1,868 @@
+#include "frame/text/layout_reader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "frame/files/file_names.h"
+#include "frame/text/column_number.h"
+
+namespace frame {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSign(char c) { return c == '+' || c == '-'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+char lowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The text of the line without its newline.
+std::string_view bodyOf(std::string_view text) {
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  return text;
+}
+
+// The length of the UTF-8 sequence that starts with `lead`, or 0 when it
+// starts none.
+std::size_t sequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The characters of text[0, end) as an editor counts them: UTF-8 letters
+// as one each when that part is valid UTF-8, else bytes. Sets `wide` to the
+// first letter of several bytes, if any.
+std::size_t charactersBefore(std::string_view text, std::size_t end,
+                             std::string_view* wide = nullptr) {
+  end = std::min(end, text.size());
+  // Most lines are ASCII: every byte one character, none of several bytes.
+  std::size_t ascii = 0;
+  for (std::uint64_t word = 0; ascii + 8 <= end; ascii += 8) {
+    std::memcpy(&word, text.data() + ascii, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  while (ascii < end && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+  if (ascii == end) {
+    if (wide) *wide = {};
+    return end;
+  }
+  std::size_t chars = 0;
+  std::string_view first;
+  for (std::size_t i = 0; i < end; ++chars) {
+    std::size_t n = sequenceLength(static_cast<unsigned char>(text[i]));
+    if (n == 0 || i + n > end) return end;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return end;
+    }
+    if (n > 1 && first.empty()) first = text.substr(i, n);
+    i += n;
+  }
+  if (wide) *wide = first;
+  return chars;
+}
+
+// The byte at which character `n` of a line that is valid UTF-8 up to there
+// stands; npos when the line is not, or ends first.
+std::size_t byteOfCharacter(std::string_view text, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t chars = 0; chars < n; ++chars) {
+    if (i >= text.size()) return std::string_view::npos;
+    std::size_t len = sequenceLength(static_cast<unsigned char>(text[i]));
+    if (len == 0 || i + len > text.size()) return std::string_view::npos;
+    i += len;
+  }
+  return i;
+}
+
+// True when `text` is ASCII without a tab: every byte one column, for an
+// editor as here. Eight bytes at a time.
+bool asciiWithoutTabs(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (std::uint64_t word = 0; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    std::uint64_t tabs = word ^ (kOnes * '\t');  // a zero byte where a tab stood
+    if (((word | ((tabs - kOnes) & ~tabs)) & kHigh) != 0) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (text[i] == '\t' || static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The line as an editor shows it with tab stops every 8 columns.
+std::string expandTabs(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\t') {
+      shown.append(8 - shown.size() % 8, ' ');
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+// Where a number that runs into `column` from the left starts: the start of
+// the digits (and a sign in front of them) that end at or behind the column,
+// or `column` when the character before it is no part of such a number.
+std::size_t startBefore(std::string_view text, std::size_t column) {
+  if (column == 0 || column > text.size()) return column;
+  bool digitBefore = isDigit(text[column - 1]);
+  bool signBefore = isSign(text[column - 1]) && column < text.size() && isDigit(text[column]);
+  if (!digitBefore && !signBefore) return column;
+  std::size_t j = column - 1;
+  while (j > 0 && isDigit(text[j - 1])) --j;
+  if (j > 0 && isSign(text[j - 1]) && digitBefore) --j;
+  return j;
+}
+
+// The number that stands wholly left of `column` as a misplaced value: the
+// last one before the column with only blanks behind it, set apart from
+// the label in front (by ':' or '=', or by two blanks or a tab). Its start,
+// or npos.
+// "  field 5" is a label, not a value: one space before its digit.
+std::size_t numberLeftOf(std::string_view text, std::size_t column) {
+  std::size_t i = std::min(column, text.size());
+  while (i > 0 && isBlank(text[i - 1])) --i;
+  if (i == 0 || !isDigit(text[i - 1])) return std::string_view::npos;
+  while (i > 0 && isDigit(text[i - 1])) --i;
+  if (i > 0 && isSign(text[i - 1])) --i;
+  std::size_t start = i, blanks = 0;
+  bool tab = false;  // which an editor shows as several blanks
+  for (; i > 0 && isBlank(text[i - 1]); --i, ++blanks) {
+    if (text[i - 1] == '\t') tab = true;
+  }
+  if (i == 0 || blanks >= 2 || tab || text[i - 1] == ':' || text[i - 1] == '=') return start;
+  return std::string_view::npos;
+}
+
+// The end of the digits from `i` on.
+std::size_t digitsEnd(std::string_view text, std::size_t i) {
+  if (i < text.size() && isSign(text[i])) ++i;
+  while (i < text.size() && isDigit(text[i])) ++i;
+  return i;
+}
+
+// U+2212 (minus sign) or U+2013 (en dash) at `i`, as a word processor
+// writes the minus: their length, or 0.
+std::size_t typographicMinus(std::string_view text, std::size_t i) {
+  if (i >= text.size() || text[i] != '\xE2') return 0;  // both start so
+  for (std::string_view m : {std::string_view("\xE2\x88\x92"), std::string_view("\xE2\x80\x93")}) {
+    if (text.substr(i, m.size()) == m) return m.size();
+  }
+  return 0;
+}
+
+std::string spaces(std::size_t n) { return n == 1 ? "one space" : std::to_string(n) + " spaces"; }
+
+// The byte of `text` that an editor shows at column `shown` (tab stops every
+// 8 columns), or npos.
+std::size_t byteShownAt(std::string_view text, std::size_t shown) {
+  std::size_t col = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (col == shown) return i;
+    col += text[i] == '\t' ? 8 - col % 8 : 1;
+    if (col > shown) return std::string_view::npos;
+  }
+  return std::string_view::npos;
+}
+
+// Whether a tab in front of byte `end` is shown wider than one character:
+// one that is not moves nothing.
+bool wideTabBefore(std::string_view text, std::size_t end) {
+  std::size_t col = 0;
+  for (std::size_t i = 0; i < end && i < text.size(); ++i) {
+    std::size_t width = text[i] == '\t' ? 8 - col % 8 : 1;
+    if (width > 1) return true;
+    col += width;
+  }
+  return false;
+}
+
+// What is probably wrong with a value line: its warning, empty when nothing
+// is.
+struct Explanation {
+  std::string message;
+  bool noNumber = false;                       // no number on the line to point at
+  std::size_t meant = std::string_view::npos;  // a number that stands in the wrong place
+};
+
+// A value line as the detectors of its mistakes see it: `text` without its
+// newline, whose value of `what` at `column` reads as `r`.
+struct ValueLine {
+  std::string_view text;
+  std::size_t column;
+  const std::string& what;
+  const ColumnReading& r;
+
+  // "field 1 of entry 1 of view 1 is read as 20": how each warning starts.
+  std::string readAs() const { return what + " is read as " + std::to_string(r.value); }
+  // The number that starts at `from`: its sign and digits.
+  std::string numberAt(std::size_t from) const {
+    if (from >= text.size()) return std::string();
+    return std::string(text.substr(from, digitsEnd(text, from) - from));
+  }
+};
+
+// The detectors, one per mistake. Each tells its mistake, or nothing when
+// the line does not show it; explain() asks them in the order that
+// valueOf() lists them in layout_reader.h.
+
+// Letters of several bytes in front of the column: what stands at the
+// column on screen is further right in bytes.
+Explanation wideLetters(const ValueLine& v) {
+  std::string_view wide;
+  charactersBefore(v.text, v.column, &wide);
+  if (wide.empty()) return {};
+  std::size_t onScreen = byteOfCharacter(v.text, v.column);
+  if (onScreen == std::string_view::npos) return {};
+  ColumnReading s = readColumn(v.text, onScreen);
+  // Only a number that starts there on screen: one whose left part stands
+  // in front is read whole as it is.
+  bool starts = onScreen == 0 || (!isDigit(v.text[onScreen - 1]) && !isSign(v.text[onScreen - 1]));
+  if (!starts || !s.hasDigits || (s.value == v.r.value && v.r.hasDigits)) return {};
+  return {v.readAs() + ", not " + v.numberAt(s.start) + ": '" + std::string(wide) + "' counts as " +
+          (wide.size() == 2   ? "two"
+           : wide.size() == 3 ? "three"
+                              : "four") +
+          " characters here; write it without accents"};
+}
+
+// A number that starts before the column: only its right part is read.
+Explanation numberStartsBefore(const ValueLine& v) {
+  std::size_t start = startBefore(v.text, v.column);
+  if (start >= v.column) return {};
+  std::string n = v.numberAt(start);
+  return {v.readAs() + ", not " + n + ": add " + spaces(v.column - start) + " before " + n, false,
+          start};
+}
+
+// A sign with a space behind it, where no number is read: "- 12".
+Explanation spacedSign(const ValueLine& v) {
+  if (v.r.hasDigits) return {};
+  std::string_view text = v.text;
+  std::size_t i = v.r.start;
+  if (i >= text.size() || !isSign(text[i])) return {};
+  std::size_t j = i + 1;
+  while (j < text.size() && isBlank(text[j])) ++j;
+  if (j == i + 1 || j >= text.size() || !isDigit(text[j])) return {};
+  return {v.readAs() + ", not " + text[i] + v.numberAt(j) + ": remove the space after the " +
+          (text[i] == '-' ? "minus" : "plus") + " sign"};
+}
+
+// A minus sign that is not the ASCII '-': in front of the digits read, or,
+// where none are, at the column or cut by it.
+Explanation typographicMinusSign(const ValueLine& v) {
+  const char* const fix = ": type the minus sign with the - key";
+  if (v.r.hasDigits) {
+    if (v.r.start >= 3 && typographicMinus(v.text, v.r.start - 3)) {
+      return {v.readAs() + ", not -" + v.numberAt(v.r.start) + fix};
+    }
+    return {};
+  }
+  std::size_t i = v.r.start;
+  for (std::size_t at : {i, v.column - 1, v.column - 2}) {
+    if (at > i || at >= v.text.size()) continue;
+    if (std::size_t m = typographicMinus(v.text, at);
+        m > 0 && at + m < v.text.size() && isDigit(v.text[at + m])) {
+      return {v.readAs() + ", not -" + v.numberAt(at + m) + fix};
+    }
+  }
+  return {};
+}
+
+// Digits followed by ',' or '.' and more digits: "4,500" reads as 4.
+Explanation separatorInNumber(const ValueLine& v) {
+  std::string_view text = v.text;
+  const ColumnReading& r = v.r;
+  if (!r.hasDigits || r.end + 1 >= text.size() || (text[r.end] != ',' && text[r.end] != '.') ||
+      !isDigit(text[r.end + 1])) {
+    return {};
+  }
+  std::size_t end = r.end + 1;
+  while (end < text.size() && (isDigit(text[end]) || text[end] == ',' || text[end] == '.')) ++end;
+  std::string written(text.substr(r.start, end - r.start));
+  if (written.find('.') != std::string::npos) {
+    return {v.readAs() + ", not " + written + ": write a whole number, without a decimal point"};
+  }
+  std::string digits;
+  for (char c : written) {
+    if (c != ',') digits += c;
+  }
+  return {v.readAs() + ", not " + written + ": write " + digits};
+}
+
+// No number at the column (read as 0): the number that stands left of it,
+// where one does.
+Explanation missingNumber(const ValueLine& v) {
+  if (v.r.hasDigits) return {};
+  std::size_t left = numberLeftOf(v.text, v.column);
+  if (left != std::string_view::npos) {
+    std::string n = v.numberAt(left);
+    return {v.readAs() + ", not " + n + ": add " + spaces(v.column - left) + " before " + n, false,
+            left};
+  }
+  return {
+      v.readAs() + ": no number stands at " + columnText(v.text, v.column) + "; write one there",
+      true};
+}
+
+// A number that does not fit in 32 bits: it wraps around.
+Explanation outOfRange(const ValueLine& v) {
+  if (!v.r.hasDigits || !v.r.outOfRange) return {};
+  return {v.readAs() + ", not " + std::string(v.text.substr(v.r.start, v.r.end - v.r.start)) +
+          ": numbers go from -2147483648 to 4294967295"};
+}
+
+// The first mistake of the line but a tab, as if every byte were one
+// column.
+Explanation explainAllButTabs(const ValueLine& v) {
+  using Detector = Explanation (*)(const ValueLine&);
+  static constexpr Detector kDetectors[] = {
+      wideLetters,       numberStartsBefore, spacedSign, typographicMinusSign,
+      separatorInNumber, missingNumber,      outOfRange};
+  for (Detector detect : kDetectors) {
+    Explanation e = detect(v);
+    if (!e.message.empty()) return e;
+  }
+  return {};
+}
+
+// A tab in front of the column that an editor shows wider than one
+// character: the number it shows at the column is not the one read there.
+// `other` is what the other detectors found: a number of theirs that stands
+// behind such a tab was moved by it, so the tab is the fix.
+Explanation tabMistake(const ValueLine& v, const Explanation& other) {
+  std::string_view text = v.text;
+  std::size_t column = v.column;
+  std::size_t meant = other.meant;
+  if (text.substr(0, std::min(column, text.size())).find('\t') != std::string_view::npos) {
+    std::string shown = expandTabs(text);
+    ColumnReading s = readColumn(shown, column);
+    if (s.hasDigits != v.r.hasDigits || s.value != v.r.value) {
+      if (s.hasDigits) {
+        meant = byteShownAt(text, s.start);
+      } else if (other.message.empty()) {
+        return {v.readAs() + ": a tab counts as one character here; use spaces"};
+      }
+    }
+  }
+  // A number behind a tab that the editor shows wider: the spaces that put
+  // it at the column, in the file and on screen alike.
+  if (meant == std::string_view::npos || !wideTabBefore(text, meant)) return {};
+  std::size_t tabs = static_cast<std::size_t>(
+      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(meant), '\t'));
+  if (meant - tabs > column) return {};
+  std::string number = v.numberAt(meant);
+  std::string theTabs = tabs == 1 ? "the tab" : "the " + std::to_string(tabs) + " tabs";
+  std::size_t needed = column - (meant - tabs);
+  return {v.readAs() + ", not " + number + ": a tab counts as one character here; " +
+          (needed == 0 ? "remove " + theTabs : "replace " + theTabs + " with " + spaces(needed))};
+}
+
+// For the value line `text`, whose value of `what` at `column` reads as `r`:
+// the first of its mistakes, a tab told over the others.
+Explanation explain(std::string_view text, std::size_t column, const std::string& what,
+                    const ColumnReading& r) {
+  ValueLine v{bodyOf(text), column, what, r};
+  Explanation other = explainAllButTabs(v);
+  Explanation tab = tabMistake(v, other);
+  return tab.message.empty() ? other : tab;
+}
+
+// True when the value `r` at `column` of the value line `text` (without its
+// newline) is a number that fits, read whole: no digit or sign just in front
+// of the column, no ',' or '.' just behind the digits. With ASCII without
+// tabs in front of it (no wide letter, no typographic minus, no tab shown
+// wider), no mistake that explain() tells can stand in the line.
+bool readWhole(std::string_view text, std::size_t column, const ColumnReading& r) {
+  if (!r.hasDigits || r.outOfRange || column > text.size()) return false;
+  if (column > 0 && (isDigit(text[column - 1]) || isSign(text[column - 1]))) return false;
+  return r.end >= text.size() || (text[r.end] != ',' && text[r.end] != '.');
+}
+
+// The line `text` with runs of digits as '#' and of blanks as one space,
+// without blanks around: "  field 3   :" and "  field 4 :" look alike.
+std::string shapeOf(std::string_view text) {
+  std::string shape;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\n') break;
+    if (isBlank(c) || c == '\r') {
+      if (!shape.empty() && shape.back() != ' ') shape += ' ';
+    } else if (isDigit(c)) {
+      if (shape.empty() || shape.back() != '#') shape += '#';
+    } else {
+      shape += c;
+    }
+  }
+  if (!shape.empty() && shape.back() == ' ') shape.pop_back();
+  return shape;
+}
+
+bool holds(const std::vector<std::string>& shapes, const std::string& shape) {
+  return std::find(shapes.begin(), shapes.end(), shape) != shapes.end();
+}
+
+void remember(std::vector<std::string>& shapes, std::string shape) {
+  constexpr std::size_t kShapes = 32;  // a layout has a few kinds of line
+  if (!shape.empty() && shapes.size() < kShapes && !holds(shapes, shape)) {
+    shapes.push_back(std::move(shape));
+  }
+}
+
+// True when `line` starts (behind blanks) with `keyword` in other letter
+// case: a header typed so, not a comment that mentions its words.
+bool startsAsKeyword(std::string_view line, std::string_view keyword) {
+  std::size_t i = 0;
+  while (i < line.size() && isBlank(line[i])) ++i;
+  return equalNoCase(line.substr(i, keyword.size()), keyword);
+}
+
+}  // namespace
+
+bool LayoutReader::read(Line& line, bool counted) {
+  if (!reader_.readLine(line)) {
+    endLine();
+    endPhysicalLine();
+    return false;
+  }
+  reading_ = line.number;
+  count(line, counted);
+  return true;
+}
+
+bool LayoutReader::next(Line& line) { return read(line, true); }
+
+bool LayoutReader::scan(Line& line) { return read(line, false); }
+
+bool LayoutReader::find(std::string_view keyword, Line& line) {
+  // The lines that hold neither the keyword nor a watched one, in any
+  // letter case, are neither counted nor looked at: they are skipped where
+  // they stand.
+  std::vector<std::string_view> near = {keyword};
+  for (const Watched& w : watched_) {
+    if (w.keyword != keyword) near.push_back(w.keyword);
+  }
+  LongLine before;  // the pieces of the line read in front of the one found
+  while (reader_.readLineNear(near, line)) {
+    reading_ = line.number;
+    if (!before.open || before.number != line.number) before = LongLine{true, line.number};
+    if (hasKeyword(line.text, keyword)) {
+      long_ = before;
+      count(line);  // and observed there
+      return true;
+    }
+    observe(line);
+    before.add(bodyOf(line.text));
+  }
+  endPhysicalLine();
+  return false;
+}
+
+void LayoutReader::skip(int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!next(line_)) return;
+  }
+}
+
+void LayoutReader::beginBlock(const std::string& name, LineNumber start) {
+  ++block_;
+  inBlock_ = true;
+  // A sign that no other joined in its reach is told alone.
+  if (hasPending_ && block_ > pending_.block + (pending_.noNumber ? 1 : 0)) settle();
+  blockName_ = name;
+  blockStart_ = start != 0 ? start : reader_.nextLineNumber();
+}
+
+bool LayoutReader::skipAndCheck(Line& line, std::size_t column) {
+  if (!next(line)) return false;
+  ColumnReading r = readColumn(line.text, column);
+  if (!r.hasDigits) {
+    if (!recentSkipped_.seenOrAdded(line.text)) remember(skippedShapes_, shapeOf(line.text));
+    return true;
+  }
+  Sign s;
+  s.line = line.number;
+  s.block = block_;
+  s.strong = holds(valueShapes_, shapeOf(line.text.substr(0, r.start)));
+  s.shift = "a line that " + blockName_ + " skips holds a number" + shiftText();
+  sign(std::move(s));
+  return true;
+}
+
+void LayoutReader::outside(const Line& line, std::size_t column) {
+  if (block_ < 0) return;  // no block above it
+  ColumnReading r = readColumn(line.text, column);
+  if (!r.hasDigits) return;
+  Sign s;
+  s.line = line.number;
+  s.block = block_;
+  s.strong = holds(valueShapes_, shapeOf(line.text.substr(0, r.start)));
+  s.shift =
+      "a line outside any block holds a number at " + columnText(line.text, column) + shiftText();
+  sign(std::move(s));
+}
+
+std::string LayoutReader::shiftText() const {
+  std::string text = ": a line above is missing or extra";
+  if (inBlock_ || block_ >= 0) {
+    text += " (" + blockName_ + " is read from line " + std::to_string(blockStart_) + " on)";
+  }
+  return text;
+}
+
+// Shifts, a line missing or extra: the layout reads every line below it one
+// off, and the file shows it by signs, each of which would otherwise get a
+// warning of its own. The first sign of a shift gets the one warning, which
+// names the shift and the line a block is read from; the signs after it get
+// none. The signs:
+// - a value line that falls on an empty line, a separator line (no letter or
+//   digit), a line like those the blocks skip, or a line that opens a block:
+//   a shift by itself;
+// - a number at the value column of a line that a block skips, or of a line
+//   outside any block behind one: a shift by itself when the line looks like
+//   the value lines read (its label the same but for digits), else only
+//   together with a value line without a number in the same block;
+// - a value line with no number at all: a shift only together with a
+//   number out of place in its block or the next, else the warning that a
+//   number is missing.
+// A label that holds a number on a skipped line is thus no warning alone. A
+// long line of which a piece behind its first is read as a line of the
+// layout is a shift too, told by its own warning; one of which no piece but
+// the first is read (a comment between blocks that a scan passes) moves
+// nothing.
+void LayoutReader::sign(Sign s) {
+  if (shiftTold_) return;  // the shift told explains it
+  if (hasPending_) {
+    // A shift moves numbers: one line has a number where none belongs, and
+    // another lacks one. Two of a kind are two mistakes, or none.
+    bool moves = s.strong || s.noNumber != pending_.noNumber;
+    if (s.block >= 0 && moves &&
+        (s.block == pending_.block || (pending_.noNumber && s.block == pending_.block + 1))) {
+      // Two signs of one shift: the first tells it.
+      hasPending_ = false;
+      tell(pending_.line, pending_.shift);
+      shiftTold_ = true;
+      return;
+    }
+    settle();
+  }
+  if (s.strong) {
+    tell(s.line, s.shift);
+    shiftTold_ = true;
+  } else if (s.block < 0) {
+    if (!s.alone.empty()) tell(s.line, s.alone);
+  } else {
+    pending_ = std::move(s);
+    hasPending_ = true;
+  }
+}
+
+void LayoutReader::settle() {
+  if (!hasPending_) return;
+  hasPending_ = false;
+  if (!pending_.alone.empty()) tell(pending_.line, pending_.alone);
+}
+
+std::string LayoutReader::kindOf(std::string_view text) const {
+  text = bodyOf(text);
+  if (text.find_first_not_of(" \t") == std::string_view::npos) return "an empty line";
+  bool word = std::any_of(text.begin(), text.end(), [](char c) {
+    return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           static_cast<unsigned char>(c) >= 0x80;
+  });
+  if (!word) return "a separator line";
+  if (holds(skippedShapes_, shapeOf(text))) return "a line like those that the blocks skip";
+  return "";
+}
+
+Field LayoutReader::value(std::size_t column, const std::string& what) {
+  if (!next(line_)) {
+    throw Failure::endsBefore(file(), reader_.nextLineNumber(), what);
+  }
+  return valueOf(line_, column, what);
+}
+
+Field LayoutReader::valueNotOpening(std::size_t column, const std::string& what,
+                                    std::string_view opener, std::size_t openerColumn) {
+  if (!next(line_)) {
+    throw Failure::endsBefore(file(), reader_.nextLineNumber(), what);
+  }
+  // A line that opens a block: the keyword, its number, and no value. A
+  // field line that merely mentions the word ("Camera height   250") is read
+  // as the field it is, and so is any line with a value.
+  ColumnReading r = readColumn(line_.text, column);
+  if (r.hasDigits || !hasKeyword(line_.text, opener)) return valueOf(line_, column, what, r);
+  ColumnReading number = readColumn(line_.text, openerColumn);
+  if (!number.hasDigits) return valueOf(line_, column, what, r);
+  Sign s;
+  s.line = line_.number;
+  s.block = block_;
+  s.strong = true;
+  s.shift = what + " falls on the line of " + lowerAscii(opener) + " " +
+            std::to_string(number.value) + ", so that block is lost" + shiftText();
+  sign(std::move(s));
+  Field f{r.value, line_.number, true, number.value};
+  return f;
+}
+
+Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::string& what) {
+  return valueOf(line, column, what, readColumn(line.text, column));
+}
+
+Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::string& what,
+                            const ColumnReading& r) {
+  // Most value lines are plainly right, and are told so at a glance: the
+  // number read whole, behind a label of ASCII without tabs. The labels of a
+  // block's lines come back, and one seen lately is not looked at again.
+  if (reader_.shortcuts() && readWhole(bodyOf(line.text), column, r)) {
+    std::string_view label = line.text.substr(0, r.start);
+    if (recentPlain_.seen(label)) return Field{r.value, line.number, false};
+    if (asciiWithoutTabs(label)) {
+      recentPlain_.add(label);
+      remember(valueShapes_, shapeOf(label));
+      return Field{r.value, line.number, false};
+    }
+  }
+  Explanation e = explain(line.text, column, what, r);
+  Field f{r.value, line.number, !e.message.empty()};
+  if (e.noNumber) {
+    // No number at all: where the lines are read one off, a line of
+    // another kind.
+    Sign s;
+    s.line = line.number;
+    s.block = inBlock_ ? block_ : -1;
+    s.noNumber = true;
+    std::string kind = kindOf(line.text);
+    s.strong = !kind.empty();
+    s.shift = what + " falls on " + (kind.empty() ? "a line without a number" : kind) +
+              (inBlock_ ? shiftText() : ": a line above is missing or extra");
+    s.alone = e.message;
+    sign(std::move(s));
+  } else if (!e.message.empty()) {
+    tell(line.number, e.message);
+  } else if (r.hasDigits) {
+    // The lines of a block look alike: one that begins as one of the last
+    // few did has its shape remembered already.
+    std::string_view prefix = line.text.substr(0, r.start);
+    if (!recentPrefixes_.seenOrAdded(prefix)) remember(valueShapes_, shapeOf(prefix));
+  }
+  return f;
+}
+
+bool LayoutReader::Recent::seenBefore(std::string_view text) const {
+  for (std::size_t k = 1; k < texts.size(); ++k) {
+    std::size_t at = (last + k) % texts.size();
+    if (texts[at].size() == text.size() && std::string_view(texts[at]) == text) {
+      last = at;
+      return true;
+    }
+  }
+  return false;
+}
+
+void LayoutReader::Recent::add(std::string_view text) {
+  texts[next].assign(text);
+  last = next;
+  next = (next + 1) % texts.size();
+}
+
+bool LayoutReader::Recent::seenOrAdded(std::string_view text) {
+  if (seen(text)) return true;
+  add(text);
+  return false;
+}
+
+LayoutReader::Miss LayoutReader::missed(std::string_view keyword) const {
+  for (const Watched& w : watched_) {
+    if (w.keyword == keyword) return {w.line, w.split};
+  }
+  return {};
+}
+
+void LayoutReader::warnMissing(std::string_view keyword, const std::string& consequence) {
+  const std::string quoted = "\"" + std::string(keyword) + "\"";
+  Miss miss = missed(keyword);
+  if (miss.line == 0) {
+    tell(0, "no line holds " + quoted + " in capitals, so " + consequence);
+  } else if (miss.split) {
+    tell(miss.line, consequence + ": this line is too long and splits " + quoted +
+                        "; make it shorter than 79 characters");
+  } else {
+    tell(miss.line, consequence + ": write " + quoted + " in capitals");
+  }
+}
+
+void LayoutReader::endReading() {
+  endLine();
+  endPhysicalLine();
+  settle();
+}
+
+void LayoutReader::warn(LineNumber line, std::string message) { tell(line, std::move(message)); }
+
+void LayoutReader::tell(LineNumber line, std::string message, bool cause) {
+  found_.push_back({{file(), line, std::move(message)}, cause ? line : reading_, cause});
+}
+
+void LayoutReader::handOver(LineNumber leftOut) {
+  handedOver_ = true;
+  // In the order found: the warning of a long line, found when its last
+  // piece was read, in front of what its pieces caused.
+  auto found = [](const Found& a, const Found& b) {
+    return a.reading != b.reading ? a.reading < b.reading : a.cause > b.cause;
+  };
+  std::stable_sort(found_.begin(), found_.end(), found);
+  auto key = [](const Found& f) { return f.warning.line == 0 ? INT64_MAX : f.warning.line; };
+  std::stable_sort(found_.begin(), found_.end(),
+                   [&](const Found& a, const Found& b) { return key(a) < key(b); });
+  for (Found& f : found_) {
+    if (f.warning.line != leftOut) {
+      warnings_.add(std::move(f.warning.file), f.warning.line, std::move(f.warning.message));
+    }
+  }
+  found_.clear();
+}
+
+void LayoutReader::finish() {
+  endReading();
+  if (!handedOver_) handOver();
+}
+
+void LayoutReader::fail(LineNumber line, const std::string& message) {
+  handOver(line);
+  throw Failure(file(), line, message);
+}
+
+LayoutReader::~LayoutReader() {
+  if (handedOver_) return;
+  try {
+    // A reading stopped by a failure: its warnings in line order all the
+    // same, as a reading that ends well gives them.
+    handOver();
+  } catch (const std::exception&) {
+    // Out of memory while a failure unwinds: the failure is told without them.
+  }
+}
+
+void LayoutReader::count(const Line& line, bool counted) {
+  observe(line);
+  if (!long_.open || line.number != long_.number) {
+    endLine();
+    // A line of one piece: no pieces to count.
+    if (reader_.shortcuts() && line.text.back() == '\n') return;
+    long_ = LongLine{true, line.number};
+  }
+  std::string_view body = bodyOf(line.text);
+  long_.add(body);
+  if (counted && long_.pieces > 1 && !long_.moved) {
+    // Every line below moves: that is the shift, told by the line's warning.
+    long_.moved = true;
+    settle();
+    shiftTold_ = true;
+  }
+  if (body.size() != line.text.size()) endLine();  // the piece ended its line
+}
+
+void LayoutReader::LongLine::add(std::string_view body) {
+  ++pieces;
+  chars += body.size();
+  // Only the blanks at the end of the piece count; a piece of blanks alone
+  // lengthens the run of the pieces before it.
+  std::size_t blanks = 0;
+  bool tab = false;
+  for (std::size_t i = body.size(); i > 0 && isBlank(body[i - 1]); --i, ++blanks) {
+    tab = tab || body[i - 1] == '\t';
+  }
+  if (blanks == body.size()) {
+    trailing += blanks;
+    tabs = tabs || tab;
+  } else {
+    trailing = blanks;
+    tabs = tab;
+  }
+}
+
+// Each piece handed out, for the watched keywords: a line is looked at as a
+// whole when it ends; a line of one piece, where it stands.
+void LayoutReader::observe(const Line& line) {
+  if (watched_.empty()) return;
+  if (physicalPieces_ > 0 && line.number != physicalNumber_) endPhysicalLine();
+  std::string_view body = bodyOf(line.text);
+  bool ends = body.size() != line.text.size();
+  if (physicalPieces_ == 0 && ends) {
+    // No keyword is split in a piece of its own: only other letter case is
+    // missed here, at the start of the line. Most lines differ at once:
+    // their first letter is not a keyword's.
+    std::size_t first = 0;
+    while (first < body.size() && isBlank(body[first])) ++first;
+    const char lead = first < body.size() ? lowerLetter(body[first]) : '\n';
+    for (Watched& w : watched_) {
+      bool mayStart = !reader_.shortcuts() || lead == lowerLetter(w.keyword[0]);
+      if (w.line == 0 && mayStart && startsAsKeyword(body, w.keyword) &&
+          !hasKeyword(body, w.keyword)) {
+        w = {w.keyword, line.number, false};
+      }
+    }
+    return;
+  }
+  if (physicalPieces_ == 0) {
+    physical_.clear();
+    physicalNumber_ = line.number;
+    inPiece_.assign(watched_.size(), false);
+  }
+  ++physicalPieces_;
+  if (physical_.size() < kLooked) physical_.append(body.substr(0, kLooked - physical_.size()));
+  for (std::size_t i = 0; i < watched_.size(); ++i) {
+    if (hasKeyword(body, watched_[i].keyword)) inPiece_[i] = true;
+  }
+  if (ends) endPhysicalLine();
+}
+
+void LayoutReader::endPhysicalLine() {
+  if (physicalPieces_ == 0) return;
+  physicalPieces_ = 0;
+  for (std::size_t i = 0; i < watched_.size(); ++i) {
+    Watched& w = watched_[i];
+    if (w.line != 0 || inPiece_[i]) continue;
+    if (hasKeyword(physical_, w.keyword)) {
+      w = {w.keyword, physicalNumber_, true};
+    } else if (startsAsKeyword(physical_, w.keyword)) {
+      w = {w.keyword, physicalNumber_, false};
+    }
+  }
+}
+
+void LayoutReader::endLine() {
+  if (!long_.open) return;
+  long_.open = false;
+  if (long_.pieces < 2 || !long_.moved) return;
+  std::string message = "this line is read as " + std::to_string(long_.pieces) + " lines (" +
+                        std::to_string(long_.chars) + " characters";
+  const char* blanks = long_.tabs ? "spaces and tabs" : "spaces";
+  if (long_.chars - long_.trailing < LineReader::kMaxPiece) {
+    message += std::string(", ") + blanks + " at its end): remove those " + blanks;
+  } else {
+    message += "): make it shorter than 79 characters";
+  }
+  tell(long_.number, message, /*cause=*/true);
+  longWarned_ = true;
+}
+
+std::string columnText(std::string_view line, std::size_t column) {
+  std::size_t chars = column;
+  if (column <= line.size()) chars = charactersBefore(line, column);
+  return "Col " + std::to_string(chars + 1);
+}
+
+std::string countText(std::int32_t count) {
+  std::string s = std::to_string(count);
+  if (count < 0) s += " (" + std::to_string(static_cast<std::uint32_t>(count)) + " as a count)";
+  return s;
+}
+
+}  // namespace frame
