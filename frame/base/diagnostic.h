@@ -14,8 +14,8 @@
 //
 // The one exception is a missing file: it is reported on stdout as "I can't
 // find '<name>' file !!!" (see run_frame.h).
-#ifndef FRAME_DIAGNOSTIC_H_
-#define FRAME_DIAGNOSTIC_H_
+#ifndef FRAME_BASE_DIAGNOSTIC_H_
+#define FRAME_BASE_DIAGNOSTIC_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -161,4 +161,4 @@ class Warnings {
 
 }  // namespace frame
 
-#endif  // FRAME_DIAGNOSTIC_H_
+#endif  // FRAME_BASE_DIAGNOSTIC_H_

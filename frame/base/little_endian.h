@@ -4,8 +4,8 @@
 // byte first, negative values in two's complement. The bytes are produced
 // with shifts, so the result is the same on any host, whatever its own byte
 // order.
-#ifndef FRAME_LITTLE_ENDIAN_H_
-#define FRAME_LITTLE_ENDIAN_H_
+#ifndef FRAME_BASE_LITTLE_ENDIAN_H_
+#define FRAME_BASE_LITTLE_ENDIAN_H_
 
 #include <cstdint>
 #include <string>
@@ -34,4 +34,4 @@ std::uint32_t getFixed32(const char* p);
 
 }  // namespace frame
 
-#endif  // FRAME_LITTLE_ENDIAN_H_
+#endif  // FRAME_BASE_LITTLE_ENDIAN_H_

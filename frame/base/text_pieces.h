@@ -1,8 +1,8 @@
 // Text handed out in pieces as it is made, so that a text of any length
 // (the decode of a large file) is never held whole: it collects what is
 // added and hands it to its writer in pieces of about kPiece bytes.
-#ifndef FRAME_TEXT_PIECES_H_
-#define FRAME_TEXT_PIECES_H_
+#ifndef FRAME_BASE_TEXT_PIECES_H_
+#define FRAME_BASE_TEXT_PIECES_H_
 
 #include <cstddef>
 #include <functional>
@@ -39,4 +39,4 @@ class TextPieces {
 
 }  // namespace frame
 
-#endif  // FRAME_TEXT_PIECES_H_
+#endif  // FRAME_BASE_TEXT_PIECES_H_

@@ -1,7 +1,7 @@
 // Checks of UTF-8 text, the encoding of every name and message inside the
 // programs.
-#ifndef FRAME_UTF8_H_
-#define FRAME_UTF8_H_
+#ifndef FRAME_BASE_UTF8_H_
+#define FRAME_BASE_UTF8_H_
 
 #include <cstddef>
 #include <string_view>
@@ -20,4 +20,4 @@ std::size_t completeUtf8Prefix(std::string_view bytes);
 
 }  // namespace frame
 
-#endif  // FRAME_UTF8_H_
+#endif  // FRAME_BASE_UTF8_H_

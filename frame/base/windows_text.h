@@ -3,8 +3,8 @@
 // Inside the programs every name is UTF-8. At the edge to Windows, command
 // line arguments arrive as UTF-16 and are turned into UTF-8, and paths go back
 // to UTF-16 for every call that takes one.
-#ifndef FRAME_WINDOWS_TEXT_H_
-#define FRAME_WINDOWS_TEXT_H_
+#ifndef FRAME_BASE_WINDOWS_TEXT_H_
+#define FRAME_BASE_WINDOWS_TEXT_H_
 
 #include <string>
 
@@ -28,4 +28,4 @@ std::string fromCodePage(const std::string& bytes, unsigned codePage);
 }  // namespace frame
 
 #endif  // _WIN32
-#endif  // FRAME_WINDOWS_TEXT_H_
+#endif  // FRAME_BASE_WINDOWS_TEXT_H_

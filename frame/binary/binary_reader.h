@@ -13,8 +13,8 @@
 // error of frame::changedWhileRead() ("changed while it was read"): someone
 // writes it, and what was read may be half old and half new. bytes() only
 // ever holds bytes that were read from the file.
-#ifndef FRAME_BINARY_READER_H_
-#define FRAME_BINARY_READER_H_
+#ifndef FRAME_BINARY_BINARY_READER_H_
+#define FRAME_BINARY_BINARY_READER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -77,4 +77,4 @@ bool looksLikeText(std::string_view bytes);
 
 }  // namespace frame
 
-#endif  // FRAME_BINARY_READER_H_
+#endif  // FRAME_BINARY_BINARY_READER_H_

@@ -2,8 +2,8 @@
 // for: an old file is compared field by field, and decoded, without being
 // held in memory, whatever its size. The same over bytes in memory, for
 // tests and fuzzers.
-#ifndef FRAME_BYTE_WINDOW_H_
-#define FRAME_BYTE_WINDOW_H_
+#ifndef FRAME_BINARY_BYTE_WINDOW_H_
+#define FRAME_BINARY_BYTE_WINDOW_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -47,4 +47,4 @@ bool sameBytes(ByteWindow& a, ByteWindow& b);
 
 }  // namespace frame
 
-#endif  // FRAME_BYTE_WINDOW_H_
+#endif  // FRAME_BINARY_BYTE_WINDOW_H_

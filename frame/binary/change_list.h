@@ -3,8 +3,8 @@
 // formats are counts followed by records of 32-bit fields, so one list
 // serves both: a program adds its counts, then compares its records place
 // by place.
-#ifndef FRAME_CHANGE_LIST_H_
-#define FRAME_CHANGE_LIST_H_
+#ifndef FRAME_BINARY_CHANGE_LIST_H_
+#define FRAME_BINARY_CHANGE_LIST_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -79,4 +79,4 @@ class ChangeList {
 
 }  // namespace frame
 
-#endif  // FRAME_CHANGE_LIST_H_
+#endif  // FRAME_BINARY_CHANGE_LIST_H_

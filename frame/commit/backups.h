@@ -27,8 +27,8 @@
 // of the .bak before). Every failure throws Failure naming the target; one
 // that another program caused (the old file moved or replaced meanwhile)
 // says so, without advice to turn the backups off.
-#ifndef FRAME_BACKUPS_H_
-#define FRAME_BACKUPS_H_
+#ifndef FRAME_COMMIT_BACKUPS_H_
+#define FRAME_COMMIT_BACKUPS_H_
 
 #include <string>
 #include <utility>
@@ -107,4 +107,4 @@ class BackupSet {
 
 }  // namespace frame
 
-#endif  // FRAME_BACKUPS_H_
+#endif  // FRAME_COMMIT_BACKUPS_H_

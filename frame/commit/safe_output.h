@@ -19,8 +19,8 @@
 // A signal (temporary_files.h) removes what is registered, so it too leaves
 // every file as it was. Where the file system has no unnamed files, the new
 // file is named from the start and only a kill outright leaves it.
-#ifndef FRAME_SAFE_OUTPUT_H_
-#define FRAME_SAFE_OUTPUT_H_
+#ifndef FRAME_COMMIT_SAFE_OUTPUT_H_
+#define FRAME_COMMIT_SAFE_OUTPUT_H_
 
 #include <cstdint>
 #include <memory>
@@ -127,4 +127,4 @@ class SafeOutputFile {
 
 }  // namespace frame
 
-#endif  // FRAME_SAFE_OUTPUT_H_
+#endif  // FRAME_COMMIT_SAFE_OUTPUT_H_

@@ -18,8 +18,8 @@
 // yet; with the signals held meanwhile, so that one that a run started to
 // ignore is never taken by the handler before it is given back. The registry holds a few paths in
 // fixed storage, so that the handler does no allocation.
-#ifndef FRAME_TEMPORARY_FILES_H_
-#define FRAME_TEMPORARY_FILES_H_
+#ifndef FRAME_COMMIT_TEMPORARY_FILES_H_
+#define FRAME_COMMIT_TEMPORARY_FILES_H_
 
 #include <string>
 
@@ -73,4 +73,4 @@ class SignalsLetThrough {
 
 }  // namespace frame
 
-#endif  // FRAME_TEMPORARY_FILES_H_
+#endif  // FRAME_COMMIT_TEMPORARY_FILES_H_

@@ -10,8 +10,8 @@
 //   held  the NAME.bak that a run replaced and held until its replace was
 //         done: the only copy of that backup; rename it to NAME.bak to keep
 //         it, or delete it
-#ifndef FRAME_TEMPORARY_NAMES_H_
-#define FRAME_TEMPORARY_NAMES_H_
+#ifndef FRAME_COMMIT_TEMPORARY_NAMES_H_
+#define FRAME_COMMIT_TEMPORARY_NAMES_H_
 
 #include <optional>
 #include <string>
@@ -37,4 +37,4 @@ std::string leftoverText(TemporaryRole role, const std::string& name);
 
 }  // namespace frame
 
-#endif  // FRAME_TEMPORARY_NAMES_H_
+#endif  // FRAME_COMMIT_TEMPORARY_NAMES_H_

@@ -9,8 +9,8 @@
 // window is written as UTF-16 (WriteConsoleW), so that no code page stands
 // between a name and the screen; redirected or piped, it stays the same
 // UTF-8 bytes.
-#ifndef FRAME_CONSOLE_H_
-#define FRAME_CONSOLE_H_
+#ifndef FRAME_CONSOLE_CONSOLE_H_
+#define FRAME_CONSOLE_CONSOLE_H_
 
 #include <functional>
 #include <istream>
@@ -121,4 +121,4 @@ std::vector<std::string> commandLine(int argc, char** argv);
 
 }  // namespace frame
 
-#endif  // FRAME_CONSOLE_H_
+#endif  // FRAME_CONSOLE_CONSOLE_H_

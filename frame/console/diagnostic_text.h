@@ -2,8 +2,8 @@
 // wrapped at the window's width, and in a window of the program's own, under
 // the name of their file; redirected, each is the one line that scripts and
 // editors read.
-#ifndef FRAME_DIAGNOSTIC_TEXT_H_
-#define FRAME_DIAGNOSTIC_TEXT_H_
+#ifndef FRAME_CONSOLE_DIAGNOSTIC_TEXT_H_
+#define FRAME_CONSOLE_DIAGNOSTIC_TEXT_H_
 
 #include <cstddef>
 #include <string>
@@ -57,4 +57,4 @@ std::string wrappedText(std::string_view text, std::size_t width);
 
 }  // namespace frame
 
-#endif  // FRAME_DIAGNOSTIC_TEXT_H_
+#endif  // FRAME_CONSOLE_DIAGNOSTIC_TEXT_H_

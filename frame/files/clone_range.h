@@ -9,8 +9,8 @@
 // bytes before the first whole block (copied), the whole blocks (shared),
 // the bytes behind the last (copied). Part of the file layer (os_file.h):
 // File::copyFrom shares what it can, and copies the rest.
-#ifndef FRAME_CLONE_RANGE_H_
-#define FRAME_CLONE_RANGE_H_
+#ifndef FRAME_FILES_CLONE_RANGE_H_
+#define FRAME_FILES_CLONE_RANGE_H_
 
 #include <cstdint>
 
@@ -53,4 +53,4 @@ int shareRange(int from, std::uint64_t offset, int to, std::uint64_t at, std::ui
 }  // namespace os
 }  // namespace frame
 
-#endif  // FRAME_CLONE_RANGE_H_
+#endif  // FRAME_FILES_CLONE_RANGE_H_

@@ -10,8 +10,8 @@
 // hook fails removes what it made. By default there is no hook and nothing is injected. The
 // hook is process-wide and not synchronised: set it only while no other
 // thread works on files.
-#ifndef FRAME_FAULT_INJECTION_H_
-#define FRAME_FAULT_INJECTION_H_
+#ifndef FRAME_FILES_FAULT_INJECTION_H_
+#define FRAME_FILES_FAULT_INJECTION_H_
 
 #include <cstdint>
 #include <functional>
@@ -66,4 +66,4 @@ int injectedFault(FileOperation operation, const std::string& path);
 
 }  // namespace frame
 
-#endif  // FRAME_FAULT_INJECTION_H_
+#endif  // FRAME_FILES_FAULT_INJECTION_H_

@@ -3,8 +3,8 @@
 // files apart (letter case, links, hard links); identities can, and a
 // replace checks one just before it acts, so that it replaces the file a
 // run planned to replace and not whatever another program put there since.
-#ifndef FRAME_FILE_IDENTITY_H_
-#define FRAME_FILE_IDENTITY_H_
+#ifndef FRAME_FILES_FILE_IDENTITY_H_
+#define FRAME_FILES_FILE_IDENTITY_H_
 
 #include <cstdint>
 #include <optional>
@@ -29,4 +29,4 @@ bool sameFile(const std::string& a, const std::string& b);
 
 }  // namespace frame
 
-#endif  // FRAME_FILE_IDENTITY_H_
+#endif  // FRAME_FILES_FILE_IDENTITY_H_

@@ -5,8 +5,8 @@
 // track7.scr are the same file. On a case-sensitive file system such a file
 // is still found: findNoCase() prefers the exact name and otherwise takes the
 // one entry of the folder that differs from it in letter case alone.
-#ifndef FRAME_FILE_NAMES_H_
-#define FRAME_FILE_NAMES_H_
+#ifndef FRAME_FILES_FILE_NAMES_H_
+#define FRAME_FILES_FILE_NAMES_H_
 
 #include <optional>
 #include <string>
@@ -78,4 +78,4 @@ std::optional<std::string> placeNew(const std::string& path, Warnings& warnings,
 
 }  // namespace frame
 
-#endif  // FRAME_FILE_NAMES_H_
+#endif  // FRAME_FILES_FILE_NAMES_H_

@@ -3,8 +3,8 @@
 // An editor that saves in place (Notepad) changes the length or the time;
 // one that writes a new file and renames it over the old one changes which
 // file it is, even when the length and the time come out the same.
-#ifndef FRAME_FILE_STAMP_H_
-#define FRAME_FILE_STAMP_H_
+#ifndef FRAME_FILES_FILE_STAMP_H_
+#define FRAME_FILES_FILE_STAMP_H_
 
 #include <cstdint>
 #include <string>
@@ -31,4 +31,4 @@ FileStamp stampOf(const std::string& path);
 
 }  // namespace frame
 
-#endif  // FRAME_FILE_STAMP_H_
+#endif  // FRAME_FILES_FILE_STAMP_H_

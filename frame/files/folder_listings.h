@@ -8,8 +8,8 @@
 // (another track's build, a rebuild while watching) is seen by the next
 // step, which lists again. A folder is told by its path as given ("" for the
 // current one, "d/"): two spellings of one folder are listed twice.
-#ifndef FRAME_FOLDER_LISTINGS_H_
-#define FRAME_FOLDER_LISTINGS_H_
+#ifndef FRAME_FILES_FOLDER_LISTINGS_H_
+#define FRAME_FILES_FOLDER_LISTINGS_H_
 
 #include <deque>
 #include <optional>
@@ -39,4 +39,4 @@ class FolderListings {
 
 }  // namespace frame
 
-#endif  // FRAME_FOLDER_LISTINGS_H_
+#endif  // FRAME_FILES_FOLDER_LISTINGS_H_

@@ -11,8 +11,8 @@
 // A Failure for a failed call carries its errno value (Failure::error(); on
 // Windows the errno value its error code stands for), and the two look-ups
 // that do not throw hand theirs back with the result: no caller reads errno.
-#ifndef FRAME_OS_FILE_H_
-#define FRAME_OS_FILE_H_
+#ifndef FRAME_FILES_OS_FILE_H_
+#define FRAME_FILES_OS_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -253,4 +253,4 @@ std::string systemReason(int error);
 
 }  // namespace frame
 
-#endif  // FRAME_OS_FILE_H_
+#endif  // FRAME_FILES_OS_FILE_H_

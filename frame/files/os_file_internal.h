@@ -1,8 +1,8 @@
 // What the platform files of the file layer (os_file_posix.cc,
 // os_file_windows.cc) share with os_file.cc, the part common to both. Not
 // for use outside the file layer.
-#ifndef FRAME_OS_FILE_INTERNAL_H_
-#define FRAME_OS_FILE_INTERNAL_H_
+#ifndef FRAME_FILES_OS_FILE_INTERNAL_H_
+#define FRAME_FILES_OS_FILE_INTERNAL_H_
 
 #include <string>
 
@@ -38,4 +38,4 @@ int closeFd(int fd);
 }  // namespace os
 }  // namespace frame
 
-#endif  // FRAME_OS_FILE_INTERNAL_H_
+#endif  // FRAME_FILES_OS_FILE_INTERNAL_H_

@@ -8,8 +8,8 @@
 //
 // A kill at any point leaves the file as the copy left it: the thread
 // writes nothing of its own.
-#ifndef FRAME_WRITEBACK_H_
-#define FRAME_WRITEBACK_H_
+#ifndef FRAME_FILES_WRITEBACK_H_
+#define FRAME_FILES_WRITEBACK_H_
 
 #include <condition_variable>
 #include <cstdint>
@@ -46,4 +46,4 @@ class Writeback {
 }  // namespace os
 }  // namespace frame
 
-#endif  // FRAME_WRITEBACK_H_
+#endif  // FRAME_FILES_WRITEBACK_H_

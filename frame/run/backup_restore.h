@@ -2,8 +2,8 @@
 // NAME.orig) gets the backup's bytes again, all of them (a CAM file's tail
 // comes with its camera block), through the same replace in one step as a
 // build, which keeps the file it replaces as a build keeps it (run_plan.h).
-#ifndef FRAME_BACKUP_RESTORE_H_
-#define FRAME_BACKUP_RESTORE_H_
+#ifndef FRAME_RUN_BACKUP_RESTORE_H_
+#define FRAME_RUN_BACKUP_RESTORE_H_
 
 #include <memory>
 #include <string>
@@ -23,4 +23,4 @@ std::string backText(const RunNames& names);
 
 }  // namespace frame
 
-#endif  // FRAME_BACKUP_RESTORE_H_
+#endif  // FRAME_RUN_BACKUP_RESTORE_H_

@@ -14,8 +14,8 @@
 // an unknown option: an error that names it. What the names and -o mean
 // together (a binary file named without --decode, -o with several names) is
 // for the plan to decide (run_plan.h).
-#ifndef FRAME_COMMAND_H_
-#define FRAME_COMMAND_H_
+#ifndef FRAME_RUN_COMMAND_H_
+#define FRAME_RUN_COMMAND_H_
 
 #include <optional>
 #include <string>
@@ -53,4 +53,4 @@ Command parseCommand(const std::string& program, const std::vector<std::string>&
 
 }  // namespace frame
 
-#endif  // FRAME_COMMAND_H_
+#endif  // FRAME_RUN_COMMAND_H_

@@ -18,8 +18,8 @@
 //   that the file changed. It is stamped once its write time is far enough
 //   in the past that a save during the read shows (racy_stamp.h). A check
 //   and a compare hold to this too: their verdict is of the text read.
-#ifndef FRAME_FILE_RUN_H_
-#define FRAME_FILE_RUN_H_
+#ifndef FRAME_RUN_FILE_RUN_H_
+#define FRAME_RUN_FILE_RUN_H_
 
 #include <memory>
 #include <string>
@@ -79,4 +79,4 @@ class FileRun {
 
 }  // namespace frame
 
-#endif  // FRAME_FILE_RUN_H_
+#endif  // FRAME_RUN_FILE_RUN_H_

@@ -2,8 +2,8 @@
 // a new file (safe_output.h) at the plan's file written, filled, then put
 // in its place in one step, replacing the file there only if the plan may
 // (else a new file only), the file replaced kept where the plan says.
-#ifndef FRAME_PLANNED_WRITE_H_
-#define FRAME_PLANNED_WRITE_H_
+#ifndef FRAME_RUN_PLANNED_WRITE_H_
+#define FRAME_RUN_PLANNED_WRITE_H_
 
 #include <functional>
 #include <string>
@@ -35,4 +35,4 @@ std::vector<std::string> writeConversion(const RunPlan& plan, Conversion& conver
 
 }  // namespace frame
 
-#endif  // FRAME_PLANNED_WRITE_H_
+#endif  // FRAME_RUN_PLANNED_WRITE_H_

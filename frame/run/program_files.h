@@ -1,8 +1,8 @@
 // The files of the two programs, each once: what each reads and writes,
 // for its own profile and for the other's, which refuses a file of the
 // other program by naming it.
-#ifndef FRAME_PROGRAM_FILES_H_
-#define FRAME_PROGRAM_FILES_H_
+#ifndef FRAME_RUN_PROGRAM_FILES_H_
+#define FRAME_RUN_PROGRAM_FILES_H_
 
 #include "frame/run/tool_profile.h"
 
@@ -18,4 +18,4 @@ inline constexpr ProgramFiles kQuarvelFiles{
 
 }  // namespace frame
 
-#endif  // FRAME_PROGRAM_FILES_H_
+#endif  // FRAME_RUN_PROGRAM_FILES_H_

@@ -18,8 +18,8 @@
 //  4. With more than one file, a last line of how many were written and
 //     how many failed.
 // All of it is said through the run's printer (run_printer.h).
-#ifndef FRAME_RUN_FRAME_H_
-#define FRAME_RUN_FRAME_H_
+#ifndef FRAME_RUN_RUN_FRAME_H_
+#define FRAME_RUN_RUN_FRAME_H_
 
 #include <string>
 #include <vector>
@@ -67,4 +67,4 @@ int runMain(const Tool& tool, int argc, char** argv);
 
 }  // namespace frame
 
-#endif  // FRAME_RUN_FRAME_H_
+#endif  // FRAME_RUN_RUN_FRAME_H_

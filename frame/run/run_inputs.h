@@ -10,8 +10,8 @@
 // - A name typed without an extension, where no such file is, is the info
 //   file of that name when there is one (Explorer hides extensions).
 // - -o takes one name, however the names come.
-#ifndef FRAME_RUN_INPUTS_H_
-#define FRAME_RUN_INPUTS_H_
+#ifndef FRAME_RUN_RUN_INPUTS_H_
+#define FRAME_RUN_RUN_INPUTS_H_
 
 #include <optional>
 #include <string>
@@ -46,4 +46,4 @@ void oneName(const Command& command, std::size_t names);
 
 }  // namespace frame
 
-#endif  // FRAME_RUN_INPUTS_H_
+#endif  // FRAME_RUN_RUN_INPUTS_H_

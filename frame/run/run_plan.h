@@ -30,8 +30,8 @@
 //   program or a backup of one.
 // - The file read must exist, or the run ends with the not-found line; the
 //   file written is the one found, or a new one in its folders as found.
-#ifndef FRAME_RUN_PLAN_H_
-#define FRAME_RUN_PLAN_H_
+#ifndef FRAME_RUN_RUN_PLAN_H_
+#define FRAME_RUN_RUN_PLAN_H_
 
 #include <optional>
 #include <string>
@@ -114,4 +114,4 @@ RunPlan planRun(const ToolProfile& profile, const Command& command, const std::s
 
 }  // namespace frame
 
-#endif  // FRAME_RUN_PLAN_H_
+#endif  // FRAME_RUN_RUN_PLAN_H_

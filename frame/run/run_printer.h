@@ -15,8 +15,8 @@
 //
 // The warnings of the file being taken are collected here (warnings()) and
 // each printed once, by printWarnings(), before anything that follows them.
-#ifndef FRAME_RUN_PRINTER_H_
-#define FRAME_RUN_PRINTER_H_
+#ifndef FRAME_RUN_RUN_PRINTER_H_
+#define FRAME_RUN_RUN_PRINTER_H_
 
 #include <array>
 #include <optional>
@@ -133,4 +133,4 @@ class RunPrinter {
 
 }  // namespace frame
 
-#endif  // FRAME_RUN_PRINTER_H_
+#endif  // FRAME_RUN_RUN_PRINTER_H_

@@ -3,8 +3,8 @@
 // comparison of two binary files (what going back to a backup changes).
 // The program makes the bytes; the frame writes every file, conversions
 // and decodes alike, through one safe replace (safe_output.h).
-#ifndef FRAME_TOOL_H_
-#define FRAME_TOOL_H_
+#ifndef FRAME_RUN_TOOL_H_
+#define FRAME_RUN_TOOL_H_
 
 #include <functional>
 #include <memory>
@@ -88,4 +88,4 @@ struct Tool {
 
 }  // namespace frame
 
-#endif  // FRAME_TOOL_H_
+#endif  // FRAME_RUN_TOOL_H_

@@ -5,8 +5,8 @@
 // The fields that could be mixed up are of types of their own (an
 // Extension is no KindName), so that a profile written in the wrong order
 // does not compile.
-#ifndef FRAME_TOOL_PROFILE_H_
-#define FRAME_TOOL_PROFILE_H_
+#ifndef FRAME_RUN_TOOL_PROFILE_H_
+#define FRAME_RUN_TOOL_PROFILE_H_
 
 #include <string>
 
@@ -58,4 +58,4 @@ struct ToolProfile {
 
 }  // namespace frame
 
-#endif  // FRAME_TOOL_PROFILE_H_
+#endif  // FRAME_RUN_TOOL_PROFILE_H_

@@ -1,7 +1,7 @@
 // The names in a line typed or pasted at the prompt, as a console, Explorer
 // and a terminal hand them over.
-#ifndef FRAME_TYPED_NAMES_H_
-#define FRAME_TYPED_NAMES_H_
+#ifndef FRAME_RUN_TYPED_NAMES_H_
+#define FRAME_RUN_TYPED_NAMES_H_
 
 #include <string>
 #include <string_view>
@@ -23,4 +23,4 @@ std::vector<std::string> typedNames(std::string_view line);
 
 }  // namespace frame
 
-#endif  // FRAME_TYPED_NAMES_H_
+#endif  // FRAME_RUN_TYPED_NAMES_H_

@@ -17,8 +17,8 @@
 //
 // A number from -2147483648 to 4294967295 fits (2147483648 and above are the
 // same 32 bits as their negative counterparts); any other is out of range.
-#ifndef FRAME_COLUMN_NUMBER_H_
-#define FRAME_COLUMN_NUMBER_H_
+#ifndef FRAME_TEXT_COLUMN_NUMBER_H_
+#define FRAME_TEXT_COLUMN_NUMBER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -44,4 +44,4 @@ inline std::int32_t columnValue(std::string_view line, std::size_t column) {
 
 }  // namespace frame
 
-#endif  // FRAME_COLUMN_NUMBER_H_
+#endif  // FRAME_TEXT_COLUMN_NUMBER_H_

@@ -7,8 +7,8 @@
 // the lines below a line missing or extra are read one off (a shift). The
 // warnings of a file go to the run's list, in the order of their lines,
 // when its reading ends.
-#ifndef FRAME_LAYOUT_READER_H_
-#define FRAME_LAYOUT_READER_H_
+#ifndef FRAME_TEXT_LAYOUT_READER_H_
+#define FRAME_TEXT_LAYOUT_READER_H_
 
 #include <array>
 #include <cstddef>
@@ -267,4 +267,4 @@ std::string countText(std::int32_t count);
 
 }  // namespace frame
 
-#endif  // FRAME_LAYOUT_READER_H_
+#endif  // FRAME_TEXT_LAYOUT_READER_H_

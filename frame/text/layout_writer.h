@@ -1,7 +1,7 @@
 // Writes info text in the fixed-column layouts that LayoutReader reads: a
 // label, padded so that the value starts at its column.
-#ifndef FRAME_LAYOUT_WRITER_H_
-#define FRAME_LAYOUT_WRITER_H_
+#ifndef FRAME_TEXT_LAYOUT_WRITER_H_
+#define FRAME_TEXT_LAYOUT_WRITER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -41,4 +41,4 @@ std::string safeText(std::string_view text, std::size_t maxLength,
 
 }  // namespace frame
 
-#endif  // FRAME_LAYOUT_WRITER_H_
+#endif  // FRAME_TEXT_LAYOUT_WRITER_H_

@@ -4,8 +4,8 @@
 // is no info file (UTF-16 text, NUL bytes, old Mac line ends). Also the
 // keyword test that finds a line; the numbers at the columns of a line are
 // read by column_number.h.
-#ifndef FRAME_LINE_READER_H_
-#define FRAME_LINE_READER_H_
+#ifndef FRAME_TEXT_LINE_READER_H_
+#define FRAME_TEXT_LINE_READER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -169,4 +169,4 @@ bool hasKeyword(std::string_view line, std::string_view keyword);
 
 }  // namespace frame
 
-#endif  // FRAME_LINE_READER_H_
+#endif  // FRAME_TEXT_LINE_READER_H_

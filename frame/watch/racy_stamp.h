@@ -12,8 +12,8 @@
 // ago is stamped at once. The wait is capped: a write time further ahead
 // than the cap (a network drive whose clock runs ahead of this one) is
 // stamped at once, since no wait of ours makes it safe, and read as ever.
-#ifndef FRAME_RACY_STAMP_H_
-#define FRAME_RACY_STAMP_H_
+#ifndef FRAME_WATCH_RACY_STAMP_H_
+#define FRAME_WATCH_RACY_STAMP_H_
 
 #include <cstdint>
 #include <string>
@@ -55,4 +55,4 @@ void sleepStampTime(std::int64_t time);
 
 }  // namespace frame
 
-#endif  // FRAME_RACY_STAMP_H_
+#endif  // FRAME_WATCH_RACY_STAMP_H_

@@ -13,8 +13,8 @@
 // - A file deleted or renamed away is said to be gone, once, and is built
 //   again when a file of its name comes back.
 // - Enter ends the watch.
-#ifndef FRAME_SAVE_WATCH_H_
-#define FRAME_SAVE_WATCH_H_
+#ifndef FRAME_WATCH_SAVE_WATCH_H_
+#define FRAME_WATCH_SAVE_WATCH_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -94,4 +94,4 @@ std::string watchingText(const std::vector<WatchedFile>& files);
 
 }  // namespace frame
 
-#endif  // FRAME_SAVE_WATCH_H_
+#endif  // FRAME_WATCH_SAVE_WATCH_H_

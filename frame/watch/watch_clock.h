@@ -1,6 +1,6 @@
 // What the watch of saves waits on: Enter on the console, and the time.
-#ifndef FRAME_WATCH_CLOCK_H_
-#define FRAME_WATCH_CLOCK_H_
+#ifndef FRAME_WATCH_WATCH_CLOCK_H_
+#define FRAME_WATCH_WATCH_CLOCK_H_
 
 #include <cstdint>
 #include <memory>
@@ -37,4 +37,4 @@ bool enterOnStdin(int ms, bool& open);
 
 }  // namespace frame
 
-#endif  // FRAME_WATCH_CLOCK_H_
+#endif  // FRAME_WATCH_WATCH_CLOCK_H_
