@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -524,8 +525,14 @@ int main(int argc, char** argv) {
   const std::string &ostrel = o.ostrel, &quarvel = o.quarvel;
   const std::size_t mb = o.mb;
   const int runs = o.runs;
-  fs::path dir = o.parent / ("oq-bench-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  // A folder of a new name, this user's alone: never one a run before left.
+  std::string made = (o.parent / "oq-bench-XXXXXX").string();
+  if (::mkdtemp(made.data()) == nullptr) {
+    std::fprintf(stderr, "oq_bench: cannot make a folder in %s: %s\n", o.parent.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  fs::path dir = made;
   scratch = dir;
   std::atexit(removeScratch);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, onSignal);

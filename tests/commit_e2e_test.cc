@@ -90,14 +90,14 @@ TEST_F(CommitTest, ALinkOfAnotherUserIsRefusedNamingItsOwner) {
       Scratch s;
       s.makeFolder("public");
       s.makeFolder("private");
-      ASSERT_EQ(::chmod(s.path("public").c_str(), 01777), 0);
+      ASSERT_TRUE(s.setMode("public", 01777));
       s.write("public/" + c.p->info, c.p->infoText);
       s.write("public/t.scr", kOneEntryScr);
       s.write("private/secret", "root's own");
-      ASSERT_EQ(::chmod(s.path("private/secret").c_str(), 0600), 0);
+      ASSERT_TRUE(s.setMode("private/secret", 0600));
       if (c.planted != "public/t.scr") s.write("public/t.cam", c.p->old);
       ::unlink(s.path(c.planted).c_str());
-      ASSERT_EQ(::symlink("../private/secret", s.path(c.planted).c_str()), 0);
+      ASSERT_TRUE(s.symlink("../private/secret", c.planted));
       ASSERT_EQ(::lchown(s.path(c.planted).c_str(), 65534, 65534), 0);
       std::vector<std::string> args = c.args;
       if (check) args.insert(args.begin(), "--check");
@@ -126,7 +126,7 @@ TEST_F(CommitTest, ALinkToAPipeOrADeviceIsRefused) {
       Scratch s;
       s.write(p->info, p->infoText);
       ASSERT_EQ(::mkfifo(s.path("fifo").c_str(), 0644), 0);
-      ASSERT_EQ(::symlink(to, s.path(p->binary).c_str()), 0);
+      ASSERT_TRUE(s.symlink(to, p->binary));
       RunResult r = s.run(p->exe, {p->info});
       EXPECT_EQ(r.status, 1) << r.err;
       if (p == &kOstrel) {
@@ -161,7 +161,7 @@ TEST_F(CommitTest, AFolderSwappedDuringTheRunIsNeverWrittenInto) {
       if (p == &kQuarvel) s.write("other/" + p->binary, p->old);  // what a swap would offer
       auto swap = [&] {
         ASSERT_EQ(::rename(s.path("d").c_str(), s.path("d.old").c_str()), 0);
-        ASSERT_EQ(::symlink("other", s.path("d").c_str()), 0);
+        ASSERT_TRUE(s.symlink("other", "d"));
       };
       // Before: as the info file is read, after the plan.
       RunResult r = held ? runRacing(*p, s, FileOperation::kHoldFolder, swap, "d/")
@@ -197,7 +197,7 @@ TEST_F(CommitTest, ANewFileIsNotMadeInAFolderSwappedForAnother) {
       kOstrel, s, FileOperation::kRead,
       [&] {
         ASSERT_EQ(::rename(s.path("d").c_str(), s.path("d.old").c_str()), 0);
-        ASSERT_EQ(::symlink("other", s.path("d").c_str()), 0);
+        ASSERT_TRUE(s.symlink("other", "d"));
       },
       "d/", "t.sc_");
   EXPECT_EQ(r.status, 1) << r.err;
@@ -251,7 +251,7 @@ TEST_F(CommitTest, AFileMadeReadOnlyDuringTheRunIsNotReplaced) {
     Scratch s;
     s.write(p->info, p->infoText);
     s.write(p->binary, p->old);
-    auto readOnly = [&] { ASSERT_EQ(::chmod(s.path(p->binary).c_str(), 0464), 0); };
+    auto readOnly = [&] { ASSERT_TRUE(s.setMode(p->binary, 0464)); };
     RunResult r = runRacing(*p, s, FileOperation::kHoldFolder, readOnly);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("error: is read-only, so it is not replaced"), std::string::npos) << r.err;
@@ -323,7 +323,7 @@ TEST_F(CommitTest, BackupsCopiedWithoutHardLinksKeepTheOldFilesMode) {
   Scratch s;
   s.write("t.sc_", kOneEntry);
   s.write("t.scr", le32({1, 0}));
-  ASSERT_EQ(::chmod(s.path("t.scr").c_str(), 0640), 0);
+  ASSERT_TRUE(s.setMode("t.scr", 0640));
   frame::setFaultHook(
       [](FileOperation o, const std::string&) { return o == FileOperation::kLink ? EPERM : 0; });
   RunResult r = runInProcess(ostrel::tool(), {"t.sc_"}, s);
@@ -339,8 +339,8 @@ TEST_F(CommitTest, BackupsCopiedWithoutHardLinksKeepTheOldFilesMode) {
   failed.write("t.sc_", kOneEntry);
   failed.write("t.scr", le32({1, 0}));
   failed.write("t.scr.bak", "previous");
-  ASSERT_EQ(::chmod(failed.path("t.scr").c_str(), 0640), 0);
-  ASSERT_EQ(::chmod(failed.path("t.scr.bak").c_str(), 0604), 0);
+  ASSERT_TRUE(failed.setMode("t.scr", 0640));
+  ASSERT_TRUE(failed.setMode("t.scr.bak", 0604));
   frame::setFaultHook([&](FileOperation o, const std::string& path) {
     if (o == FileOperation::kLink) return EPERM;
     return o == FileOperation::kReplace && path == failed.path("t.scr") ? EIO : 0;

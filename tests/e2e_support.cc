@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
+#include <system_error>
 
 #include "frame/run/run_frame.h"
 
@@ -60,22 +64,41 @@ std::wstring quote(const std::wstring& arg) {
 }
 #endif
 
+// A folder of a new name, `prefix` followed by random letters, made in
+// `parent` (only where no folder of that name stood: the system's mkdtemp,
+// mode 0700, on POSIX).
+std::string newFolder(const fs::path& parent, const std::string& prefix) {
+#ifdef _WIN32
+  std::random_device rd;
+  for (;;) {
+    fs::path p = parent / u8(prefix + std::to_string(rd()));
+    if (fs::create_directory(p)) return p.u8string();
+  }
+#else
+  std::string name = (parent / u8(prefix + "XXXXXX")).u8string();
+  if (::mkdtemp(name.data()) == nullptr) {
+    throw std::runtime_error("cannot make a folder in " + parent.u8string() + ": " +
+                             std::strerror(errno));
+  }
+  return name;
+#endif
+}
+
+// Reports a failed step of a test's set-up, with the system's words.
+bool madeOrSaid(const std::error_code& ec, const char* what, const std::string& name) {
+  if (ec) ADD_FAILURE() << what << " " << name << ": " << ec.message();
+  return !ec;
+}
+
 }  // namespace
 
+// A new folder of the system's temporary folder, of this user alone,
+// named after the test: never a folder of a run before, or of another user.
 Scratch::Scratch() {
-  std::random_device rd;
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
   std::string stem = test ? std::string(test->name()) : "scratch";
   std::replace(stem.begin(), stem.end(), '/', '_');
-  fs::path base = fs::temp_directory_path() / "oq-e2e";
-  fs::create_directories(base);
-  for (;;) {
-    fs::path p = base / (stem + "-" + std::to_string(rd()));
-    if (fs::create_directory(p)) {
-      dir_ = p.u8string();
-      return;
-    }
-  }
+  dir_ = newFolder(fs::temp_directory_path(), "oq-e2e-" + stem + "-");
 }
 
 Scratch::~Scratch() {
@@ -116,6 +139,24 @@ std::vector<std::string> Scratch::entries(const std::string& folder) const {
 
 unsigned Scratch::mode(const std::string& name) const {
   return static_cast<unsigned>(fs::status(u8(path(name))).permissions()) & 07777u;
+}
+
+bool Scratch::symlink(const std::string& target, const std::string& name) const {
+  std::error_code ec;
+  fs::create_symlink(u8(target), u8(path(name)), ec);
+  return madeOrSaid(ec, "cannot make the link", name);
+}
+
+bool Scratch::hardLink(const std::string& from, const std::string& to) const {
+  std::error_code ec;
+  fs::create_hard_link(u8(path(from)), u8(path(to)), ec);
+  return madeOrSaid(ec, "cannot link", from + " as " + to);
+}
+
+bool Scratch::setMode(const std::string& name, unsigned mode) const {
+  std::error_code ec;
+  fs::permissions(u8(path(name)), static_cast<fs::perms>(mode), fs::perm_options::replace, ec);
+  return madeOrSaid(ec, "cannot set the mode of", name.empty() ? "the folder" : name);
 }
 
 RunResult Scratch::run(const std::string& exe, const std::vector<std::string>& args,

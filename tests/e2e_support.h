@@ -48,6 +48,18 @@ class Scratch {
   // The permission bits of `name`, setuid, setgid and sticky included (POSIX).
   unsigned mode(const std::string& name) const;
 
+  // Each makes what it names inside the folder and returns whether it
+  // could; a failure is also reported to the test, with the system's words,
+  // so that `ASSERT_TRUE(s.symlink(...))` stops it with the cause.
+  // A symbolic link `name` whose text is `target`, as written (relative to
+  // the link's folder, or absolute).
+  bool symlink(const std::string& target, const std::string& name) const;
+  // A second name `to` of the file `from`.
+  bool hardLink(const std::string& from, const std::string& to) const;
+  // The permission bits of `name` (setuid, setgid and sticky included, as
+  // chmod takes them), following a link. "" is the folder itself.
+  bool setMode(const std::string& name, unsigned mode) const;
+
   // A file of the source tree, by its path from the top.
   static std::string readSource(const std::string& name);
 

@@ -265,7 +265,7 @@ TEST_P(LoopTest, ABakThatIsAHardLinkOfTheFileLeavesNoTemporary) {
   Scratch s;
   s.write(p.info, p.infoText);
   s.write(p.binary, p.old);
-  ASSERT_EQ(::link(s.path(p.binary).c_str(), s.path(p.binary + ".bak").c_str()), 0);
+  ASSERT_TRUE(s.hardLink(p.binary, p.binary + ".bak"));
   RunResult r = s.run(p.exe, {p.info});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_BYTES_EQ(s.read(p.binary + ".bak"), p.old);

@@ -632,7 +632,7 @@ TEST(OutputTest, NamesWithControlBytesAreShownEscapedEverywhere) {
   const std::string stem = "a\x1b[2Jb";
   Scratch s;
   s.write(stem + ".sc_", kOneEntry);
-  ASSERT_EQ(::symlink((stem + "/gone.scr").c_str(), s.path("l.scr").c_str()), 0);
+  ASSERT_TRUE(s.symlink(stem + "/gone.scr", "l.scr"));
   s.write("l.sc_", kOneEntry);
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--check", stem + ".sc_"}, {stem + ".sc_"}, {"l.sc_"}, {"--check", "l.sc_"}}) {

@@ -24,10 +24,6 @@
 
 namespace {
 
-void chmodIn(const Scratch& s, const std::string& name, unsigned mode) {
-  ASSERT_EQ(::chmod(s.path(name).c_str(), static_cast<mode_t>(mode)), 0) << name;
-}
-
 // The new file takes the mode of the file it replaces, setuid, setgid and
 // sticky bits included, whatever the umask of the run.
 TEST(FileKinds, TheModeOfTheFileReplacedIsKept) {
@@ -37,7 +33,7 @@ TEST(FileKinds, TheModeOfTheFileReplacedIsKept) {
       Scratch s;
       s.write(p.info, p.infoText);
       s.write(p.binary, p.old);
-      chmodIn(s, p.binary, mode);
+      ASSERT_TRUE(s.setMode(p.binary, mode));
       RunResult r = s.run(p.exe, {p.info}, "", 077);
       ASSERT_EQ(r.status, 0) << r.err;
       EXPECT_BYTES_EQ(s.read(p.binary), p.built);
@@ -62,7 +58,7 @@ TEST(FileKinds, AFileItsOwnerMayNotWriteIsNotReplaced) {
         s.write(p.binary, p.old);
         s.write(decoded, "my own text");
         const std::string target = args.front() == "--decode" ? decoded : p.binary;
-        chmodIn(s, target, mode);
+        ASSERT_TRUE(s.setMode(target, mode));
         RunResult r = s.run(p.exe, args);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(withoutNotes(r.err).find(std::string(p.name) + ":" + target +
@@ -85,7 +81,7 @@ TEST(FileKinds, ADeviceIsNoFileToReadEvenThroughALink) {
     for (const std::string& name : {p.info, p.binary}) {
       SCOPED_TRACE(name);
       Scratch s;
-      ASSERT_EQ(::symlink("/dev/null", s.path(name).c_str()), 0);
+      ASSERT_TRUE(s.symlink("/dev/null", name));
       bool info = name == p.info;
       if (info) s.write(p.binary, p.old);  // quarvel rewrites one that is there
       RunResult r = s.run(p.exe, {name});
@@ -114,10 +110,10 @@ TEST(FileKinds, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsOne) {
     std::string next = "real";
     for (int i = 1; i < links; ++i) {
       std::string link = "l" + std::to_string(i);
-      ASSERT_EQ(::symlink(next.c_str(), s.path(link).c_str()), 0);
+      ASSERT_TRUE(s.symlink(next, link));
       next = link;
     }
-    ASSERT_EQ(::symlink(next.c_str(), s.path(p.binary).c_str()), 0);
+    ASSERT_TRUE(s.symlink(next, p.binary));
     RunResult r = s.run(p.exe, {p.info});
     if (links <= 40) {
       EXPECT_EQ(r.status, 0) << r.err;

@@ -31,9 +31,9 @@ TEST(OutputPathTest, AChainOfLinksLeadsToTheFileReplacedAndStaysAChain) {
     s.makeFolder("game");
     s.write("work/" + p.info, p.infoText);
     s.write("game/real", p.old);
-    ASSERT_EQ(::symlink("b", s.path("work/" + p.binary).c_str()), 0);
-    ASSERT_EQ(::symlink("../c", s.path("work/b").c_str()), 0);
-    ASSERT_EQ(::symlink("game/real", s.path("c").c_str()), 0);
+    ASSERT_TRUE(s.symlink("b", "work/" + p.binary));
+    ASSERT_TRUE(s.symlink("../c", "work/b"));
+    ASSERT_TRUE(s.symlink("game/real", "c"));
     RunResult r = s.run(p.exe, {"work/" + p.info});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(isLink(s, "work/" + p.binary));
@@ -60,8 +60,8 @@ RunResult runAsNobody(const Scratch& s, const std::string& exe,
   const std::filesystem::path copy = bin / std::filesystem::u8path(exe).filename();
   std::filesystem::copy_file(std::filesystem::u8path(exe), copy,
                              std::filesystem::copy_options::overwrite_existing);
-  ::chmod(bin.c_str(), 0755);
-  ::chmod(copy.c_str(), 0755);
+  s.setMode(".bin", 0755);
+  s.setMode(".bin/" + copy.filename().u8string(), 0755);
   std::string folder = s.path("");
   folder.pop_back();
   std::string err = folder + ".nobody.err";  // beside the folder: one for each test run at once
@@ -90,7 +90,7 @@ TEST(OutputPathTest, AFolderThatMayNotBeWrittenIsNamedToAUserWhoIsNotRoot) {
     for (bool linked : {false, true}) {
       SCOPED_TRACE(std::string(p.name) + (linked ? ", through a link" : ""));
       Scratch s;
-      ASSERT_EQ(::chmod(s.path("").c_str(), 0755), 0);
+      ASSERT_TRUE(s.setMode("", 0755));
       s.makeFolder("ro");
       s.makeFolder("work");
       std::string folder = linked ? "work/" : "ro/";
@@ -98,10 +98,10 @@ TEST(OutputPathTest, AFolderThatMayNotBeWrittenIsNamedToAUserWhoIsNotRoot) {
       s.write("ro/" + p.binary, p.old);
       if (linked) {
         const std::string to = "../ro/" + p.binary;
-        ASSERT_EQ(::symlink(to.c_str(), s.path("work/" + p.binary).c_str()), 0);
+        ASSERT_TRUE(s.symlink(to, "work/" + p.binary));
       }
-      ASSERT_EQ(::chmod(s.path("ro").c_str(), 0555), 0);
-      ASSERT_EQ(::chmod(s.path("work").c_str(), 0777), 0);
+      ASSERT_TRUE(s.setMode("ro", 0555));
+      ASSERT_TRUE(s.setMode("work", 0777));
       RunResult r = runAsNobody(s, p.exe, {folder + p.info});
       if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
       if (r.status == 127) GTEST_SKIP() << "nobody cannot start the program here: " << r.err;
@@ -135,18 +135,18 @@ TEST(OutputPathTest, AFolderThatMayNotBeSearchedIsNamedToAUserWhoIsNotRoot) {
                                          {{"--check", p.info}, "t.scr"}}) {
     SCOPED_TRACE(c.args.front());
     Scratch s;
-    ASSERT_EQ(::chmod(s.path("").c_str(), 0777), 0);
+    ASSERT_TRUE(s.setMode("", 0777));
     s.makeFolder("locked");
     s.write(p.info, p.infoText);
     if (c.file == "x.sc_") {
       s.write("t.scr", kOneEntryScr);
     } else {
-      ASSERT_EQ(::symlink("locked/t.scr", s.path("t.scr").c_str()), 0);
+      ASSERT_TRUE(s.symlink("locked/t.scr", "t.scr"));
     }
-    ASSERT_EQ(::chmod(s.path("locked").c_str(), 0644), 0);
+    ASSERT_TRUE(s.setMode("locked", 0644));
     RunResult r = runAsNobody(s, p.exe, c.args);
     if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
-    ASSERT_EQ(::chmod(s.path("locked").c_str(), 0755), 0);
+    ASSERT_TRUE(s.setMode("locked", 0755));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(withoutNotes(r.err), "ostrel:locked/: error: cannot create " + c.file +
                                        " in this folder: permission denied\n");
@@ -157,7 +157,7 @@ TEST(OutputPathTest, AFolderThatMayNotBeSearchedIsNamedToAUserWhoIsNotRoot) {
 // `p`'s info file and output file in `s`, both nobody's, in a folder that
 // nobody may write.
 void layAsNobodys(const Scratch& s, const Program& p) {
-  ASSERT_EQ(::chmod(s.path("").c_str(), 0777), 0);
+  ASSERT_TRUE(s.setMode("", 0777));
   s.write(p.info, p.infoText);
   s.write(p.binary, p.old);
   for (const std::string& name : {p.info, p.binary}) {
@@ -175,7 +175,7 @@ TEST(OutputPathTest, TheModeOfTheFileReplacedIsKeptForAUserWhoIsNotRoot) {
       Scratch s;
       layAsNobodys(s, p);
       ASSERT_FALSE(HasFatalFailure());
-      ASSERT_EQ(::chmod(s.path(p.binary).c_str(), mode), 0);
+      ASSERT_TRUE(s.setMode(p.binary, mode));
       RunResult r = runAsNobody(s, p.exe, {p.info});
       if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
       EXPECT_EQ(r.status, 0) << r.err;
@@ -195,7 +195,7 @@ TEST(OutputPathTest, AnOldFileThatCannotBeReadIsSaidToBeSoToAUserWhoIsNotRoot) {
     Scratch s;
     layAsNobodys(s, p);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(::chmod(s.path(p.binary).c_str(), 0200), 0);
+    ASSERT_TRUE(s.setMode(p.binary, 0200));
     RunResult r = runAsNobody(s, p.exe, {p.info});
     if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
     EXPECT_EQ(r.status, 0) << r.err;

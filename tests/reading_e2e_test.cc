@@ -163,7 +163,7 @@ TEST(NamesTest, ADelByteInANameIsShownEscapedEverywhere) {
   Scratch s;
   s.write(stem + ".sc_", kOneEntry);
   s.write(stem + "2.sc_", "no header\r\n");
-  ASSERT_EQ(::symlink((stem + "/gone.scr").c_str(), s.path("l.scr").c_str()), 0);
+  ASSERT_TRUE(s.symlink(stem + "/gone.scr", "l.scr"));
   s.write("l.sc_", kOneEntry);
   // The closing report, the line of a check, a warning at the file's line,
   // the not-found line, the line of a compare, and a link's target quoted in a

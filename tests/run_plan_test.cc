@@ -98,22 +98,6 @@ TEST_P(PlanTest, NamesWhatTheRunReadsAndWrites) {
   EXPECT_TRUE(warnings.empty());
 }
 
-void hardLink(const Scratch& s, const std::string& from, const std::string& to) {
-#ifndef _WIN32
-  ASSERT_EQ(::link(s.path(from).c_str(), s.path(to).c_str()), 0);
-#else
-  (void)s, (void)from, (void)to;
-#endif
-}
-
-void symLink(const Scratch& s, const std::string& target, const std::string& name) {
-#ifndef _WIN32
-  ASSERT_EQ(::symlink(target.c_str(), s.path(name).c_str()), 0);
-#else
-  (void)s, (void)target, (void)name;
-#endif
-}
-
 const std::string kPlan = "plan";
 const std::string kExists =
     "error: exists already, and a decode never replaces an info file: remove or rename it, or "
@@ -152,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanTest, testing::Values(
     PlanCase{"output_linked_to_the_info_file", true, false, {"t.sc_"}, M::kConvert, "t.sc_", {},
              "error: is the file this run reads, under another name (a link?), so it is not "
              "replaced", A::kConvert, "", "", "", false, false,
-             [](const Scratch& s) { symLink(s, "t.sc_", "t.scr"); }},
+             [](const Scratch& s) { ASSERT_TRUE(s.symlink("t.sc_", "t.scr")); }},
     // Checks.
     PlanCase{"check", true, false, {"Tracks/t.sc_"}, M::kCheck, "tracks/t.sc_", {}, kPlan,
              A::kCheck, "Tracks/t.sc_", "t", "Tracks/t.scr", false, true},
@@ -203,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanTest, testing::Values(
              M::kConvert, "s2.scr", "S2.SCR", kSameFile},
     PlanCase{"o_names_a_hard_link_of_the_file_decoded", true, false, {"s.scr"}, M::kDecode,
              "s.scr", "copy.sc_", kSameFile, A::kConvert, "", "", "", false, false,
-             [](const Scratch& s) { hardLink(s, "s.scr", "copy.sc_"); }},
+             [](const Scratch& s) { ASSERT_TRUE(s.hardLink("s.scr", "copy.sc_")); }},
     PlanCase{"o_names_another_cam_file", false, true, {"t.cam", "other.cam"}, M::kDecode,
              "t.cam", "other.cam",
              "error: is a CAM file, which the text would replace: name an info file (.ca_) "
@@ -216,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanTest, testing::Values(
              "t.cam", "notes.ca_",
              "error: is a CAM file, which the text would replace: name an info file (.ca_) "
              "after -o", A::kConvert, "", "", "", false, false,
-             [](const Scratch& s) { symLink(s, "other.cam", "notes.ca_"); }},
+             [](const Scratch& s) { ASSERT_TRUE(s.symlink("other.cam", "notes.ca_")); }},
     PlanCase{"o_with_a_conversion", false, false, {"t.sc_"}, M::kConvert, "t.sc_", "x.sc_",
              "error: -o names the file that --decode writes; 'ostrel --help' lists the options"},
     // A backup given: put back.

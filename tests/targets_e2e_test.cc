@@ -74,23 +74,6 @@ std::vector<std::string> plain(const Scratch& s, const Program& p) {
   return {p.info};
 }
 
-// POSIX only, as the cases that use them (posixOnly).
-void chmodIn(const Scratch& s, const std::string& name, unsigned mode) {
-#ifndef _WIN32
-  ASSERT_EQ(::chmod(s.path(name).c_str(), static_cast<mode_t>(mode)), 0);
-#else
-  (void)s, (void)name, (void)mode;
-#endif
-}
-
-void makeLink(const Scratch& s, const std::string& target, const std::string& name) {
-#ifndef _WIN32
-  ASSERT_EQ(::symlink(target.c_str(), s.path(name).c_str()), 0);
-#else
-  (void)s, (void)target, (void)name;
-#endif
-}
-
 bool isLink(const Scratch& s, const std::string& name) {
 #ifndef _WIN32
   struct stat st;
@@ -114,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"a_replaced_file_keeps_its_mode", true,
                    [](const Scratch& s, const Program& p) {
                      auto args = plain(s, p);
-                     chmodIn(s, p.binary, 0600);
+                     EXPECT_TRUE(s.setMode(p.binary, 0600));
                      return args;
                    },
                    0, "",
@@ -134,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"a_read_only_file_is_refused", true,
                    [](const Scratch& s, const Program& p) {
                      auto args = plain(s, p);
-                     chmodIn(s, p.binary, 0444);
+                     EXPECT_TRUE(s.setMode(p.binary, 0444));
                      return args;
                    },
                    1, "-",  // ReadOnlyMessage below
@@ -149,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                      s.makeFolder("track");
                      s.write("game/" + p.binary, p.old);
                      s.write("track/" + p.info, p.infoText);
-                     makeLink(s, "../game/" + p.binary, "track/" + p.binary);
+                     EXPECT_TRUE(s.symlink("../game/" + p.binary, "track/" + p.binary));
                      return std::vector<std::string>{"track/" + p.info};
                    },
                    0, "",
@@ -271,7 +254,7 @@ TEST(TargetTest, ReadOnlyMessage) {
   for (const Program* p : {&kOstrel, &kQuarvel}) {
     Scratch s;
     plain(s, *p);
-    chmodIn(s, p->binary, 0444);
+    ASSERT_TRUE(s.setMode(p->binary, 0444));
     RunResult r = s.run(p->exe, {p->info});
     EXPECT_EQ(withoutNotes(r.err),
               std::string(p->name) + ":" + p->binary +
@@ -311,7 +294,7 @@ TEST(TargetTest, SeveralFoldersInOtherLetterCaseAreNamed) {
 TEST(TargetTest, ALinkThatPointsNowhereIsNamed) {
   Scratch s;
   s.write("t.sc_", kOneEntry);
-  ASSERT_EQ(::symlink("../game/t.scr", s.path("t.scr").c_str()), 0);
+  ASSERT_TRUE(s.symlink("../game/t.scr", "t.scr"));
   RunResult r = s.run(kOstrel.exe, {"t.sc_"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(withoutNotes(r.err),
@@ -321,8 +304,8 @@ TEST(TargetTest, ALinkThatPointsNowhereIsNamed) {
   EXPECT_EQ(checked.err, withoutNotes(r.err));
   // Links in a circle never end at a file.
   ASSERT_EQ(::unlink(s.path("t.scr").c_str()), 0);
-  ASSERT_EQ(::symlink("u.scr", s.path("t.scr").c_str()), 0);
-  ASSERT_EQ(::symlink("t.scr", s.path("u.scr").c_str()), 0);
+  ASSERT_TRUE(s.symlink("u.scr", "t.scr"));
+  ASSERT_TRUE(s.symlink("t.scr", "u.scr"));
   RunResult circle = s.run(kOstrel.exe, {"t.sc_"});
   EXPECT_EQ(circle.status, 1);
   EXPECT_EQ(withoutNotes(circle.err),
@@ -336,10 +319,10 @@ TEST(TargetTest, AFolderThatMayNotBeWrittenIsNamed) {
     s.makeFolder("ro");
     s.write("ro/" + p->info, p->infoText);
     s.write("ro/" + p->binary, p->old);
-    chmodIn(s, "ro", 0555);
+    ASSERT_TRUE(s.setMode("ro", 0555));
     RunResult r = s.run(p->exe, {"ro/" + p->info});
     RunResult checked = s.run(p->exe, {"--check", "ro/" + p->info});
-    chmodIn(s, "ro", 0755);
+    ASSERT_TRUE(s.setMode("ro", 0755));
     EXPECT_EQ(checked.status, 1);
     EXPECT_EQ(checked.err, withoutNotes(r.err));
     EXPECT_EQ(r.status, 1);
