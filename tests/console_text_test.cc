@@ -6,8 +6,9 @@
 #include <sstream>
 
 #include "frame/base/utf8.h"
-#include "frame/console/console.h"
+#include "frame/console/clear_screen.h"
 #include "frame/console/diagnostic_text.h"
+#include "frame/console/letter_buffer.h"
 #include "tests/by_name.h"
 
 namespace frame {

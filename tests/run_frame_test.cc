@@ -6,27 +6,11 @@
 #include <sstream>
 
 #include "frame/files/file_names.h"
-#include "frame/run/typed_names.h"
 #include "ostrel/ostrel_tool.h"
 #include "tests/e2e_support.h"
 
 namespace frame {
 namespace {
-
-TEST(DiagnosticTest, FormatsProgramFileLineMessage) {
-  EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 12, "bad"}, Severity::kError),
-            "ostrel:t.sc_:12: error: bad");
-  EXPECT_EQ(formatDiagnostic("ostrel", {"t.sc_", 0, "bad"}, Severity::kWarning),
-            "ostrel:t.sc_: warning: bad");
-  EXPECT_EQ(formatDiagnostic("quarvel", {"", 0, "out of memory"}, Severity::kError),
-            "quarvel: error: out of memory");
-  EXPECT_EQ(formatDiagnostic("quarvel", {"t.cam", 0, "unchanged"}, Severity::kNote),
-            "quarvel:t.cam: note: unchanged");
-  // Names quoted in a message are escaped as those in front of it.
-  EXPECT_EQ(
-      formatDiagnostic("ostrel", {"a\x1b[2J", 0, "is a link to 'b\nc\x7f'"}, Severity::kError),
-      "ostrel:a\\x1B[2J: error: is a link to 'b\\x0Ac\\x7F'");
-}
 
 using Writer = std::function<void(const RunPlan& plan, Warnings& warnings)>;
 
@@ -98,21 +82,6 @@ TEST(RunToolTest, ReportsTheFileWrittenAndGoesOnToTheNextName) {
                                "frame7.scr' file for 'frame7' track was generated !\nSee ya !\n" +
                                "I can't find 'extra' file !!!\n\n2 files: 1 written, 1 failed\n");
   EXPECT_EQ(run.err.str(), "ostrel: note: looked for it in " + fullFolderOf("extra") + "\n");
-}
-
-TEST(TypedNamesTest, TakesTheNamesPastedAtThePrompt) {
-  using Names = std::vector<std::string>;
-  EXPECT_EQ(typedNames("  my track.sc_ "), Names{"my track.sc_"});
-  EXPECT_EQ(typedNames("'/home/me/my track.sc_'"), Names{"/home/me/my track.sc_"});
-  EXPECT_EQ(typedNames("\"C:\\my tracks\\a.sc_\""), Names{"C:\\my tracks\\a.sc_"});
-  EXPECT_EQ(typedNames("\"a b.sc_\" \"c.sc_\""), (Names{"a b.sc_", "c.sc_"}));
-  // Windows quotes only the names that hold a space.
-  EXPECT_EQ(typedNames("d.sc_ \"a b.sc_\" e.ca_"), (Names{"d.sc_", "a b.sc_", "e.ca_"}));
-  EXPECT_EQ(typedNames(""), Names{""});
-  // A quote that is not closed is part of the name: no letter of it is lost.
-  for (const char* line : {"\"abc", "'abc", "abc\"", "\"abc'"}) {
-    EXPECT_EQ(typedNames(line), Names{line});
-  }
 }
 
 TEST(RunToolTest, DoubleDashLetsANameStartWithADash) {
@@ -196,79 +165,6 @@ TEST(RunToolTest, HelpAndVersionTouchNothing) {
   EXPECT_EQ(version.out.str(), versionText(ostrel::profile()));
   EXPECT_FALSE(help.wrote || version.wrote);
 }
-
-}  // namespace
-}  // namespace frame
-
-namespace frame {
-namespace {
-
-struct CommandCase {
-  const char* name;
-  std::vector<std::string> args;
-  Command::Mode mode;
-  std::vector<std::string> names;
-  std::string error;  // of an invalid command line
-};
-
-class CommandTest : public testing::TestWithParam<CommandCase> {};
-
-TEST_P(CommandTest, ParsesTheCommandLineOnce) {
-  const CommandCase& c = GetParam();
-  try {
-    Command command = parseCommand("ostrel", c.args);
-    EXPECT_EQ(c.error, "");
-    EXPECT_EQ(command.mode, c.mode);
-    EXPECT_EQ(command.names, c.names);
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.where().message, c.error);
-  }
-}
-
-using M = Command::Mode;
-INSTANTIATE_TEST_SUITE_P(
-    Commands, CommandTest,
-    testing::Values(
-        CommandCase{"a_name", {"t.sc_"}, M::kConvert, {"t.sc_"}, ""},
-        CommandCase{"nothing", {}, M::kConvert, {}, ""},
-        CommandCase{"check_after_the_name", {"t.sc_", "--check"}, M::kCheck, {"t.sc_"}, ""},
-        CommandCase{"decode", {"--decode", "t.scr"}, M::kDecode, {"t.scr"}, ""},
-        CommandCase{
-            "help_wins_anywhere", {"t.sc_", "--foo", "--check", "-h"}, M::kHelp, {"t.sc_"}, ""},
-        CommandCase{"version", {"--version", "x"}, M::kVersion, {"x"}, ""},
-        CommandCase{"help_wins_over_version", {"--version", "--help"}, M::kHelp, {}, ""},
-        CommandCase{"version_wins_over_a_mode", {"--check", "--version"}, M::kVersion, {}, ""},
-        CommandCase{
-            "a_mode_twice_is_that_mode", {"--check", "t.sc_", "--check"}, M::kCheck, {"t.sc_"}, ""},
-        CommandCase{
-            "double_dash_ends_options", {"--", "--help", "-x"}, M::kConvert, {"--help", "-x"}, ""},
-        CommandCase{"lone_dash_is_a_name", {"-"}, M::kConvert, {"-"}, ""},
-        CommandCase{"unknown_option",
-                    {"t.sc_", "-x"},
-                    M::kConvert,
-                    {},
-                    "unknown option '-x'; 'ostrel --help' lists the options"},
-        // What a mode needs of the rest of the line is known before anything runs.
-        CommandCase{"check_without_a_name",
-                    {"--check"},
-                    M::kCheck,
-                    {},
-                    "--check needs the name of an info file"},
-        CommandCase{"watch_with_a_decode",
-                    {"--watch", "--decode", "t.scr"},
-                    M::kDecode,
-                    {},
-                    "--watch builds info files again as they are saved: it goes with a build, "
-                    "not with --check or --decode"},
-        CommandCase{
-            "help_wins_over_what_a_mode_needs", {"--watch", "--check", "-h"}, M::kHelp, {}, ""},
-        CommandCase{"two_modes",
-                    {"--check", "--decode", "t"},
-                    M::kConvert,
-                    {},
-                    "--check and --decode cannot be used together; 'ostrel --help' lists the "
-                    "options"}),
-    [](const testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace frame

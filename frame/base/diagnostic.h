@@ -114,8 +114,10 @@ class Failure : public std::exception {
   // `hint`, when given, says what the file is for ("quarvel rewrites the
   // track's existing CAM file ...").
   static Failure notFound(std::string name, std::string hint = "") {
-    Failure f(std::move(name), hint.empty() ? "no such file" : std::move(hint));
+    bool hinted = !hint.empty();
+    Failure f(std::move(name), hinted ? std::move(hint) : "no such file");
     f.kind_ = Kind::kNotFound;
+    f.hinted_ = hinted;
     return f;
   }
 
@@ -130,6 +132,8 @@ class Failure : public std::exception {
   bool isChangedMeanwhile() const { return changedMeanwhile_; }
   // Made by endsBefore().
   bool isEndOfText() const { return endsEarly_; }
+  // Made by notFound() with a hint: the message says what the file is for.
+  bool isHinted() const { return hinted_; }
   const Diagnostic& where() const { return where_; }
   const char* what() const noexcept override { return where_.message.c_str(); }
 
@@ -140,6 +144,7 @@ class Failure : public std::exception {
   bool afterWrite_ = false;
   bool changedMeanwhile_ = false;
   bool endsEarly_ = false;
+  bool hinted_ = false;
 };
 
 // Warnings about input that is accepted but is likely a mistake, in the

@@ -74,20 +74,24 @@ std::string diagnosticText(std::string_view program, const std::vector<Shown>& l
       wrapInto(text, formatDiagnostic(program, d, shown.severity), width, 4);
       continue;
     }
+    // A message under its file's heading stands 2 columns in, and goes on
+    // 4 columns further in, as one at the margin does.
     std::string line;
+    std::size_t indent = 4;
     if (!d.file.empty()) {
       if (heading != d.file) {
         wrapInto(text, printable(d.file) + ":", width, 4);
         heading = d.file;
       }
       line = "  ";
+      indent += 2;
       if (d.line > 0) line += "line " + std::to_string(d.line) + ": ";
     } else {
       heading.clear();
     }
     line += severityText(shown.severity);
     line += printable(d.message);
-    wrapInto(text, line, width, line.rfind("  ", 0) == 0 ? 6 : 4);
+    wrapInto(text, line, width, indent);
   }
   return text;
 }

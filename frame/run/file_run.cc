@@ -1,6 +1,10 @@
 #include "frame/run/file_run.h"
 
+#include <exception>
+#include <new>
+
 #include "frame/commit/safe_output.h"
+#include "frame/console/write_bytes.h"
 #include "frame/files/file_identity.h"
 #include "frame/run/backup_restore.h"
 #include "frame/run/planned_write.h"
@@ -8,13 +12,38 @@
 
 namespace frame {
 
-void FileRun::stampRead(const RunPlan& plan) {
-  // Not racy: a save during the read shows in the stamp, however coarse
-  // the file system's times.
-  if (plan.kind().buildsInfo) readStamp_ = steadyStamp(plan.names.read);
+Failure caughtFailure() {
+  try {
+    throw;
+  } catch (const Failure& f) {
+    return f;
+  } catch (const std::bad_alloc&) {
+    return Failure("", "out of memory");
+  } catch (const std::exception& e) {
+    return Failure("", std::string("internal error: ") + e.what());
+  }
+}
+
+void FileRun::printWarnings() {
+  printer_.printWarnings(warnings_, printed_);
+  printed_ = warnings_.size();
 }
 
 Outcome FileRun::run(const RunPlan& plan) {
+  outcome_ = Outcome();
+  try {
+    // Not racy: a save during the read shows in the stamp, however coarse
+    // the file system's times.
+    if (plan.kind().buildsInfo) outcome_.readStamp = steadyStamp(plan.names.read);
+    outcome_.ending = carryOut(plan);
+  } catch (...) {
+    outcome_.ending = Ending::kFailed;
+    outcome_.failure = caughtFailure();
+  }
+  return outcome_;
+}
+
+Ending FileRun::carryOut(const RunPlan& plan) {
   // Replaced twice in one run, a file's .bak would hold this run's first
   // build, not the file as it was: t.sc_ and t.sc_old both build t.scr.
   for (const RunNames& done : written_) {
@@ -37,7 +66,7 @@ Outcome FileRun::run(const RunPlan& plan) {
     case RunPlan::Action::kDecodeToStdout:
       return decodeToStdout(plan);
   }
-  return Outcome::kFailed;
+  return Ending::kFailed;
 }
 
 // Throws when the info file of `plan` was written in place while it was
@@ -47,10 +76,11 @@ Outcome FileRun::run(const RunPlan& plan) {
 // a text that the file never held.
 void FileRun::checkSteady(const RunPlan& plan, const Warnings& before) {
   FileStamp now = stampOf(plan.names.read);
-  bool same = now.exists && now.volume == readStamp_.volume && now.file == readStamp_.file;
-  if (!same || now == readStamp_) return;
-  torn_ = true;
-  printer_.warnings() = before;
+  bool same =
+      now.exists && now.volume == outcome_.readStamp.volume && now.file == outcome_.readStamp.file;
+  if (!same || now == outcome_.readStamp) return;
+  outcome_.torn = true;
+  warnings_ = before;
   throw Failure(plan.names.read, "changed while it was read, so nothing was built from it");
 }
 
@@ -59,11 +89,11 @@ bool FileRun::printChanges(const RunPlan& plan, Conversion& conversion, bool say
   try {
     changes = conversion.changes();
   } catch (const Failure& f) {
-    printer_.printWarnings();
+    printWarnings();
     printer_.printChangesUntold(plan, f);
     return true;
   }
-  printer_.printWarnings();
+  printWarnings();
   printer_.printChanges(plan, changes, sayUnchanged);
   return !changes || !changes->same();
 }
@@ -71,10 +101,10 @@ bool FileRun::printChanges(const RunPlan& plan, Conversion& conversion, bool say
 std::unique_ptr<Conversion> FileRun::conversion(const RunPlan& plan) {
   if (plan.kind().restores) return restoreBackup(plan, tool_.comparer);
   // An error of a torn read, as its warnings, is of no text the file held.
-  const Warnings before = printer_.warnings();
+  const Warnings before = warnings_;
   std::unique_ptr<Conversion> conversion;
   try {
-    conversion = tool_.converter(plan, printer_.warnings());
+    conversion = tool_.converter(plan, warnings_);
   } catch (const Failure&) {
     checkSteady(plan, before);
     throw;
@@ -83,74 +113,72 @@ std::unique_ptr<Conversion> FileRun::conversion(const RunPlan& plan) {
   return conversion;
 }
 
-void FileRun::beforeReplace() {
-  printer_.printWarnings();  // those found as it was filled: a decode reads as it writes
-  printer_.checkStdout();    // before the replace: a failed run leaves every file as it was
+void FileRun::flushReportBeforeReplace() {
+  printWarnings();         // those found as it was filled: a decode reads as it writes
+  printer_.checkStdout();  // before the replace: a failed run leaves every file as it was
 }
 
-void FileRun::written(const RunPlan& plan, const std::vector<std::string>& kept) {
-  wrote_ = true;
+void FileRun::recordReplaced(const RunPlan& plan, const std::vector<std::string>& kept) {
+  outcome_.wrote = true;
   written_.push_back(plan.names);
-  printer_.printWarnings();  // a clean-up that failed
+  printWarnings();  // a clean-up that failed
   printer_.printKept(plan, kept);
 }
 
-Outcome FileRun::convert(const RunPlan& plan) {
+Ending FileRun::convert(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = this->conversion(plan);
   // A refusal first, not what it would change.
-  SafeOutputFile::checkTarget(plan.names.written, plan.backups, &printer_.warnings(),
-                              &plan.listings);
+  SafeOutputFile::checkTarget(plan.names.written, plan.backups, &warnings_, &plan.listings);
   bool changes = printChanges(plan, *conversion);
   if (changes) {
     printer_.checkStdout();  // before anything is made: a failed run leaves every file as it was
-    written(plan,
-            writeConversion(plan, *conversion, printer_.warnings(), [&] { beforeReplace(); }));
+    recordReplaced(
+        plan, writeConversion(plan, *conversion, warnings_, [&] { flushReportBeforeReplace(); }));
   }
-  printer_.printClosing(plan, changes);
-  return Outcome::kDone;
+  printer_.printClosing(plan, changes, warnings_.size());
+  return Ending::kDone;
 }
 
-Outcome FileRun::check(const RunPlan& plan) {
+Ending FileRun::check(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = this->conversion(plan);
   std::string summary = conversion->summary();
-  SafeOutputFile::checkTarget(plan.names.written, plan.backups, &printer_.warnings(),
-                              &plan.listings);
+  SafeOutputFile::checkTarget(plan.names.written, plan.backups, &warnings_, &plan.listings);
   printChanges(plan, *conversion);
   printer_.printCheck(summary);
-  return printer_.warnings().empty() ? Outcome::kDone : Outcome::kRemarks;
+  return warnings_.empty() ? Ending::kDone : Ending::kRemarks;
 }
 
 // A binary file dropped beside its info file: what the info file builds,
 // compared with it. Nothing is written.
-Outcome FileRun::compare(const RunPlan& plan) {
+Ending FileRun::compare(const RunPlan& plan) {
   std::unique_ptr<Conversion> conversion = this->conversion(plan);
   bool changed = printChanges(plan, *conversion, false);
   printer_.printCompared(plan, changed);
-  return changed ? Outcome::kDifferent : Outcome::kSame;
+  return changed ? Ending::kDifferent : Ending::kSame;
 }
 
-Outcome FileRun::decodeToStdout(const RunPlan& plan) {
-  std::unique_ptr<Decoding> decoding = tool_.decoder(plan.names.read, printer_.warnings());
-  printer_.printWarnings();
+Ending FileRun::decodeToStdout(const RunPlan& plan) {
+  std::unique_ptr<Decoding> decoding = tool_.decoder(plan.names.read, warnings_);
+  printWarnings();
   decoding->writeTo([&](std::string_view piece) { writeBytes(printer_.console(), piece); });
-  return Outcome::kDone;
+  return Ending::kDone;
 }
 
 // The decoded text, into the info file named after the binary file (an
 // existing one is never replaced: it may hold the user's own comments) or
 // into the file of -o (replaced: it was named on purpose).
-Outcome FileRun::decodeToFile(const RunPlan& plan) {
-  Warnings& warnings = printer_.warnings();
+Ending FileRun::decodeToFile(const RunPlan& plan) {
+  Warnings& warnings = warnings_;
   std::unique_ptr<Decoding> decoding = tool_.decoder(plan.names.read, warnings);
   SafeOutputFile::checkTarget(plan.names.written, plan.backups, &warnings, &plan.listings);
-  written(plan, writePlanned(
-                    plan, plan.seen, warnings,
-                    [&](SafeOutputFile& out) {
-                      decoding->writeTo([&](std::string_view piece) { out.write(piece); });
-                    },
-                    [&] { beforeReplace(); }));
-  printer_.printClosing(plan, true);
-  return Outcome::kDone;
+  recordReplaced(plan, writePlanned(
+                           plan, plan.seen, warnings,
+                           [&](SafeOutputFile& out) {
+                             decoding->writeTo([&](std::string_view piece) { out.write(piece); });
+                           },
+                           [&] { flushReportBeforeReplace(); }));
+  printer_.printClosing(plan, true, warnings_.size());
+  return Ending::kDone;
 }
 
 }  // namespace frame

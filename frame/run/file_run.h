@@ -2,7 +2,7 @@
 // the conversion or decoding made, the refusals checked, what it changes
 // told, the file written in one step, and the report; all said through the
 // run's printer (run_printer.h), its warnings printed before what follows
-// them. Throws Failure, which the run prints.
+// them. A failure is handed back in the outcome, for the run to print.
 //
 // - A build reads the info file, says what the new file changes in the one
 //   there, and writes it only when it changes something: the very bytes
@@ -22,6 +22,7 @@
 #define FRAME_RUN_FILE_RUN_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,18 @@
 
 namespace frame {
 
+// How one file of a run ended, and what the run that took it needs to know.
+struct Outcome {
+  Ending ending = Ending::kFailed;
+  std::optional<Failure> failure;  // what stopped it, with kFailed
+  bool wrote = false;              // its output is in place
+  FileStamp readStamp;             // the info file's stamp as it was read (a build)
+  bool torn = false;               // ... which changed while it was read: nothing built
+};
+
+// States: made (no warnings), then run() once. The warnings are the file's
+// own: those of its plan (warnings()) and of its reading, each printed once,
+// before whatever follows it.
 class FileRun {
  public:
   // `written`: the files the run has written so far, and what from; a file
@@ -39,31 +52,29 @@ class FileRun {
   FileRun(const Tool& tool, RunPrinter& printer, std::vector<RunNames>& written)
       : tool_(tool), printer_(printer), written_(written) {}
 
-  // Stamps the info file that `plan` reads, before it is read, so that a
-  // change while it is read can be told (torn()).
-  void stampRead(const RunPlan& plan);
-  // Carries out `plan`.
+  // The file's warnings, for its plan to add to.
+  Warnings& warnings() { return warnings_; }
+  // Prints the warnings not printed yet.
+  void printWarnings();
+  // Carries out `plan`: the info file it reads stamped before it is read,
+  // so that a change while it is read can be told. A failure does not
+  // throw: it is the outcome's, for the run to print.
   Outcome run(const RunPlan& plan);
 
-  // Whether the file's output is in place.
-  bool wrote() const { return wrote_; }
-  // The info file's stamp as it was read, and whether it changed while it
-  // was read.
-  const FileStamp& readStamp() const { return readStamp_; }
-  bool torn() const { return torn_; }
-
  private:
-  Outcome convert(const RunPlan& plan);
-  Outcome check(const RunPlan& plan);
-  Outcome compare(const RunPlan& plan);
-  Outcome decodeToFile(const RunPlan& plan);
-  Outcome decodeToStdout(const RunPlan& plan);
+  Ending carryOut(const RunPlan& plan);
+  Ending convert(const RunPlan& plan);
+  Ending check(const RunPlan& plan);
+  Ending compare(const RunPlan& plan);
+  Ending decodeToFile(const RunPlan& plan);
+  Ending decodeToStdout(const RunPlan& plan);
   // What writes the file of a conversion or of a going back.
   std::unique_ptr<Conversion> conversion(const RunPlan& plan);
-  // What is printed and checked once the file is filled, before it is put
-  // in place (planned_write.h), and once it is.
-  void beforeReplace();
-  void written(const RunPlan& plan, const std::vector<std::string>& kept);
+  // Once the file is filled, before it is put in place (planned_write.h):
+  // the warnings found as it was filled printed, and stdout checked.
+  void flushReportBeforeReplace();
+  // Once it is in place: recorded as written, and what was kept told.
+  void recordReplaced(const RunPlan& plan, const std::vector<std::string>& kept);
   // Prints what writing `conversion` changes in the file there (after the
   // warnings so far); returns whether it changes anything.
   bool printChanges(const RunPlan& plan, Conversion& conversion, bool sayUnchanged = true);
@@ -72,10 +83,14 @@ class FileRun {
   const Tool& tool_;
   RunPrinter& printer_;
   std::vector<RunNames>& written_;
-  bool wrote_ = false;
-  FileStamp readStamp_;
-  bool torn_ = false;
+  Warnings warnings_;
+  std::size_t printed_ = 0;  // of warnings_
+  Outcome outcome_;          // of the run under way
 };
+
+// Inside a catch block: the exception being handled as a Failure; out of
+// memory and any other exception become one too.
+Failure caughtFailure();
 
 }  // namespace frame
 

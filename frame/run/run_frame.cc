@@ -7,6 +7,9 @@
 #include <exception>
 #include <new>
 
+#include "frame/console/command_line.h"
+#include "frame/console/hold_window.h"
+#include "frame/console/input_line.h"
 #include "frame/files/file_stamp.h"
 #include "frame/run/file_run.h"
 #include "frame/run/run_inputs.h"
@@ -39,27 +42,24 @@ class Run {
  public:
   Run(const Tool& tool, Console& console) : tool_(tool), printer_(tool.profile, console) {}
 
-  // Runs `body`, printing the warnings it collected and any failure;
-  // returns the exit status: body's own, or 1 after a failure. `file`: the
-  // file that body takes, if any.
+  // Runs `body`, printing any failure after the warnings of the file it
+  // took; returns the exit status: body's own, or 1 after a failure.
+  // `file`: the file that body takes, if any, and how it ended so far.
   template <class Body>
-  int guarded(Body body, const FileRun* file = nullptr) {
+  int guarded(Body body, FileRun* file = nullptr, const Outcome* outcome = nullptr) {
     Failure failure("", "");
     try {
       int status = body();
       printer_.checkStdout();
       return status;
-    } catch (const Failure& f) {
-      failure = f;
-    } catch (const std::bad_alloc&) {
-      failure = Failure("", "out of memory");
-    } catch (const std::exception& e) {
-      failure = Failure("", std::string("internal error: ") + e.what());
+    } catch (...) {
+      failure = caughtFailure();
     }
-    printer_.printWarnings();
     std::optional<FailedFile> failed;
     if (file != nullptr) {
-      failed = FailedFile{named_, several_, writes_ && !file->wrote(), mayAskAgain_};
+      file->printWarnings();
+      bool wrote = outcome != nullptr && outcome->wrote;
+      failed = FailedFile{named_, several_, writes_ && !wrote, mayAskAgain_};
     }
     if (printer_.printFailure(failure, failed)) askAgain_ = true;
     return 1;
@@ -112,8 +112,6 @@ class Run {
   std::vector<WatchedFile> watched_;
   std::vector<bool> watchedBuilt_;
   bool otherFailed_ = false;
-  FileStamp readStamp_;  // of the info file last built, before it was read
-  bool torn_ = false;    // ... which changed while it was read
 };
 
 int Run::start(const Command& command) {
@@ -174,42 +172,39 @@ int Run::takeNames(const Command& command, std::vector<std::string> names, bool 
     if (!input.taken()) printer_.printNote(input.name, input.whyLeftOut);
   }
   several_ = list.size() > 1;
-  std::array<std::size_t, kOutcomes> counts{};
+  std::array<std::size_t, kEndings> counts{};
   for (const Input& input : list) {
-    if (input.taken()) ++counts[static_cast<std::size_t>(takeFile(command, input))];
+    if (input.taken()) ++counts[static_cast<std::size_t>(takeFile(command, input).ending)];
   }
   printer_.printSummary(counts, !command.kind().writes);
-  auto count = [&](Outcome o) { return counts[static_cast<std::size_t>(o)]; };
-  return count(Outcome::kRemarks) + count(Outcome::kDifferent) + count(Outcome::kFailed) == 0 ? 0
-                                                                                              : 1;
+  auto count = [&](Ending e) { return counts[static_cast<std::size_t>(e)]; };
+  return count(Ending::kRemarks) + count(Ending::kDifferent) + count(Ending::kFailed) == 0 ? 0 : 1;
 }
 
 // One file: planned, then read and written, as a run of it alone would.
 Outcome Run::takeFile(const Command& command, const Input& input) {
-  printer_.newFile();
   named_ = input.name;
   FileRun file(tool_, printer_, written_);
-  Outcome outcome = Outcome::kFailed;
+  Outcome outcome;
   std::size_t built = SIZE_MAX;  // the file of watched_ it builds
   int status = guarded(
       [&] {
         if (input.failure) throw *input.failure;
-        RunPlan plan = planRun(tool_.profile, command, input.name, printer_.warnings());
-        file.stampRead(plan);
-        // An info file built and written is watched.
-        if (plan.kind().buildsInfo && plan.kind().writes) {
-          built = watchedEntry(plan, file.readStamp());
-        }
+        RunPlan plan = planRun(tool_.profile, command, input.name, file.warnings());
         outcome = file.run(plan);
+        // An info file built and written is watched, whether this build
+        // succeeded or not.
+        if (plan.kind().buildsInfo && plan.kind().writes) {
+          built = watchedEntry(plan, outcome.readStamp);
+        }
+        if (outcome.failure) throw *outcome.failure;
         return 0;
       },
-      &file);
-  readStamp_ = file.readStamp();
-  torn_ = file.torn();
-  if (status != 0) outcome = Outcome::kFailed;  // stdout failed after the file's own steps
+      &file, &outcome);
+  if (status != 0) outcome.ending = Ending::kFailed;  // stdout failed after the file's own steps
   if (built != SIZE_MAX) {
-    watchedBuilt_[built] = outcome == Outcome::kDone;
-  } else if (outcome != Outcome::kDone && outcome != Outcome::kSame) {
+    watchedBuilt_[built] = outcome.ending == Ending::kDone;
+  } else if (outcome.ending != Ending::kDone && outcome.ending != Ending::kSame) {
     otherFailed_ = true;
   }
   return outcome;
@@ -228,8 +223,9 @@ Rebuilt Run::rebuild(const Command& command, const std::string& info) {
   // Each save is a run of its own: the .bak it keeps is the build before.
   written_.clear();
   Outcome outcome = takeFile(command, {info, std::nullopt, ""});
-  if (torn_) return {Rebuilt::End::kTorn, readStamp_};
-  return {outcome == Outcome::kDone ? Rebuilt::End::kBuilt : Rebuilt::End::kFailed, readStamp_};
+  if (outcome.torn) return {Rebuilt::End::kTorn, outcome.readStamp};
+  return {outcome.ending == Ending::kDone ? Rebuilt::End::kBuilt : Rebuilt::End::kFailed,
+          outcome.readStamp};
 }
 
 bool Run::watches(const Command& command) const {

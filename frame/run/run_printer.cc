@@ -1,5 +1,6 @@
 #include "frame/run/run_printer.h"
 
+#include "frame/console/clear_screen.h"
 #include "frame/files/file_names.h"
 #include "frame/files/os_file.h"
 #include "frame/run/backup_restore.h"
@@ -48,23 +49,16 @@ void RunPrinter::prompt(bool again) {
   }
 }
 
-void RunPrinter::newFile() {
-  warnings_ = Warnings();
-  printed_ = 0;
-}
-
 void RunPrinter::printDiagnostics(const std::vector<Shown>& list) {
   console_.out.flush();  // keep the order of stdout and stderr on a shared console
   console_.err << diagnosticText(program(), list, console_.errWidth, console_.ownWindow, heading_)
                << std::flush;
 }
 
-void RunPrinter::printWarnings() {
-  const std::vector<Diagnostic>& list = warnings_.list();
+void RunPrinter::printWarnings(const Warnings& warnings, std::size_t from) {
+  const std::vector<Diagnostic>& list = warnings.list();
   std::vector<Shown> shown;
-  for (; printed_ < list.size(); ++printed_) {
-    shown.push_back({list[printed_], Severity::kWarning});
-  }
+  for (std::size_t i = from; i < list.size(); ++i) shown.push_back({list[i], Severity::kWarning});
   printDiagnostics(shown);
 }
 
@@ -106,7 +100,7 @@ std::string RunPrinter::nextStep(const Failure& failure, const std::optional<Fai
     next = "no name was typed";
   } else {
     next = "looked for it in " + fullFolderOf(name);
-    if (failure.where().message != "no such file") next += "; " + failure.where().message;
+    if (failure.isHinted()) next += "; " + failure.where().message;
   }
   // Another name helps only when the file missing is the one named, not
   // one that the file named needs (the CAM file beside an info file).
@@ -185,10 +179,10 @@ void RunPrinter::printKept(const RunPlan& plan, const std::vector<std::string>& 
             "the old " + nameOf(plan.names.written) + " is kept as " + listText(names));
 }
 
-void RunPrinter::printClosing(const RunPlan& plan, bool written) {
+void RunPrinter::printClosing(const RunPlan& plan, bool written, std::size_t warnings) {
   const RunNames& names = plan.names;
-  if (!warnings_.empty()) {
-    std::size_t n = warnings_.size();
+  if (warnings > 0) {
+    std::size_t n = warnings;
     printNote(names.written, std::to_string(n) + (n == 1 ? " warning" : " warnings") +
                                  (written ? " above; the file was written as read"
                                           : " above; the file holds what it builds as read"));
@@ -230,11 +224,11 @@ void RunPrinter::printCompared(const RunPlan& plan, bool changed) {
       "\nNothing was written. " + next + "\n");
 }
 
-void RunPrinter::printSummary(const std::array<std::size_t, kOutcomes>& counts, bool checking) {
-  auto count = [&](Outcome o) { return counts[static_cast<std::size_t>(o)]; };
-  std::size_t done = count(Outcome::kDone), remarks = count(Outcome::kRemarks),
-              same = count(Outcome::kSame), different = count(Outcome::kDifferent),
-              failed = count(Outcome::kFailed);
+void RunPrinter::printSummary(const std::array<std::size_t, kEndings>& counts, bool checking) {
+  auto count = [&](Ending o) { return counts[static_cast<std::size_t>(o)]; };
+  std::size_t done = count(Ending::kDone), remarks = count(Ending::kRemarks),
+              same = count(Ending::kSame), different = count(Ending::kDifferent),
+              failed = count(Ending::kFailed);
   std::size_t files = done + remarks + same + different + failed;
   if (files <= 1) return;
   std::string line = std::to_string(files) + " files: ";

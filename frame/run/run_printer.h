@@ -13,8 +13,8 @@
 // With `-o -` stdout carries the decoded text alone: the banner, the
 // prompt and the not-found line go to stderr.
 //
-// The warnings of the file being taken are collected here (warnings()) and
-// each printed once, by printWarnings(), before anything that follows them.
+// The warnings of a file are its run's (file_run.h): the printer lays out
+// those it is handed.
 #ifndef FRAME_RUN_RUN_PRINTER_H_
 #define FRAME_RUN_RUN_PRINTER_H_
 
@@ -43,14 +43,14 @@ struct FailedFile {
 };
 
 // How one file of a run ended.
-enum class Outcome {
+enum class Ending {
   kDone,       // written, or checked with nothing to report
   kRemarks,    // checked with errors or warnings
   kSame,       // compared: the info file builds the binary file given
   kDifferent,  // compared: it builds something else
   kFailed,     // an error: nothing was written
 };
-inline constexpr std::size_t kOutcomes = 5;
+inline constexpr std::size_t kEndings = 5;
 
 class RunPrinter {
  public:
@@ -73,11 +73,8 @@ class RunPrinter {
   // not found, a line lower.
   void prompt(bool again = false);
 
-  // The warnings of the file being taken; a new file starts a new list.
-  Warnings& warnings() { return warnings_; }
-  void newFile();
-  // Prints the warnings not printed yet on stderr.
-  void printWarnings();
+  // Prints the warnings of `warnings` from the one at `from` on, on stderr.
+  void printWarnings(const Warnings& warnings, std::size_t from);
   void printNote(const std::string& file, const std::string& message);
   // Prints a failure: the not-found line on stdout (stderr with -o -), and
   // under it a note of what to do next; anything else on stderr, and under
@@ -101,14 +98,14 @@ class RunPrinter {
   void printKept(const RunPlan& plan, const std::vector<std::string>& kept);
   // The closing report, once the file is in place: a failure to show it
   // says that the file is in place. `written`: by this run (else it held
-  // the very bytes already).
-  void printClosing(const RunPlan& plan, bool written);
+  // the very bytes already); `warnings`: how many the file's run printed.
+  void printClosing(const RunPlan& plan, bool written, std::size_t warnings);
   // The one line of a check: what a run would write.
   void printCheck(const std::string& summary);
   // What a compare found, and what to do to get the text all the same.
   void printCompared(const RunPlan& plan, bool changed);
   // "N files: ...", when more than one file was taken.
-  void printSummary(const std::array<std::size_t, kOutcomes>& counts, bool checking);
+  void printSummary(const std::array<std::size_t, kEndings>& counts, bool checking);
   // The line under the report while the watch watches `files`, and whether
   // it is ended when the watch ends.
   std::string watchingLine(const std::vector<WatchedFile>& files) const;
@@ -124,9 +121,7 @@ class RunPrinter {
 
   const ToolProfile& profile_;
   Console& console_;
-  Console onStderr_;  // the banner and prompt with -o -
-  Warnings warnings_;
-  std::size_t printed_ = 0;
+  Console onStderr_;     // the banner and prompt with -o -
   std::string heading_;  // the file named above the messages last printed (diagnosticText())
   bool textOnStdout_ = false;
 };

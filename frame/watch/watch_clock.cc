@@ -4,6 +4,8 @@
 #include <ctime>
 #include <iostream>
 
+#include "frame/console/input_line.h"
+
 namespace frame {
 namespace {
 

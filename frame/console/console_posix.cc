@@ -1,0 +1,42 @@
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <string_view>
+
+#include "frame/console/console.h"
+
+namespace frame {
+
+Console systemConsole() {
+  // A standard stream that was closed (`>&-`) would be the descriptor the
+  // next file opened gets: the banner would land in the new file. Hold its
+  // place with /dev/null opened the other way, so that writing to a closed
+  // stdout still fails, as it should, and no file takes its number.
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+      if (held >= 0 && held != fd) {
+        ::dup2(held, fd);
+        ::close(held);
+      }
+    }
+  }
+  bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  bool alone = false;  // a terminal window outlives the programs it runs
+  std::size_t errWidth = 0;
+  winsize size{};
+  // An editor that runs a build on a terminal of its own says so with
+  // TERM=dumb (Emacs' compile): it reads one message per line, as scripts do.
+  const char* term = std::getenv("TERM");
+  bool dumb = term != nullptr && std::string_view(term) == "dumb";
+  if (!dumb && ::isatty(STDERR_FILENO) == 1 && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0) {
+    errWidth = size.ws_col;
+  }
+  return Console{std::cin, std::cout, std::cerr, terminal, alone, errWidth};
+}
+
+}  // namespace frame

@@ -1,0 +1,13 @@
+#include "frame/console/hold_window.h"
+
+#include "frame/console/input_line.h"
+
+namespace frame {
+
+void holdWindow(Console& console) {
+  if (!console.ownWindow) return;
+  console.out << "\nPress Enter to close this window." << std::flush;
+  readInputLine(console);
+}
+
+}  // namespace frame
