@@ -2,7 +2,6 @@
 
 #include "frame/binary/binary_reader.h"
 #include "frame/binary/byte_window.h"
-#include "frame/files/file_names.h"
 #include "frame/run/program_files.h"
 #include "frame/text/line_reader.h"
 #include "ostrel/scr_changes.h"

@@ -7,7 +7,7 @@
 #include "frame/base/text_pieces.h"
 #include "frame/binary/binary_reader.h"
 #include "frame/binary/byte_window.h"
-#include "frame/files/file_names.h"
+#include "frame/files/path_parts.h"
 #include "frame/text/layout_writer.h"
 #include "ostrel/scr_file.h"
 #include "ostrel/scr_info.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/base/ascii.h"
 #include "frame/text/column_number.h"
 #include "frame/text/layout_reader.h"
 
@@ -35,9 +36,7 @@ std::optional<Label> labelOf(const frame::Line& line) {
   auto word = [&](std::string_view w) {
     if (t.size() < w.size()) return false;
     for (std::size_t k = 0; k < w.size(); ++k) {
-      char c = t[k];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != w[k]) return false;
+      if (frame::lowerAscii(t[k]) != w[k]) return false;
     }
     t.remove_prefix(w.size());
     return true;

@@ -6,7 +6,7 @@
 #include "frame/base/little_endian.h"
 #include "frame/base/text_pieces.h"
 #include "frame/binary/byte_window.h"
-#include "frame/files/file_names.h"
+#include "frame/files/path_parts.h"
 #include "frame/text/layout_writer.h"
 #include "quarvel/cam_file.h"
 #include "quarvel/cam_info.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/files/file_names.h"
+#include "frame/base/ascii.h"
 #include "frame/text/column_number.h"
 #include "frame/text/layout_reader.h"
 

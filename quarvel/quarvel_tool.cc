@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "frame/files/file_names.h"
 #include "frame/files/os_file.h"
 #include "frame/run/program_files.h"
 #include "frame/text/line_reader.h"

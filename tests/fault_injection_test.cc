@@ -23,8 +23,8 @@
 #endif
 
 #include "frame/commit/temporary_files.h"
-#include "frame/files/file_names.h"
 #include "frame/files/os_file.h"
+#include "frame/files/path_parts.h"
 #include "frame/run/run_frame.h"
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"

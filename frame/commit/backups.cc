@@ -5,7 +5,7 @@
 
 #include "frame/commit/temporary_files.h"
 #include "frame/commit/temporary_names.h"
-#include "frame/files/file_names.h"
+#include "frame/files/path_parts.h"
 
 namespace frame {
 

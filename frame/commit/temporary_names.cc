@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/files/file_names.h"
+#include "frame/base/ascii.h"
+#include "frame/files/path_parts.h"
 
 namespace frame {
 namespace {

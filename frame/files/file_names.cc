@@ -6,59 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "frame/base/ascii.h"
 #include "frame/base/diagnostic.h"
 #include "frame/files/os_file.h"
 
 namespace frame {
-
-namespace {
-
-#ifdef _WIN32
-constexpr const char* kSeparators = "/\\:";
-constexpr char kSeparator = '\\';
-#else
-constexpr const char* kSeparators = "/";
-constexpr char kSeparator = '/';
-#endif
-
-}  // namespace
-
-std::string folderOf(const std::string& path) {
-  std::size_t cut = path.find_last_of(kSeparators);
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-std::string nameOf(const std::string& path) { return path.substr(folderOf(path).size()); }
-
-std::string inFolder(const std::string& folder, const std::string& name) {
-  if (folder.empty() ||
-      std::string_view(kSeparators).find(folder.back()) != std::string_view::npos) {
-    return folder + name;
-  }
-  return folder + kSeparator + name;
-}
-
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-bool endsWith(std::string_view s, std::string_view end) {
-  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-  // Byte by byte, with nothing allocated: the keyword watch asks it of lines.
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 namespace {
 
@@ -71,7 +23,7 @@ constexpr std::size_t kLongestName = 255;
 std::size_t longestName(const std::string& path) {
   std::size_t longest = 0, length = 0;
   for (char c : path) {
-    if (std::string_view(kSeparators).find(c) != std::string_view::npos) {
+    if (isSeparator(c)) {
       length = 0;
       continue;
     }

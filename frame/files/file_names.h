@@ -1,5 +1,5 @@
-// File names as DOS sees them: folder and name parts, letter case folded
-// for the letters A to Z only, and look-up without regard to letter case.
+// File names as DOS sees them: look-up without regard to letter case, for
+// the letters A to Z only (ascii.h), in folders listed for it.
 //
 // The tracks these programs serve come from DOS, where TRACK7.SCR and
 // track7.scr are the same file. On a case-sensitive file system such a file
@@ -10,35 +10,12 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "frame/base/diagnostic.h"
 #include "frame/files/folder_listings.h"
+#include "frame/files/path_parts.h"
 
 namespace frame {
-
-// The folder part of a path, up to and including its last separator ('/',
-// and on Windows also '\\' and a drive's ':'); "" when there is none.
-std::string folderOf(const std::string& path);
-
-// The rest of the path behind folderOf().
-std::string nameOf(const std::string& path);
-
-// The path of `name` in `folder`: with the system's separator ('\\' on
-// Windows, where a '/' would stand beside the '\\' of the folder, and '/'
-// elsewhere) between them when `folder` ends in no separator.
-std::string inFolder(const std::string& folder, const std::string& name);
-
-// `s` with every byte 'A' to 'Z' turned into lower case; all other bytes,
-// including those of non-ASCII letters, unchanged.
-std::string lowerAscii(std::string_view s);
-
-// True when `s` ends in `end` (a name part in the extension it is matched
-// with).
-bool endsWith(std::string_view s, std::string_view end);
-
-// True when `a` and `b` are equal after lowerAscii().
-bool equalNoCase(std::string_view a, std::string_view b);
 
 // Finds an existing entry (file or folder) for `path`, as DOS would:
 // - every folder of the path is the one of that name, or else the one

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/base/ascii.h"
 #include "frame/base/diagnostic.h"
 #include "frame/files/fault_injection.h"
 #include "frame/files/os_file_internal.h"
@@ -45,8 +46,7 @@ void changedWhileRead(const std::string& path) {
 
 std::string systemReason(int error) {
   std::string reason = std::strerror(error);
-  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
-    reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+  if (!reason.empty()) reason[0] = lowerAscii(reason[0]);
   return reason;
 }
 

@@ -13,7 +13,6 @@
 #include "frame/base/diagnostic.h"
 #include "frame/files/clone_range.h"
 #include "frame/files/fault_injection.h"
-#include "frame/files/file_names.h"
 #include "frame/files/os_file.h"
 #include "frame/files/os_file_internal.h"
 #include "frame/files/writeback.h"

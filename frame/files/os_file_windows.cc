@@ -9,13 +9,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frame/base/ascii.h"
 #include "frame/base/diagnostic.h"
 #include "frame/base/windows_text.h"
 #include "frame/files/fault_injection.h"
 #include "frame/files/file_identity.h"
-#include "frame/files/file_names.h"
 #include "frame/files/os_file.h"
 #include "frame/files/os_file_internal.h"
+#include "frame/files/path_parts.h"
 
 namespace frame {
 
@@ -98,7 +99,7 @@ std::string windowsReason(DWORD error) {
     reason.pop_back();
   }
   if (reason.empty()) return "windows error " + std::to_string(error);
-  if (reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+  reason[0] = lowerAscii(reason[0]);
   return reason;
 }
 

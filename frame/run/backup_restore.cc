@@ -4,7 +4,7 @@
 
 #include "frame/base/diagnostic.h"
 #include "frame/binary/binary_reader.h"
-#include "frame/files/file_names.h"
+#include "frame/files/path_parts.h"
 
 namespace frame {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "frame/base/ascii.h"
 #include "frame/files/file_identity.h"
 #include "frame/files/file_names.h"
 #include "frame/files/os_file.h"

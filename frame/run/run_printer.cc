@@ -1,5 +1,6 @@
 #include "frame/run/run_printer.h"
 
+#include "frame/base/ascii.h"
 #include "frame/console/clear_screen.h"
 #include "frame/files/file_names.h"
 #include "frame/files/os_file.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frame/files/file_names.h"
+#include "frame/base/ascii.h"
 #include "frame/text/column_number.h"
 
 namespace frame {
@@ -13,7 +13,6 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSign(char c) { return c == '+' || c == '-'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-char lowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The text of the line without its newline.
 std::string_view bodyOf(std::string_view text) {
@@ -800,9 +799,9 @@ void LayoutReader::observe(const Line& line) {
     // their first letter is not a keyword's.
     std::size_t first = 0;
     while (first < body.size() && isBlank(body[first])) ++first;
-    const char lead = first < body.size() ? lowerLetter(body[first]) : '\n';
+    const char lead = first < body.size() ? lowerAscii(body[first]) : '\n';
     for (Watched& w : watched_) {
-      bool mayStart = !reader_.shortcuts() || lead == lowerLetter(w.keyword[0]);
+      bool mayStart = !reader_.shortcuts() || lead == lowerAscii(w.keyword[0]);
       if (w.line == 0 && mayStart && startsAsKeyword(body, w.keyword) &&
           !hasKeyword(body, w.keyword)) {
         w = {w.keyword, line.number, false};

@@ -16,6 +16,7 @@
 #define OQ_GLIBC_CPU_FEATURES 1
 #endif
 
+#include "frame/base/ascii.h"
 #include "frame/base/diagnostic.h"
 #include "frame/files/os_file.h"
 
@@ -52,14 +53,6 @@ struct PlainScan {
   std::size_t newlines = 0;
 };
 
-// The bit that makes an ASCII letter lower case, and leaves it so.
-constexpr unsigned char kLowerBit = 0x20;
-
-bool isAsciiLetter(char c) {
-  char lower = static_cast<char>(c | kLowerBit);
-  return lower >= 'a' && lower <= 'z';
-}
-
 // A keyword as the scan looks for it. Its bytes are compared after OR-ing
 // in fold(): the lower-case bit for a letter looked for in either case
 // (both cases of it then agree, and no other byte does), nothing for a byte
@@ -69,7 +62,7 @@ struct Mark {
   bool anyCase = false;
 
   unsigned char fold(std::size_t i) const {
-    return anyCase && isAsciiLetter(keyword[i]) ? kLowerBit : 0;
+    return anyCase && isAsciiLetter(keyword[i]) ? kAsciiCaseBit : 0;
   }
   // The keyword's byte `i` as a byte of the text compares with it, folded.
   char want(std::size_t i) const { return static_cast<char>(keyword[i] | fold(i)); }

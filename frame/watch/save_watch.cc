@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "frame/base/diagnostic.h"
-#include "frame/files/file_names.h"
+#include "frame/files/path_parts.h"
 
 namespace frame {
 

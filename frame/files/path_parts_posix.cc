@@ -1,0 +1,9 @@
+#include "frame/files/path_parts.h"
+
+namespace frame {
+
+bool isSeparator(char c) { return c == '/'; }
+
+char systemSeparator() { return '/'; }
+
+}  // namespace frame
