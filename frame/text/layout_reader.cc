@@ -571,8 +571,7 @@ std::string LayoutReader::kindOf(std::string_view text) const {
   text = bodyOf(text);
   if (text.find_first_not_of(" \t") == std::string_view::npos) return "an empty line";
   bool word = std::any_of(text.begin(), text.end(), [](char c) {
-    return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-           static_cast<unsigned char>(c) >= 0x80;
+    return isDigit(c) || isAsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80;
   });
   if (!word) return "a separator line";
   if (holds(skippedShapes_, shapeOf(text))) return "a line like those that the blocks skip";
