@@ -98,6 +98,14 @@ class Failure : public std::exception {
     f.changedMeanwhile_ = true;
     return f;
   }
+  // A failure of the file a run replaces, told under the name the user gave
+  // it (`target`), whichever of its files failed (the new file being
+  // written, the file a link of it leads to): the failure `cause`, retold.
+  static Failure aboutTarget(std::string target, const Failure& cause) {
+    Failure f(std::move(target), cause.where().message);
+    f.aboutTarget_ = true;
+    return f;
+  }
   // The text ends where a line of `what` should stand.
   static Failure endsBefore(std::string file, LineNumber line, const std::string& what) {
     Failure f(std::move(file), line, "the file ends before " + what);
@@ -130,6 +138,15 @@ class Failure : public std::exception {
   bool isAfterWrite() const { return afterWrite_; }
   // Made by changedMeanwhile().
   bool isChangedMeanwhile() const { return changedMeanwhile_; }
+  // Made by aboutTarget().
+  bool isAboutTarget() const { return aboutTarget_; }
+  // A failure of the file a copy reads from (File::copyFrom), not of the
+  // file it writes.
+  bool isOfCopySource() const { return ofCopySource_; }
+  Failure& ofCopySource() {
+    ofCopySource_ = true;
+    return *this;
+  }
   // Made by endsBefore().
   bool isEndOfText() const { return endsEarly_; }
   // Made by notFound() with a hint: the message says what the file is for.
@@ -145,6 +162,8 @@ class Failure : public std::exception {
   bool changedMeanwhile_ = false;
   bool endsEarly_ = false;
   bool hinted_ = false;
+  bool aboutTarget_ = false;
+  bool ofCopySource_ = false;
 };
 
 // Warnings about input that is accepted but is likely a mistake, in the

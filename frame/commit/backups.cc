@@ -23,53 +23,67 @@ BackupSet::~BackupSet() { undo(); }
 
 void BackupSet::changedMeanwhile() const { throw Failure::changedMeanwhile(target_); }
 
-// Makes `made.temp` the file `from` holds: a second name of it where the
+// Makes `staged.temp` the file `from` holds: a second name of it where the
 // file system has hard links, else a copy with `mode`. With
 // `mustBeExpected`, the file must be the one the replace planned for.
 // False when `from` is not there.
-bool BackupSet::copyOrLink(const std::string& from, Made& made, bool mustBeExpected,
-                           unsigned mode) {
-  const TemporaryRole role =
-      from == wanted_.bak ? TemporaryRole::kHeldBackup : TemporaryRole::kBackup;
+bool BackupSet::stage(const std::string& from, Staged& staged, bool mustBeExpected, unsigned mode) {
+  switch (linkBackup(from, staged, mustBeExpected)) {
+    case Linked::kYes:
+      return true;
+    case Linked::kMissing:
+      return false;
+    case Linked::kNoLinks:
+      break;
+  }
+  copyBackup(from, staged, mustBeExpected, mode);
+  return true;
+}
+
+// A second name of `from`, registered as soon as it exists.
+BackupSet::Linked BackupSet::linkBackup(const std::string& from, Staged& staged,
+                                        bool mustBeExpected) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    made.temp = temporaryName(role, name_);
-    {
-      SignalsHeld held;  // a name is registered before a signal can come
-      bool linked = false;
-      try {
-        linked = folder_.link(from, made.temp);
-      } catch (const Failure& f) {
-        if (f.error() == EEXIST) continue;  // name taken: draw another
-        if (f.error() == ENOENT) return false;
-        throw;
-      }
-      if (linked) {
-        made.slot = rememberTemporary(folder_.descriptor(), made.temp, folder_.pathOf(made.temp));
-        if (mustBeExpected && folder_.entry(made.temp).id != expected_) {
-          removeMade(made);
-          changedMeanwhile();
-        }
-        return true;
-      }
+    staged.temp = temporaryName(staged.role, name_);
+    SignalsHeld held;  // a name is registered before a signal can come
+    bool linked = false;
+    try {
+      linked = folder_.link(from, staged.temp);
+    } catch (const Failure& f) {
+      if (f.error() == EEXIST) continue;  // name taken: draw another
+      if (f.error() == ENOENT) return Linked::kMissing;
+      throw;
     }
-    // No hard links here: a copy, made under a name of its own. A copy of
-    // the .bak before that has a name while it is written (no unnamed files)
-    // is named as a backup copy of that .bak, which may be deleted: a kill
-    // may cut it short. Only whole is it named as the held .bak. A copy
-    // waits on the disk: a signal is not held up meanwhile.
+    if (!linked) return Linked::kNoLinks;
+    staged.registered = RegisteredTemporary(folder_, staged.temp);
+    if (mustBeExpected && folder_.entry(staged.temp).id != expected_) {
+      removeStaged(staged);
+      changedMeanwhile();
+    }
+    return Linked::kYes;
+  }
+  throw Failure(target_, "cannot create a temporary file beside it");
+}
+
+// No hard links here: a copy, made under a name of its own. A copy of the
+// .bak before that has a name while it is written (no unnamed files) is
+// named as a backup copy of that .bak, which may be deleted: a kill may cut
+// it short. Only whole is it named as the held .bak. A copy waits on the
+// disk: a signal is not held up meanwhile.
+void BackupSet::copyBackup(const std::string& from, Staged& staged, bool mustBeExpected,
+                           unsigned mode) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
     SignalsLetThrough copying;
-    const std::string whole = made.temp;
-    if (role == TemporaryRole::kHeldBackup) {
-      made.temp = temporaryName(TemporaryRole::kBackup, wanted_.bak);
-    }
+    const std::string whole = temporaryName(staged.role, name_);
+    staged.temp = staged.role == TemporaryRole::kHeldBackup
+                      ? temporaryName(TemporaryRole::kBackup, wanted_.bak)
+                      : whole;
     std::optional<File> copy;
     {
       SignalsHeld held;
-      copy = folder_.createTemporary(made.temp);
-      if (!copy) continue;
-      if (copy->named()) {
-        made.slot = rememberTemporary(folder_.descriptor(), made.temp, folder_.pathOf(made.temp));
-      }
+      copy = folder_.createTemporary(staged.temp);
+      if (!copy) continue;  // name taken: draw another
+      if (copy->named()) staged.registered = RegisteredTemporary(folder_, staged.temp);
     }
     try {
       File old = folder_.openForReading(from);
@@ -80,26 +94,23 @@ bool BackupSet::copyOrLink(const std::string& from, Made& made, bool mustBeExpec
       SignalsHeld held;
       bool wasNamed = copy->named();
       if (!folder_.nameFile(*copy, whole)) throw Failure(whole, "cannot create: taken");
-      if (!wasNamed) made.temp = whole;
+      if (!wasNamed) staged.temp = whole;
       copy->close();
-      if (made.temp != whole) {
-        folder_.moveToNewName(made.temp, whole);
-        forgetTemporary(made.slot);
-        made.slot = -1;
-        made.temp = whole;
+      if (staged.temp != whole) {
+        folder_.moveToNewName(staged.temp, whole);
+        staged.registered.forget();
+        staged.temp = whole;
       }
-      if (made.slot < 0) {
-        made.slot = rememberTemporary(folder_.descriptor(), made.temp, folder_.pathOf(made.temp));
-      }
+      if (!staged.registered.held()) staged.registered = RegisteredTemporary(folder_, staged.temp);
     } catch (...) {
       bool named = copy->named();
       *copy = File();
-      if (named) folder_.remove(made.temp);
-      forgetTemporary(made.slot);
-      made = Made{"", made.name, -1, made.replaces};
+      if (named) folder_.remove(staged.temp);
+      staged.registered.forget();
+      staged.temp.clear();
       throw;
     }
-    return true;
+    return;
   }
   throw Failure(target_, "cannot create a temporary file beside it");
 }
@@ -108,14 +119,14 @@ void BackupSet::prepare() {
   if (wanted_.bak.empty()) return;
   try {
     if (folder_.entry(wanted_.bak).kind != PathKind::kMissing) {
-      held_ = Made{"", wanted_.bak, -1, true};
-      if (!copyOrLink(wanted_.bak, held_, false, folder_.entry(wanted_.bak).mode)) held_ = Made();
+      held_ = Staged{"", wanted_.bak, TemporaryRole::kHeldBackup, {}, true};
+      if (!stage(wanted_.bak, held_, false, folder_.entry(wanted_.bak).mode)) held_ = Staged();
     }
-    made_.push_back(Made{"", wanted_.bak, -1, true});
-    if (!copyOrLink(name_, made_.back(), true, mode_)) changedMeanwhile();
+    staged_.push_back(Staged{"", wanted_.bak, TemporaryRole::kBackup, {}, true});
+    if (!stage(name_, staged_.back(), true, mode_)) changedMeanwhile();
     if (!wanted_.orig.empty()) {
-      made_.push_back(Made{"", wanted_.orig, -1, false});
-      if (!copyOrLink(name_, made_.back(), true, mode_)) changedMeanwhile();
+      staged_.push_back(Staged{"", wanted_.orig, TemporaryRole::kBackup, {}, false});
+      if (!stage(name_, staged_.back(), true, mode_)) changedMeanwhile();
     }
   } catch (const Failure& f) {
     undo();
@@ -128,7 +139,7 @@ void BackupSet::prepare() {
 
 void BackupSet::place() {
   try {
-    for (Made& b : made_) {
+    for (Staged& b : staged_) {
       if (b.temp.empty()) continue;
       if (b.replaces) {
         {
@@ -136,26 +147,26 @@ void BackupSet::place() {
           // name of it; from then on the held one is all that is left of the
           // .bak before, and it stays, under a name that says what it holds.
           SignalsHeld held;
-          forgetTemporary(held_.slot);
-          held_.slot = -1;
+          held_.registered.forget();
           folder_.replace(b.temp, b.name);
         }
         // Still there when both were names of one file.
-        if (int error = folder_.remove(b.temp)) left_.push_back({b, error, false});
+        if (int error = folder_.remove(b.temp)) {
+          cleanupFailures_.push_back({b.temp, b.role, error, false});
+        }
       } else {
         try {
           folder_.moveToNewName(b.temp, b.name);
         } catch (const Failure& f) {
           if (f.error() != EEXIST) throw;
           // A .orig appeared meanwhile: the first one stays.
-          removeMade(b);
+          removeStaged(b);
           continue;
         }
       }
-      forgetTemporary(b.slot);
-      b.slot = -1;
-      placed_.push_back(b);
-      b.temp.clear();
+      b.registered.forget();
+      placed_.push_back(std::move(b));
+      b = Staged();  // placed: nothing of it for an undo to remove
     }
   } catch (const Failure& f) {
     undo();
@@ -163,42 +174,42 @@ void BackupSet::place() {
                                "), so it is not replaced; --no-backup replaces it without "
                                "keeping it");
   }
-  made_.clear();
+  staged_.clear();
 }
 
 void BackupSet::finish() noexcept {
-  for (const Made& b : placed_) kept_.push_back(folder_.pathOf(b.name));
+  for (const Staged& b : placed_) kept_.push_back(folder_.pathOf(b.name));
   placed_.clear();
   if (!held_.temp.empty()) {
-    if (int error = folder_.remove(held_.temp)) left_.push_back({held_, error, false});
-    held_ = Made();
+    if (int error = folder_.remove(held_.temp)) {
+      cleanupFailures_.push_back({held_.temp, held_.role, error, false});
+    }
+    held_ = Staged();
   }
-  tellLeft();
+  tellCleanupFailures();
 }
 
 // A clean-up that failed is a warning, which says what the file left holds.
-void BackupSet::tellLeft() noexcept {
-  for (const Left& left : left_) {
+void BackupSet::tellCleanupFailures() noexcept {
+  for (const CleanupFailure& left : cleanupFailures_) {
     if (warnings_ == nullptr) break;
-    const std::string file = folder_.pathOf(left.made.temp);
-    TemporaryRole role = left.made.temp.rfind(".oq-held-", 0) == 0 ? TemporaryRole::kHeldBackup
-                                                                   : TemporaryRole::kBackup;
+    const std::string file = folder_.pathOf(left.temp);
     try {
       warnings_->add(target_, 0,
                      (left.notPutBack ? "cannot put " + file + " back as " + wanted_.bak
                                       : "cannot remove " + file) +
-                         " (" + systemReason(left.error) + "), which " + leftoverText(role, name_));
+                         " (" + systemReason(left.error) + "), which " +
+                         leftoverText(left.role, name_));
     } catch (...) {
     }
   }
-  left_.clear();
+  cleanupFailures_.clear();
 }
 
-void BackupSet::removeMade(Made& made) noexcept {
-  if (!made.temp.empty()) folder_.remove(made.temp);
-  forgetTemporary(made.slot);
-  made.slot = -1;
-  made.temp.clear();
+void BackupSet::removeStaged(Staged& staged) noexcept {
+  if (!staged.temp.empty()) folder_.remove(staged.temp);
+  staged.registered.forget();
+  staged.temp.clear();
 }
 
 void BackupSet::undo() noexcept {
@@ -212,19 +223,19 @@ void BackupSet::undo() noexcept {
         // The held copy stays, under a name that says what it holds, and no
         // later clean-up may remove it.
         heldIsTheOnlyCopy = true;
-        left_.push_back({held_, f.error() != 0 ? f.error() : EIO, true});
-        forgetTemporary(held_.slot);
-        held_ = Made();
+        cleanupFailures_.push_back(
+            {held_.temp, held_.role, f.error() != 0 ? f.error() : EIO, true});
+        held_ = Staged();
       }
     } else {
       folder_.remove(it->name);
     }
   }
   placed_.clear();
-  for (Made& b : made_) removeMade(b);
-  made_.clear();
-  if (!heldIsTheOnlyCopy) removeMade(held_);
-  tellLeft();
+  for (Staged& b : staged_) removeStaged(b);
+  staged_.clear();
+  if (!heldIsTheOnlyCopy) removeStaged(held_);
+  tellCleanupFailures();
 }
 
 }  // namespace frame

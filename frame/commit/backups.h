@@ -35,6 +35,8 @@
 #include <vector>
 
 #include "frame/base/diagnostic.h"
+#include "frame/commit/temporary_files.h"
+#include "frame/commit/temporary_names.h"
 #include "frame/files/file_identity.h"
 #include "frame/files/os_file.h"
 
@@ -75,15 +77,28 @@ class BackupSet {
   const std::vector<std::string>& kept() const { return kept_; }
 
  private:
-  struct Made {
-    std::string temp;  // the name it has until it is placed
-    std::string name;  // the name it gets
-    int slot = -1;     // in the signal registry
+  // A backup staged under a temporary name until it is placed.
+  struct Staged {
+    std::string temp;                             // the name it has until it is placed
+    std::string name;                             // the name it gets
+    TemporaryRole role = TemporaryRole::kBackup;  // what `temp` holds, once whole
+    RegisteredTemporary registered;               // `temp`, for a signal to remove
     bool replaces = false;
   };
-  bool copyOrLink(const std::string& from, Made& made, bool mustBeExpected, unsigned mode);
-  void removeMade(Made& made) noexcept;
-  void tellLeft() noexcept;
+  // A file a clean-up could not remove or put back, and why.
+  struct CleanupFailure {
+    std::string temp;
+    TemporaryRole role;
+    int error;
+    bool notPutBack;  // the .bak from before, which could not be put back
+  };
+  enum class Linked { kYes, kNoLinks, kMissing };
+
+  bool stage(const std::string& from, Staged& staged, bool mustBeExpected, unsigned mode);
+  Linked linkBackup(const std::string& from, Staged& staged, bool mustBeExpected);
+  void copyBackup(const std::string& from, Staged& staged, bool mustBeExpected, unsigned mode);
+  void removeStaged(Staged& staged) noexcept;
+  void tellCleanupFailures() noexcept;
   [[noreturn]] void changedMeanwhile() const;
 
   const Folder& folder_;
@@ -93,15 +108,10 @@ class BackupSet {
   FileId expected_;
   unsigned mode_;
   Warnings* warnings_;
-  std::vector<Made> made_;  // prepared, in the order they are placed
-  Made held_;               // the .bak there before
-  std::vector<Made> placed_;
-  struct Left {
-    Made made;
-    int error;
-    bool notPutBack;  // the .bak from before, which could not be put back
-  };
-  std::vector<Left> left_;  // what a clean-up could not remove or put back, and why
+  std::vector<Staged> staged_;  // prepared, in the order they are placed
+  Staged held_;                 // the .bak there before
+  std::vector<Staged> placed_;
+  std::vector<CleanupFailure> cleanupFailures_;
   std::vector<std::string> kept_;
 };
 

@@ -3,14 +3,7 @@
 #include <cerrno>
 #include <optional>
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include "frame/base/windows_text.h"
-#else
-#include <unistd.h>
-#endif
-
+#include "frame/commit/safe_output_platform.h"
 #include "frame/commit/temporary_files.h"
 #include "frame/commit/temporary_names.h"
 #include "frame/files/path_parts.h"
@@ -29,17 +22,6 @@ std::string shownFolder(const std::string& path) {
                 "cannot create " + nameOf(target) + " in this folder: " + systemReason(error));
 }
 
-// 0 when a new file can be made in `folder`, else the reason (an errno
-// value), as far as it can be told without making one.
-int folderRefusal(const std::string& folder) {
-  const std::string shown = folder.empty() ? "." : folder;
-#ifdef _WIN32
-  return pathKind(shown) == PathKind::kDirectory ? 0 : ENOENT;
-#else
-  return ::access(shown.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
-#endif
-}
-
 // The refusals of a file about to be replaced, as its state tells them.
 void refuse(const std::string& target, const TargetState& state) {
   if (!state.exists) return;
@@ -49,42 +31,10 @@ void refuse(const std::string& target, const TargetState& state) {
                   "is not a regular file (a device, a pipe or a socket?): it is not replaced");
   }
   if (state.readOnly) {
-#ifdef _WIN32
     throw Failure(target,
-                  "is read-only, so it is not replaced: clear Read-only in its Properties if it "
-                  "should be");
-#else
-    throw Failure(target,
-                  "is read-only, so it is not replaced: make it writable (chmod u+w) if it should "
-                  "be");
-#endif
+                  std::string("is read-only, so it is not replaced: ") + output::readOnlyAdvice());
   }
 }
-
-#ifdef _WIN32
-// A file another program holds open without letting others delete it (the
-// game, an editor) cannot be replaced, nor can a new name of it be removed
-// again: wait for it as a replace would, and refuse it before anything is
-// made beside it.
-void waitUntilFree(const std::string& target, const std::string& file) {
-  for (int attempt = 0;; ++attempt) {
-    HANDLE handle = CreateFileW(toWide(file).c_str(), DELETE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      CloseHandle(handle);
-      return;
-    }
-    DWORD code = GetLastError();
-    if (code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION) return;
-    if (attempt >= 40) {
-      throw Failure(target,
-                    "cannot replace: it is in use by another program (is the game running?)");
-    }
-    Sleep(50);
-  }
-}
-#endif
 
 // A backup name that a file cannot be moved to.
 void checkBackups(const std::string& target, const Backups& backups) {
@@ -143,12 +93,12 @@ void SafeOutputFile::checkTarget(const std::string& target, const Backups& backu
   TargetState state;
   std::string file = followLinks(target, state);
   refuse(target, state);
-#ifdef _WIN32
-  if (state.exists) waitUntilFree(target, file);
-#endif
+  if (state.exists) output::waitUntilFree(target, file);
   if (state.exists) checkBackups(target, backups);
   const std::string folder = folderOf(file);
-  if (int error = folderRefusal(folder)) cannotCreateIn(file, target, error);
+  if (int error = output::folderRefusal(folder.empty() ? "." : folder)) {
+    cannotCreateIn(file, target, error);
+  }
   if (warnings != nullptr) {
     FolderListing now;
     const FolderListing* listing = listed != nullptr ? listed->find(folder) : nullptr;
@@ -195,9 +145,7 @@ SafeOutputFile::SafeOutputFile(std::string target, const Backups& backups, const
   if (entry.link) throw Failure::changedMeanwhile(target_);  // a link made since it was followed
   refuse(target_, TargetState{exists, entry.kind == PathKind::kDirectory,
                               entry.kind == PathKind::kOther, entry.readOnly});
-#ifdef _WIN32
-  if (exists) waitUntilFree(target_, file_);
-#endif
+  if (exists) output::waitUntilFree(target_, file_);
   if (exists && !backups.bak.empty()) {
     // A backup in the way is refused now; the backups themselves are made
     // at the commit, so that nothing but the new file is there until then.
@@ -224,13 +172,13 @@ SafeOutputFile::SafeOutputFile(std::string target, const Backups& backups, const
     if (!created) continue;  // name taken: draw another
     temp_ = std::move(candidate);
     out_ = std::move(*created);
-    if (out_.named()) slot_ = rememberTemporary(folder_.descriptor(), temp_, folder_.pathOf(temp_));
+    if (out_.named()) registered_ = RegisteredTemporary(folder_, temp_);
   }
   if (temp_.empty()) throw Failure(target_, "cannot create a temporary file beside it");
   try {
     if (exists) {
       mode_ = entry.mode;
-      asTarget([&] { out_.setMode(entry.mode); });
+      aboutTarget([&] { out_.setMode(entry.mode); });
     }
   } catch (...) {
     discard();  // no destructor runs for an object that was never made
@@ -253,38 +201,83 @@ void SafeOutputFile::discard() noexcept {
   bool named = out_.named();
   out_ = File();  // close before removing: Windows cannot remove an open file; an unnamed one goes
   if (named) folder_.remove(temp_);
-  forgetTemporary(slot_);
-  slot_ = -1;
+  registered_.forget();
   temp_.clear();
 }
 
-// Runs `step`; a failure of the temporary file, or of the file a link
-// leads to, is told as one of the target, the file the user knows.
+// Runs `step`, a step of the new file's own: its failure is told as one of
+// the target, the file the user knows, and leaves every file as it was.
 template <class Step>
-void SafeOutputFile::asTarget(Step step) {
+void SafeOutputFile::aboutTarget(Step step) {
   try {
     step();
   } catch (const Failure& f) {
-    if (f.where().file != folder_.pathOf(temp_) && f.where().file != file_ &&
-        f.where().file != folder_.pathOf(name_)) {
-      throw;
-    }
     discard();
-    throw Failure(target_, f.where().message);
+    throw Failure::aboutTarget(target_, f);
+  }
+}
+
+// Runs `step`, a step that tells its own failures; one leaves every file
+// as it was.
+template <class Step>
+void SafeOutputFile::orDiscard(Step step) {
+  try {
+    step();
+  } catch (...) {
+    discard();
+    throw;
   }
 }
 
 void SafeOutputFile::write(std::string_view bytes) {
-  asTarget([&] { out_.write(bytes.data(), bytes.size()); });
+  aboutTarget([&] { out_.write(bytes.data(), bytes.size()); });
 }
 
 void SafeOutputFile::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
-  asTarget([&] { out_.copyFrom(source, offset, length); });
+  try {
+    out_.copyFrom(source, offset, length);
+  } catch (const Failure& f) {
+    // The file read from fails as itself, unless it is the file replaced
+    // (a CAM file's own tail): that one is the target too.
+    if (f.isOfCopySource() && !(seen_.exists && source.id() == seen_.file)) throw;
+    discard();
+    throw Failure::aboutTarget(target_, f);
+  }
 }
 
 void SafeOutputFile::commit() { finish(true); }
 
 void SafeOutputFile::commitNew() { finish(false); }
+
+// The steps of the commit, in the order of the states in safe_output.h.
+void SafeOutputFile::finish(bool replace) {
+  flushNewFile();
+  {
+    // Held once across the links and renames that follow, none of which
+    // waits on the disk (a backup that must be copied lets them through).
+    SignalsHeld held;
+    orDiscard([&] {
+      if (backups_) backups_->prepare();
+    });  // backed up
+    aboutTarget([&] {
+      nameNewFile();
+      out_.close();
+    });  // named
+    orDiscard([&] {
+      if (backups_) backups_->place();
+    });  // placed
+  }
+  putInPlace(replace);  // replaced
+  syncFolder();         // synced
+}
+
+// open: the new file complete on disk, with its mode.
+void SafeOutputFile::flushNewFile() {
+  // Again after the last write, which took setuid and setgid away (a write
+  // by anyone but root does).
+  if (mode_ && (*mode_ & 06000) != 0) aboutTarget([&] { out_.setMode(*mode_); });
+  aboutTarget([&] { out_.sync(); });
+}
 
 // Only now, complete and on disk, does the new file get a name.
 void SafeOutputFile::nameNewFile() {
@@ -292,9 +285,7 @@ void SafeOutputFile::nameNewFile() {
     SignalsHeld held;  // named and registered before a signal can come
     bool registered = out_.named();
     if (folder_.nameFile(out_, temp_)) {
-      if (!registered) {
-        slot_ = rememberTemporary(folder_.descriptor(), temp_, folder_.pathOf(temp_));
-      }
+      if (!registered) registered_ = RegisteredTemporary(folder_, temp_);
       return;
     }
     temp_ = temporaryName(TemporaryRole::kNew, name_);
@@ -302,32 +293,9 @@ void SafeOutputFile::nameNewFile() {
   throw Failure(target_, "cannot create a temporary file beside it");
 }
 
-void SafeOutputFile::finish(bool replace) {
-  // Again after the last write, which took setuid and setgid away (a write
-  // by anyone but root does).
-  if (mode_ && (*mode_ & 06000) != 0) asTarget([&] { out_.setMode(*mode_); });
-  asTarget([&] { out_.sync(); });
-  {
-    // Held once across the links and renames that follow, none of which
-    // waits on the disk (a backup that must be copied lets them through).
-    SignalsHeld held;
-    try {
-      if (backups_) backups_->prepare();
-    } catch (...) {
-      discard();
-      throw;
-    }
-    asTarget([&] {
-      nameNewFile();
-      out_.close();
-    });
-    try {
-      if (backups_) backups_->place();
-    } catch (...) {
-      discard();
-      throw;
-    }
-  }
+// placed -> replaced: the last look, then the rename of the new file over
+// the target (or to its name, for a new one).
+void SafeOutputFile::putInPlace(bool replace) {
   try {
     // The last look: the name must still hold the file that was planned.
     Entry now = folder_.entry(name_);
@@ -346,13 +314,16 @@ void SafeOutputFile::finish(bool replace) {
     }
   } catch (const Failure& f) {
     discard();
-    if (f.isChangedMeanwhile() || f.where().file == target_) throw;
-    throw Failure(target_, f.where().message);
+    if (f.isChangedMeanwhile()) throw;
+    throw Failure::aboutTarget(target_, f);
   }
   committed_ = true;
-  forgetTemporary(slot_);
-  slot_ = -1;
+  registered_.forget();
   if (backups_) backups_->finish();
+}
+
+// replaced -> synced.
+void SafeOutputFile::syncFolder() {
   try {
     folder_.sync();
   } catch (const Failure& f) {

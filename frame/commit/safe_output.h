@@ -16,6 +16,13 @@
 //   replaced   NAME is the new file; the held .bak is removed             nothing
 //   synced     the folder flushed: the replace survives a power cut
 //
+// commit() takes the steps one at a time, each named for the state it
+// reaches: flushNewFile() (open, complete on disk), the backups prepared
+// (backed up), nameNewFile() (named), the backups placed (placed),
+// putInPlace() (replaced: the last look, then the rename), syncFolder()
+// (synced). A failure of any step but the last discards what the steps
+// before made.
+//
 // A signal (temporary_files.h) removes what is registered, so it too leaves
 // every file as it was. Where the file system has no unnamed files, the new
 // file is named from the start and only a kill outright leaves it.
@@ -31,6 +38,7 @@
 
 #include "frame/base/diagnostic.h"
 #include "frame/commit/backups.h"
+#include "frame/commit/temporary_files.h"
 #include "frame/files/file_identity.h"
 #include "frame/files/folder_listings.h"
 #include "frame/files/os_file.h"
@@ -106,10 +114,15 @@ class SafeOutputFile {
 
  private:
   void finish(bool replace);
-  template <class Step>
-  void asTarget(Step step);
-  void discard() noexcept;
+  void flushNewFile();
   void nameNewFile();
+  void putInPlace(bool replace);
+  void syncFolder();
+  template <class Step>
+  void aboutTarget(Step step);
+  template <class Step>
+  void orDiscard(Step step);
+  void discard() noexcept;
 
   std::string target_;  // as named
   std::string file_;    // the file replaced: the target, its links followed
@@ -119,8 +132,8 @@ class SafeOutputFile {
   Warnings* warnings_;
   std::string temp_;  // the new file's name in folder_
   File out_;
-  std::optional<unsigned> mode_;  // the mode of the file replaced, given to the new one
-  int slot_ = -1;                 // in the signal registry, once named
+  std::optional<unsigned> mode_;    // the mode of the file replaced, given to the new one
+  RegisteredTemporary registered_;  // once named
   bool committed_ = false;
   std::unique_ptr<BackupSet> backups_;
 };

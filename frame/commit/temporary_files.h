@@ -23,22 +23,40 @@
 
 #include <string>
 
+#include "frame/files/os_file.h"
+
 namespace frame {
 
-// Installs the handlers, once (rememberTemporary() does too).
+// Installs the handlers, once (a RegisteredTemporary does too).
 void watchSignals();
 
-// Registers `path` for removal if a signal ends the run; returns a slot for
-// forgetTemporary(), or -1 when the registry is full or the path too long
-// (the file is then only removed by its owner, as always).
-int rememberTemporary(const std::string& path);
-// The same for `name` in the folder held by the descriptor `folder` (POSIX:
-// it is removed there, even if the folder's path leads elsewhere by then;
-// on Windows `path` is used).
-int rememberTemporary(int folder, const std::string& name, const std::string& path);
+// A temporary registered for removal if a signal ends the run, for as long
+// as the object lives or until forget(): the scope of a name that a run
+// owns. Empty (made by default, moved from, or when the registry is full or
+// the name too long): registers nothing, and the file is then only removed
+// by its owner, as always.
+class RegisteredTemporary {
+ public:
+  RegisteredTemporary() = default;
+  // Registers `name` in `folder` (POSIX: it is removed there through the
+  // folder's descriptor, even if the folder's path leads elsewhere by then;
+  // on Windows through its path).
+  RegisteredTemporary(const Folder& folder, const std::string& name);
+  RegisteredTemporary(RegisteredTemporary&& other) noexcept;
+  RegisteredTemporary& operator=(RegisteredTemporary&& other) noexcept;
+  RegisteredTemporary(const RegisteredTemporary&) = delete;
+  RegisteredTemporary& operator=(const RegisteredTemporary&) = delete;
+  ~RegisteredTemporary() { forget(); }
 
-// The temporary of `slot` was removed or renamed by its owner.
-void forgetTemporary(int slot);
+  // Its owner removed or renamed the file, or keeps it for good: a signal
+  // leaves it alone from now on.
+  void forget() noexcept;
+  // Whether a slot holds it now.
+  bool held() const { return slot_ >= 0; }
+
+ private:
+  int slot_ = -1;  // in the registry
+};
 
 // Holds off the signals above while it lives (POSIX; nothing on Windows),
 // for the moment between making a temporary's name and registering it: a

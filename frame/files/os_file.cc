@@ -28,7 +28,7 @@ int injectedOr(int error, FileOperation operation, const std::string& path) {
   return injected != 0 ? injected : error;
 }
 
-int errorIf(bool failed) { return !failed ? 0 : errno != 0 ? errno : EIO; }
+int errnoIf(bool failed) { return !failed ? 0 : errno != 0 ? errno : EIO; }
 
 void pointsNowhere(const std::string& path, const std::string& target) {
   throw Failure::withError(path, "is a symbolic link to '" + target + "', which does not exist",
@@ -92,11 +92,11 @@ void File::readExactly(char* buffer, std::size_t n) {
 
 void File::copyThroughBuffer(File& source, std::uint64_t offset, std::uint64_t length) {
   if (length == 0) return;
-  source.seek(offset);
+  os::asCopySource([&] { source.seek(offset); });
   std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(length, 1 << 20)));
   while (length > 0) {
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
-    source.readExactly(buffer.data(), want);
+    os::asCopySource([&] { source.readExactly(buffer.data(), want); });
     write(buffer.data(), want);
     length -= want;
   }
@@ -105,7 +105,7 @@ void File::copyThroughBuffer(File& source, std::uint64_t offset, std::uint64_t l
 void File::close() {
   int fd = fd_;
   fd_ = -1;
-  int error = os::errorIf(closeFd(fd) != 0);
+  int error = os::errnoIf(closeFd(fd) != 0);
   // EINTR leaves the descriptor closed on Linux: nothing is lost then.
   if (error == EINTR) error = 0;
   error = os::injectedOr(error, FileOperation::kClose, path_);

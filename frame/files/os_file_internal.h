@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "frame/base/diagnostic.h"
 #include "frame/files/fault_injection.h"
 
 namespace frame {
@@ -24,9 +25,21 @@ void checkFault(FileOperation operation, const std::string& path, const char* ac
 // runs, as the hook may change it.
 int injectedOr(int error, FileOperation operation, const std::string& path);
 
+// Runs `step`, a step of a copy on the file it reads from: a failure is
+// marked as the source's (Failure::isOfCopySource()).
+template <class Step>
+void asCopySource(Step step) {
+  try {
+    step();
+  } catch (Failure& f) {
+    f.ofCopySource();
+    throw;
+  }
+}
+
 // errno as a failed call left it (EIO should it have left none), or 0 for
 // a call that succeeded.
-int errorIf(bool failed);
+int errnoIf(bool failed);
 
 // Throws the failure of a link `path` whose chain ends at `target`, which
 // does not exist.

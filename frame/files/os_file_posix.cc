@@ -21,7 +21,7 @@ namespace frame {
 
 using os::checkFault;
 using os::closeFd;
-using os::errorIf;
+using os::errnoIf;
 using os::fail;
 using os::injectedOr;
 using os::pointsNowhere;
@@ -43,7 +43,7 @@ FileId idOf(const StatBuf& st) {
 
 PathKind pathKind(const std::string& path, int* error) {
   StatBuf st;
-  int failure = path.empty() ? ENOENT : errorIf(statPath(path, &st) != 0);
+  int failure = path.empty() ? ENOENT : errnoIf(statPath(path, &st) != 0);
   if (error) *error = failure;
   if (failure != 0) return PathKind::kMissing;
   if (isRegular(st)) return PathKind::kFile;
@@ -99,7 +99,7 @@ std::string follow(const std::string& path, std::optional<StatBuf>* end) {
   for (int hops = 0; hops <= 40; ++hops) {  // 40 links, and the file they lead to
     struct stat st;
     int error =
-        injectedOr(errorIf(::lstat(current.c_str(), &st) != 0), FileOperation::kLookUp, current);
+        injectedOr(errnoIf(::lstat(current.c_str(), &st) != 0), FileOperation::kLookUp, current);
     if (error != 0) {
       // A link that leads to nothing; else the path itself, missing or
       // out of reach, which the open or create reports, naming the folder.
@@ -114,7 +114,7 @@ std::string follow(const std::string& path, std::optional<StatBuf>* end) {
     refuseForeignLink(path, current, st.st_uid);
     std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
-    error = injectedOr(errorIf(n < 0), FileOperation::kFollow, current);
+    error = injectedOr(errnoIf(n < 0), FileOperation::kFollow, current);
     if (error != 0) fail(path, "cannot read the symbolic link", error);
     std::string target(buffer.data(), static_cast<std::size_t>(n));
     if (target.empty() || target[0] != '/') {
@@ -159,7 +159,7 @@ std::string followLinks(const std::string& path, std::optional<FileId>& id) {
 
 TargetState targetState(const std::string& path) {
   struct stat st;
-  int error = errorIf(::stat(path.c_str(), &st) != 0);
+  int error = errnoIf(::stat(path.c_str(), &st) != 0);
   error = injectedOr(error, FileOperation::kLookUp, path);
   // Not there, or out of reach: the create says so, naming the folder.
   if (error == ENOENT || error == ENOTDIR || error == EACCES) return TargetState();
@@ -180,7 +180,7 @@ std::uint64_t sizeAtOpen(const StatBuf& st, const std::string& path) {
 File File::openForReading(const std::string& path, std::uint64_t* size) {
   int error = 0;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  error = errorIf(fd < 0);
+  error = errnoIf(fd < 0);
   error = injectedOr(error, FileOperation::kOpen, path);
   if (error != 0) {
     if (fd >= 0) closeFd(fd);
@@ -191,7 +191,7 @@ File File::openForReading(const std::string& path, std::uint64_t* size) {
   }
   File file(fd, path);
   StatBuf st;
-  if (statFd(fd, &st) != 0) fail(path, "cannot open", errorIf(true));
+  if (statFd(fd, &st) != 0) fail(path, "cannot open", errnoIf(true));
   if (isDirectory(st)) throw Failure(path, "is a folder, not a file");
   if (!isRegular(st)) throw Failure(path, "is not a regular file");
   // O_NONBLOCK only kept open() from hanging on a FIFO, which is refused
@@ -203,7 +203,7 @@ File File::openForReading(const std::string& path, std::uint64_t* size) {
 
 std::optional<File> File::createNew(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  int error = errorIf(fd < 0);
+  int error = errnoIf(fd < 0);
   error = injectedOr(error, FileOperation::kCreate, path);
   if (error != 0 && fd >= 0) {
     closeFd(fd);
@@ -217,7 +217,7 @@ std::optional<File> File::createNew(const std::string& path) {
 std::size_t File::read(char* buffer, std::size_t n) {
   for (;;) {
     ssize_t got = ::read(fd_, buffer, n);
-    int error = injectedOr(errorIf(got < 0), FileOperation::kRead, path_);
+    int error = injectedOr(errnoIf(got < 0), FileOperation::kRead, path_);
     if (error == EINTR) continue;
     if (error != 0) fail(path_, "cannot read", error);
     return static_cast<std::size_t>(got);
@@ -227,7 +227,7 @@ std::size_t File::read(char* buffer, std::size_t n) {
 void File::write(const char* data, std::size_t n) {
   while (n > 0) {
     ssize_t put = ::write(fd_, data, n);
-    int error = injectedOr(errorIf(put < 0), FileOperation::kWrite, path_);
+    int error = injectedOr(errnoIf(put < 0), FileOperation::kWrite, path_);
     if (error == EINTR) continue;
     if (error != 0) fail(path_, "cannot write", error);
     if (put == 0) fail(path_, "cannot write", ENOSPC);
@@ -286,7 +286,7 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
     } else {
       copied = ::copy_file_range(source.fd_, &from, fd_, nullptr,
                                  static_cast<std::size_t>(std::min(kernel, kChunk)), 0);
-      error = errorIf(copied < 0);
+      error = errnoIf(copied < 0);
     }
     if (error != 0) {
       if (error == EINTR) continue;
@@ -300,12 +300,12 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
       // where the copy stands is the source.
       char probe;
       if (readFault || ::pread(source.fd_, &probe, 1, from) < 0) {
-        fail(source.path_, "cannot read", error);
+        os::asCopySource([&] { fail(source.path_, "cannot read", error); });
       }
       fail(path_, "cannot write", error);
     }
     if (copied == 0) {
-      changedWhileRead(source.path_);
+      os::asCopySource([&] { changedWhileRead(source.path_); });
     }
     if (writeback) {
       off_t end = ::lseek(fd_, 0, SEEK_CUR);
@@ -320,13 +320,13 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
 }
 
 void File::sync() {
-  int error = errorIf(::fsync(fd_) != 0);
+  int error = errnoIf(::fsync(fd_) != 0);
   error = injectedOr(error, FileOperation::kSync, path_);
   if (error != 0) fail(path_, "cannot flush to disk", error);
 }
 
 void File::setMode(unsigned mode) {
-  int error = injectedOr(errorIf(::fchmod(fd_, static_cast<mode_t>(mode)) != 0),
+  int error = injectedOr(errnoIf(::fchmod(fd_, static_cast<mode_t>(mode)) != 0),
                          FileOperation::kSetMode, path_);
   // A file system without modes (FAT on a memory stick, some FUSE and
   // network mounts) has none to keep: the file goes on without them. This
@@ -337,7 +337,7 @@ void File::setMode(unsigned mode) {
 
 std::uint64_t File::size() {
   StatBuf st;
-  int error = injectedOr(errorIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
+  int error = injectedOr(errnoIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
   if (error != 0) fail(path_, "cannot read", error);
   return static_cast<std::uint64_t>(st.st_size);
 }
@@ -346,7 +346,7 @@ std::size_t File::readFullyAt(std::uint64_t offset, char* buffer, std::size_t n)
   std::size_t total = 0;
   while (total < n) {
     ssize_t got = ::pread(fd_, buffer + total, n - total, static_cast<off_t>(offset + total));
-    int error = injectedOr(errorIf(got < 0), FileOperation::kRead, path_);
+    int error = injectedOr(errnoIf(got < 0), FileOperation::kRead, path_);
     if (error == EINTR) continue;
     if (error != 0) fail(path_, "cannot read", error);
     if (got == 0) break;
@@ -356,7 +356,7 @@ std::size_t File::readFullyAt(std::uint64_t offset, char* buffer, std::size_t n)
 }
 
 void File::seek(std::uint64_t offset) {
-  int error = errorIf(::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0);
+  int error = errnoIf(::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0);
   error = injectedOr(error, FileOperation::kSeek, path_);
   if (error != 0) fail(path_, "cannot read", error);
 }
@@ -390,7 +390,7 @@ std::optional<std::vector<std::string>> listFolder(const std::string& folder, in
   std::vector<std::string> names;
   int failure = 0;
   DIR* dir = ::opendir(shown.c_str());
-  failure = errorIf(dir == nullptr);
+  failure = errnoIf(dir == nullptr);
   if (dir != nullptr) {
     for (;;) {
       errno = 0;  // readdir() says nothing else of an end, and sets it for a failure
@@ -414,7 +414,7 @@ FileId File::id() {
   // Known from the look of the open where there was one; asked of the hook
   // all the same, as a look now would be.
   StatBuf st;
-  int error = id_ ? 0 : errorIf(statFd(fd_, &st) != 0);
+  int error = id_ ? 0 : errnoIf(statFd(fd_, &st) != 0);
   error = injectedOr(error, FileOperation::kSize, path_);
   if (error != 0) fail(path_, "cannot look at it", error);
   if (!id_) id_ = idOf(st);
@@ -426,10 +426,10 @@ Folder Folder::open(const std::string& path) {
   Folder folder;
   folder.path_ = path;
   folder.fd_ = ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  int error = injectedOr(errorIf(folder.fd_ < 0), FileOperation::kHoldFolder, shown);
+  int error = injectedOr(errnoIf(folder.fd_ < 0), FileOperation::kHoldFolder, shown);
   if (error != 0) fail(shown, "cannot open the folder", error);
   StatBuf st;
-  if (statFd(folder.fd_, &st) != 0) fail(shown, "cannot open the folder", errorIf(true));
+  if (statFd(folder.fd_, &st) != 0) fail(shown, "cannot open the folder", errnoIf(true));
   folder.id_ = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   return folder;
 }
@@ -457,7 +457,7 @@ Folder::~Folder() {
 Entry Folder::entry(const std::string& name) const {
   Entry e;
   struct stat st;
-  int error = errorIf(::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0);
+  int error = errnoIf(::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0);
   error = injectedOr(error, FileOperation::kLookUp, pathOf(name));
   if (error == ENOENT) return e;
   if (error != 0) fail(pathOf(name), "cannot look at it", error);
@@ -475,14 +475,14 @@ Entry Folder::entry(const std::string& name) const {
 File Folder::openForReading(const std::string& name) const {
   const std::string path = pathOf(name);
   int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-  int error = injectedOr(errorIf(fd < 0), FileOperation::kOpen, path);
+  int error = injectedOr(errnoIf(fd < 0), FileOperation::kOpen, path);
   if (error != 0) {
     if (fd >= 0) closeFd(fd);
     fail(path, "cannot open", error);
   }
   File file(fd, path);
   StatBuf st;
-  if (statFd(fd, &st) != 0) fail(path, "cannot open", errorIf(true));
+  if (statFd(fd, &st) != 0) fail(path, "cannot open", errnoIf(true));
   if (!isRegular(st)) throw Failure(path, "is not a regular file");
   file.id_ = idOf(st);  // O_NONBLOCK stays, as above
   return file;
@@ -500,7 +500,7 @@ std::optional<File> Folder::createTemporary(const std::string& name) const {
   // with no name could never be given one, so it is not made.
   if (::access("/proc/self/fd", X_OK) == 0) {
     int fd = ::openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    int error = injectedOr(errorIf(fd < 0), FileOperation::kCreate, path_.empty() ? "." : path_);
+    int error = injectedOr(errnoIf(fd < 0), FileOperation::kCreate, path_.empty() ? "." : path_);
     if (error == 0) {
       File file(fd, path);
       file.unnamed_ = true;
@@ -516,7 +516,7 @@ std::optional<File> Folder::createTemporary(const std::string& name) const {
   }
 #endif
   int fd = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  int error = injectedOr(errorIf(fd < 0), FileOperation::kCreate, path);
+  int error = injectedOr(errnoIf(fd < 0), FileOperation::kCreate, path);
   if (error != 0 && fd >= 0) {
     closeFd(fd);
     ::unlinkat(fd_, name.c_str(), 0);  // as if it had never been made
@@ -537,7 +537,7 @@ bool Folder::nameFile(File& file, const std::string& name) const {
     // (ENOENT without it); the link of /proc/self/fd leads to the same file.
     if (error == ENOENT || error == EPERM) {
       const std::string self = "/proc/self/fd/" + std::to_string(file.fd_);
-      error = errorIf(::linkat(AT_FDCWD, self.c_str(), fd_, name.c_str(), AT_SYMLINK_FOLLOW) != 0);
+      error = errnoIf(::linkat(AT_FDCWD, self.c_str(), fd_, name.c_str(), AT_SYMLINK_FOLLOW) != 0);
     }
   }
 #endif
@@ -555,7 +555,7 @@ bool Folder::nameFile(File& file, const std::string& name) const {
 bool Folder::link(const std::string& from, const std::string& to) const {
   // Without AT_SYMLINK_FOLLOW: a name that became a link since it was
   // looked at gives a link, which the identity check then refuses.
-  int error = errorIf(::linkat(fd_, from.c_str(), fd_, to.c_str(), 0) != 0);
+  int error = errnoIf(::linkat(fd_, from.c_str(), fd_, to.c_str(), 0) != 0);
   if (int injected = injectedFault(FileOperation::kLink, pathOf(to))) {
     if (error == 0) ::unlinkat(fd_, to.c_str(), 0);  // as if it had never been made
     error = injected;
@@ -614,13 +614,13 @@ int Folder::remove(const std::string& name) const noexcept {
     if (int injected = injectedFault(FileOperation::kRemove, pathOf(name))) return injected;
   } catch (...) {
   }
-  int error = errorIf(::unlinkat(fd_, name.c_str(), 0) != 0);
+  int error = errnoIf(::unlinkat(fd_, name.c_str(), 0) != 0);
   return error == ENOENT ? 0 : error;
 }
 
 void Folder::sync() const {
   const std::string shown = path_.empty() ? "." : path_;
-  int error = injectedOr(errorIf(::fsync(fd_) != 0), FileOperation::kSyncFolder, shown);
+  int error = injectedOr(errnoIf(::fsync(fd_) != 0), FileOperation::kSyncFolder, shown);
   if (error != 0) fail(shown, "cannot flush to disk", error);
 }
 

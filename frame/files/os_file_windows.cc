@@ -22,7 +22,7 @@ namespace frame {
 
 using os::checkFault;
 using os::closeFd;
-using os::errorIf;
+using os::errnoIf;
 using os::fail;
 using os::injectedOr;
 using os::pointsNowhere;
@@ -117,7 +117,7 @@ PathKind pathKind(const std::string& path, int* error) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kDirectory : PathKind::kOther;
   }
   StatBuf st;
-  int failure = path.empty() ? ENOENT : errorIf(statPath(path, &st) != 0);
+  int failure = path.empty() ? ENOENT : errnoIf(statPath(path, &st) != 0);
   if (error) *error = failure;
   if (failure != 0) return PathKind::kMissing;
   if (isRegular(st)) return PathKind::kFile;
@@ -365,7 +365,7 @@ int openShared(const std::string& path, int& error) {
     if (handle != INVALID_HANDLE_VALUE) {
       int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
       if (fd < 0) {
-        error = errorIf(true);
+        error = errnoIf(true);
         CloseHandle(handle);
       }
       return fd;
@@ -404,7 +404,7 @@ File File::openForReading(const std::string& path, std::uint64_t* size) {
   }
   File file(fd, path);
   StatBuf st;
-  if (statFd(fd, &st) != 0) fail(path, "cannot open", errorIf(true));
+  if (statFd(fd, &st) != 0) fail(path, "cannot open", errnoIf(true));
   if (isDirectory(st)) throw Failure(path, "is a folder, not a file");
   if (!isRegular(st)) throw Failure(path, "is not a regular file");
   if (size != nullptr) {
@@ -441,7 +441,7 @@ std::optional<File> File::createNew(const std::string& path) {
   } else {
     fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
-      error = errorIf(true);
+      error = errnoIf(true);
       CloseHandle(handle);
       removeFile(path);
     }
@@ -460,7 +460,7 @@ std::size_t File::read(char* buffer, std::size_t n) {
   for (;;) {
     unsigned chunk = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
     int got = _read(fd_, buffer, chunk);
-    int error = injectedOr(errorIf(got < 0), FileOperation::kRead, path_);
+    int error = injectedOr(errnoIf(got < 0), FileOperation::kRead, path_);
     if (error == EINTR) continue;
     if (error != 0) fail(path_, "cannot read", error);
     return static_cast<std::size_t>(got);
@@ -471,7 +471,7 @@ void File::write(const char* data, std::size_t n) {
   while (n > 0) {
     unsigned chunk = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
     int put = _write(fd_, data, chunk);
-    int error = injectedOr(errorIf(put < 0), FileOperation::kWrite, path_);
+    int error = injectedOr(errnoIf(put < 0), FileOperation::kWrite, path_);
     if (error == EINTR) continue;
     if (error != 0) fail(path_, "cannot write", error);
     if (put == 0) fail(path_, "cannot write", ENOSPC);
@@ -485,7 +485,7 @@ void File::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
 }
 
 void File::sync() {
-  int error = errorIf(_commit(fd_) != 0);
+  int error = errnoIf(_commit(fd_) != 0);
   error = injectedOr(error, FileOperation::kSync, path_);
   if (error != 0) fail(path_, "cannot flush to disk", error);
 }
@@ -494,7 +494,7 @@ void File::setMode(unsigned mode) { (void)mode; }
 
 std::uint64_t File::size() {
   StatBuf st;
-  int error = injectedOr(errorIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
+  int error = injectedOr(errnoIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
   if (error != 0) fail(path_, "cannot read", error);
   return static_cast<std::uint64_t>(st.st_size);
 }
@@ -505,7 +505,7 @@ std::size_t File::readFullyAt(std::uint64_t offset, char* buffer, std::size_t n)
 }
 
 void File::seek(std::uint64_t offset) {
-  int error = errorIf(_lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0);
+  int error = errnoIf(_lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) < 0);
   error = injectedOr(error, FileOperation::kSeek, path_);
   if (error != 0) fail(path_, "cannot read", error);
 }
