@@ -29,7 +29,7 @@ const frame::ToolProfile& profile() {
                     "by the Ostrel and Quarvel developers, for track modders"},
       "input SCR info filename: ",
       kUsage,
-      frame::BinaryFile::kWrittenNew,
+      frame::BinaryFile::kBuiltWhole,
   };
   return kProfile;
 }

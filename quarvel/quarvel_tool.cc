@@ -30,7 +30,7 @@ const frame::ToolProfile& profile() {
                     "by the Ostrel and Quarvel developers, for track modders"},
       "input CAM info filename: ",
       kUsage,
-      frame::BinaryFile::kRewritten,
+      frame::BinaryFile::kOldOneNeeded,
   };
   return kProfile;
 }

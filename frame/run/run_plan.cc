@@ -102,7 +102,7 @@ void convertOrCheck(const ToolProfile& profile, RunPlan& plan, const std::string
   std::string binaryName = plan.names.track + own.binary.extension.text;
   placeWritten(plan, folderOf(plan.names.read) + binaryName, warnings);
   plan.mayReplace = true;
-  if (profile.binary == BinaryFile::kRewritten && !plan.targetExists) {
+  if (profile.binary == BinaryFile::kOldOneNeeded && !plan.targetExists) {
     throw Failure::notFound(folderOf(plan.names.read) + binaryName,
                             std::string(own.program) + " rewrites the track's existing " +
                                 own.binary.name.noun +

@@ -45,7 +45,10 @@ struct Banner {
 
 // Whether a conversion needs the binary file that it replaces: quarvel
 // keeps the tail of the old CAM file, ostrel writes a new SCR file.
-enum class BinaryFile { kWrittenNew, kRewritten };
+enum class BinaryFile {
+  kBuiltWhole,    // made from the info file alone: no old file needed
+  kOldOneNeeded,  // made over the old file, which must exist
+};
 
 struct ToolProfile {
   ProgramFiles own;
