@@ -1,6 +1,5 @@
 #include "frame/base/windows_text.h"
 
-#ifdef _WIN32
 #include <windows.h>
 
 #include "frame/base/diagnostic.h"
@@ -54,4 +53,3 @@ std::string fromCodePage(const std::string& bytes, unsigned codePage) {
 }
 
 }  // namespace frame
-#endif  // _WIN32

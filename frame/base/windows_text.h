@@ -1,4 +1,5 @@
-// UTF-8 <-> UTF-16 for the Windows wide-character API (Windows builds only).
+// UTF-8 <-> UTF-16 for the Windows wide-character API (Windows builds only:
+// the source is built there alone).
 //
 // Inside the programs every name is UTF-8. At the edge to Windows, command
 // line arguments arrive as UTF-16 and are turned into UTF-8, and paths go back
@@ -6,10 +7,8 @@
 #ifndef FRAME_BASE_WINDOWS_TEXT_H_
 #define FRAME_BASE_WINDOWS_TEXT_H_
 
-#include <string>
-
-#ifdef _WIN32
 #include <optional>
+#include <string>
 
 namespace frame {
 
@@ -27,5 +26,4 @@ std::string fromCodePage(const std::string& bytes, unsigned codePage);
 
 }  // namespace frame
 
-#endif  // _WIN32
 #endif  // FRAME_BASE_WINDOWS_TEXT_H_

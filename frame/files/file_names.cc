@@ -21,21 +21,11 @@ constexpr std::size_t kLongestName = 255;
 // The length of the longest name (folder or file) in `path`, as the file
 // system counts it.
 std::size_t longestName(const std::string& path) {
-  std::size_t longest = 0, length = 0;
-  for (char c : path) {
-    if (isSeparator(c)) {
-      length = 0;
-      continue;
-    }
-#ifdef _WIN32
-    // In UTF-16 units: one for each character of UTF-8, two from U+10000 on.
-    auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) != 0x80) ++length;
-    if (byte >= 0xF0) ++length;
-#else
-    ++length;
-#endif
-    longest = std::max(longest, length);
+  std::size_t longest = 0, begin = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && !isSeparator(path[i])) continue;
+    longest = std::max(longest, lengthOfName(std::string_view(path).substr(begin, i - begin)));
+    begin = i + 1;
   }
   return longest;
 }
@@ -103,16 +93,13 @@ Listed listMatches(const std::string& folder, const std::string& name, Warnings&
 
 // The folder part of `path` as it is on disk: each folder in it the one of
 // that name, or else the one folder of its parent that differs in letter
-// case alone (POSIX; on Windows, whose file system ignores letter case, the
-// folder part as given). nullopt when a folder does not exist.
+// case alone (POSIX; where the file system finds folders in any letter
+// case, Windows, the folder part as given). nullopt when a folder does not
+// exist.
 std::optional<std::string> findFolders(const std::string& path, Warnings& warnings,
                                        FolderListings* listings) {
   std::string folder = folderOf(path);
-#ifdef _WIN32
-  (void)warnings;
-  (void)listings;
-  return folder;
-#else
+  if (foldersFoundInAnyCase()) return folder;
   std::string found = folder.rfind('/', 0) == 0 ? "/" : "";
   std::size_t begin = found.size();
   while (begin < folder.size()) {
@@ -135,7 +122,6 @@ std::optional<std::string> findFolders(const std::string& path, Warnings& warnin
     found += listed.others[0] + "/";
   }
   return found;
-#endif
 }
 
 }  // namespace

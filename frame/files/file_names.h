@@ -42,6 +42,10 @@ struct FoundName {
 FoundName findNoCase(const std::string& path, Warnings& warnings,
                      FolderListings* listings = nullptr);
 
+// True where the file system itself finds a folder named in other letter
+// case (Windows), so that the look-up need not list its parent.
+bool foldersFoundInAnyCase();
+
 // The folder of `path` as a full path, with its separator at the end
 // ("/home/me/Tracks/", "C:\\Games\\Tracks\\"): where a name was looked for.
 std::string fullFolderOf(const std::string& path);

@@ -4,6 +4,7 @@
 #ifndef FRAME_FILES_PATH_PARTS_H_
 #define FRAME_FILES_PATH_PARTS_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,11 @@ std::string inFolder(const std::string& folder, const std::string& name);
 
 // True when `c` separates the names of a path here.
 bool isSeparator(char c);
+
+// The length of one name of a path (no separator in it) as the file
+// system counts it against its limit: bytes on POSIX, UTF-16 units on
+// Windows (one for each character of UTF-8, two from U+10000 on).
+std::size_t lengthOfName(std::string_view name);
 
 // The separator the system itself writes: '\\' on Windows, '/' elsewhere.
 char systemSeparator();

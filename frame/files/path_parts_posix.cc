@@ -4,6 +4,8 @@ namespace frame {
 
 bool isSeparator(char c) { return c == '/'; }
 
+std::size_t lengthOfName(std::string_view name) { return name.size(); }
+
 char systemSeparator() { return '/'; }
 
 }  // namespace frame

@@ -1,15 +1,13 @@
 #include "frame/run/command.h"
 
 #include "frame/base/diagnostic.h"
+#include "frame/run/system_conventions.h"
 
 namespace frame {
 namespace {
 
 bool isHelp(const std::string& arg) {
-#ifdef _WIN32
-  if (arg == "/?") return true;
-#endif
-  return arg == "--help" || arg == "-h";
+  return arg == "--help" || arg == "-h" || isSystemHelpSwitch(arg);
 }
 
 // What a mode needs of the rest of the command line.

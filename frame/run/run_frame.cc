@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <csignal>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -14,6 +13,7 @@
 #include "frame/run/file_run.h"
 #include "frame/run/run_inputs.h"
 #include "frame/run/run_printer.h"
+#include "frame/run/system_conventions.h"
 #include "frame/run/typed_names.h"
 #include "frame/watch/save_watch.h"
 
@@ -269,11 +269,7 @@ int runTool(const Tool& tool, const std::vector<std::string>& args, Console& con
 }
 
 int runMain(const Tool& tool, int argc, char** argv) {
-#ifndef _WIN32
-  // A closed pipe is a write that fails (EPIPE), reported as any other, not
-  // a death by signal in the middle of a run.
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
+  prepareProcess();  // a closed pipe: a write that fails, not a death by signal
   Console console = systemConsole();
   std::vector<std::string> args;
   try {
