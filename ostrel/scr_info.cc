@@ -73,7 +73,8 @@ struct Counts {
 // count line; at the first block that the count leaves out (or takes in).
 std::optional<frame::Diagnostic> countFromHeads(const ScrInfo& info, const Counts& c,
                                                 const std::string& file) {
-  if (!c.everyBlockHeaded || c.read.empty()) return std::nullopt;
+  // No block read (a count of 0) leaves the heads behind to tell.
+  if (!c.everyBlockHeaded || (c.read.empty() && c.behind.empty())) return std::nullopt;
   std::vector<Label> all = c.read;
   all.insert(all.end(), c.behind.begin(), c.behind.end());
   for (std::size_t view = 1; view <= c.views; ++view) {
@@ -100,6 +101,54 @@ std::optional<frame::Diagnostic> countFromHeads(const ScrInfo& info, const Count
             (blocks == 1 ? " follows" : " follow") + ": make it " + std::to_string(blocks)};
   }
   return std::nullopt;
+}
+
+// The fix for counts that make other than the `blocks` entry blocks that
+// the file holds, when their heads do not tell the views apart: each count
+// that could be wrong is one that, changed alone, makes them add up. With
+// one, "line 6 says 3 entries for view 1: make it 2" (and `more`, what
+// stands between the two, as the caller words it); with two, neither is
+// picked: "lines 6 and 7 say 1 + 1 entries for views 1 and 2, but 3 entry
+// blocks follow: make them add up to 3 (2 + 1 or 1 + 2), as the blocks
+// belong to the views".
+std::string countFix(const ScrInfo& info, const Counts& c, std::uint64_t blocks,
+                     const std::string& more) {
+  std::uint64_t said[2] = {static_cast<std::uint32_t>(info.entryCount[0]),
+                           static_cast<std::uint32_t>(info.entryCount[1])};
+  // Where every block read has its head, a view whose blocks read are as
+  // many as its count is right; when all are, the blocks behind them
+  // follow the last view's.
+  std::uint64_t headed[2] = {0, 0};
+  for (const Label& l : c.read) ++headed[l.view - 1];
+  bool heads = c.everyBlockHeaded && !c.read.empty();
+  std::vector<std::size_t> could, fits;
+  for (std::size_t view = 0; view < c.views; ++view) {
+    std::uint64_t others = said[0] + said[1] - said[view];
+    if (others > blocks) continue;
+    fits.push_back(view);
+    if (!(heads && headed[view] == said[view])) could.push_back(view);
+  }
+  if (could.empty() && !fits.empty()) could.push_back(fits.back());
+  if (could.size() == 1) {
+    std::size_t view = could[0];
+    std::uint64_t make = blocks - (said[0] + said[1] - said[view]);
+    return "line " + std::to_string(c.line[view]) + " says " +
+           plural(said[view], "entry", "entries") + " for view " + std::to_string(view + 1) + more +
+           ": make it " + std::to_string(make);
+  }
+  std::string options;
+  for (std::size_t view : could) {
+    std::uint64_t n[2] = {said[0], said[1]};
+    n[view] = blocks - (said[0] + said[1] - said[view]);
+    options +=
+        (options.empty() ? "" : " or ") + std::to_string(n[0]) + " + " + std::to_string(n[1]);
+  }
+  return "lines " + std::to_string(c.line[0]) + " and " + std::to_string(c.line[1]) + " say " +
+         std::to_string(said[0]) + " + " + std::to_string(said[1]) +
+         " entries for views 1 and 2, but " +
+         plural(blocks, "entry block follows", "entry blocks follow") + ": make them add up to " +
+         std::to_string(blocks) + (options.empty() ? "" : " (" + options + ")") +
+         ", as the blocks belong to the views";
 }
 
 // The counts: the view count on the header line, then the entry count of
@@ -185,11 +234,13 @@ void readEntry(frame::LayoutReader& layout, std::size_t view, std::uint32_t i, s
       if (std::optional<frame::Diagnostic> d = countFromHeads(info, counts, layout.file())) {
         why = d->message;
       } else {
-        std::uint32_t count = static_cast<std::uint32_t>(info.entryCount[view]);
-        why = "line " + std::to_string(counts.line[view]) + " says " +
-              plural(count, "entry", "entries") + " for view " + std::to_string(view + 1) +
-              ": make it " + std::to_string(i) +
-              (count - i == 1 ? ", or add the entry" : ", or add the entries");
+        // The blocks read are all the file holds: a count that makes more
+        // is too high, or the entries it counts are not there.
+        why = countFix(info, counts, place, "");
+        if (why.rfind("line ", 0) == 0) {
+          std::uint64_t missing = info.entries() - place;
+          why += missing == 1 ? ", or add the entry" : ", or add the entries";
+        }
       }
       throw frame::Failure(layout.file(), e.where().line, e.where().message + "; " + why);
     }
@@ -234,14 +285,10 @@ void warnCounts(frame::LineReader& reader, frame::LayoutReader& layout, const Sc
     layout.warn(d->line, d->message);
     return;
   }
-  std::size_t view = counts.views - 1;
-  std::uint64_t said = static_cast<std::uint32_t>(info.entryCount[view]);
   std::uint64_t more = (numbers + 3) / 4;
-  layout.warn(first, "line " + std::to_string(counts.line[view]) + " says " +
-                         plural(said, "entry", "entries") + " for view " +
-                         std::to_string(view + 1) + ", but " +
-                         (more == 1 ? "an entry block follows" : "entry blocks follow") +
-                         " the last one: make it " + std::to_string(said + more));
+  layout.warn(first, countFix(info, counts, info.entries() + more,
+                              more == 1 ? ", but an entry block follows the last one"
+                                        : ", but entry blocks follow the last one"));
 }
 
 }  // namespace

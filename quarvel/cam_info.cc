@@ -1,6 +1,7 @@
 #include "quarvel/cam_info.h"
 
 #include <array>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,10 @@ std::string numberList(const std::vector<frame::LineNumber>& numbers) {
 }
 
 // The camera number of a line that would open its block but for the letter
-// case of its word ("camera 2", "CAMERA 2"): the word alone at its start, the
-// number behind it where the block's number is read; 0 for any other line.
+// case of its word ("camera 2", "CAMERA 2", "camera 2: the tower"): the word
+// alone at its start, the number behind it where the block's number is
+// read, and behind that nothing or what no sentence goes on with (not a
+// word: "camera 2 looks back" is a comment); 0 for any other line.
 std::int32_t caseVariantOpener(std::string_view text) {
   std::string_view keyword = kCameraKeyword;
   if (text.size() <= keyword.size() ||
@@ -40,12 +43,28 @@ std::int32_t caseVariantOpener(std::string_view text) {
   }
   frame::ColumnReading r = frame::readColumn(text, kNumberColumn);
   if (!r.hasDigits || text.find_first_not_of(" \t", keyword.size()) != r.start ||
-      r.start == keyword.size() ||
-      text.find_first_not_of(" \t\r\n", r.end) != std::string_view::npos || r.value < 1 ||
+      r.start == keyword.size() || r.value < 1 ||
       static_cast<std::size_t>(r.value) > kCameraTableSize) {
     return 0;
   }
+  std::size_t behind = text.find_first_not_of(" \t\r\n", r.end);
+  if (behind != std::string_view::npos && std::isalnum(static_cast<unsigned char>(text[behind])))
+    return 0;
   return r.value;
+}
+
+// For a camera line whose number stands left of its column ("Camera4"):
+// the fix that moves it there ("add one space before 4"); "" for another.
+std::string numberLeftOfColumn(std::string_view text) {
+  std::size_t start = kNumberColumn;
+  while (start > 0 && start <= text.size() &&
+         std::isdigit(static_cast<unsigned char>(text[start - 1])))
+    --start;
+  if (start == kNumberColumn || start > text.size()) return "";
+  std::string number(text.substr(start, kNumberColumn - start));
+  std::size_t n = kNumberColumn - start;
+  return "add " + (n == 1 ? std::string("one space") : std::to_string(n) + " spaces") + " before " +
+         number;
 }
 
 // What the scan has found: the info read, and what the counts are checked
@@ -88,6 +107,11 @@ void readBlock(frame::LayoutReader& layout, const frame::Line& line, Scan& scan)
   frame::ColumnReading r = frame::readColumn(line.text, kNumberColumn);
   if (r.value < 1 || static_cast<std::size_t>(r.value) > kCameraTableSize) {
     // The line is the error itself: no warning about its number first.
+    if (std::string fix = numberLeftOfColumn(line.text); !r.hasDigits && !fix.empty()) {
+      throw frame::Failure(layout.file(), line.number,
+                           "\"Camera\" opens a block, but no camera number stands at " +
+                               frame::columnText(line.text, kNumberColumn) + ": " + fix);
+    }
     throw frame::Failure(
         layout.file(), line.number,
         "\"Camera\" opens a block, but " +
@@ -167,12 +191,24 @@ void checkCount(frame::LayoutReader& layout, const Scan& scan) {
             ": make it " + std::to_string(beyond.back()));
   }
   if (!missing.empty()) {
+    // Missing at the end of the count only, the count may be too high: the
+    // highest camera that has a block is what it could say instead.
+    frame::LineNumber top = 0;
+    for (std::size_t place = 0; place < info.count() && place < kCameraTableSize; ++place) {
+      if (scan.firstBlock[place] != 0 || scan.told[place])
+        top = static_cast<frame::LineNumber>(place + 1);
+    }
+    bool one = missing.size() == 1;
+    std::string blocks = one ? "its block" : "their blocks";
+    std::string fix = missing.front() > top
+                          ? "make it " + std::to_string(top) + ", or add " + blocks
+                          : "add " + blocks;
     layout.warn(
         scan.countLine,
         says + ", but " +
-            (missing.size() == 1
-                 ? "camera " + numberList(missing) + " has no block: it is written as zeros"
-                 : "cameras " + numberList(missing) + " have no block: they are written as zeros"));
+            (one ? "camera " + numberList(missing) + " has no block: it is written as zeros"
+                 : "cameras " + numberList(missing) + " have no block: they are written as zeros") +
+            "; " + fix);
   }
 }
 

@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"undescribed_place_is_zero",
                  camCount("4") + camBlock(1) + camBlock(2) + camBlock(3),
                  join({{4}, camFields(1), camFields(2), camFields(3), camFields(0)}),
-                 {"1: line 1 says 4 cameras, but camera 4 has no block: it is written as zeros"}},
+                 {"1: line 1 says 4 cameras, but camera 4 has no block: it is written as zeros; "
+                  "make it 3, or add its block"}},
         ScanCase{"camera_above_count_not_written",
                  camCount("3") + camBlock(1) + camBlock(2) + camBlock(3) + camBlock(5),
                  join({{3}, camFields(1), camFields(2), camFields(3)}),
@@ -111,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                  camCount("2") + withLine(camBlock("1", {1, 2, 3, 4, 5, 6, 7, 8, 9}),
                                           cameraFieldLine(1), at("  field 1", 39, "12")),
                  join({{2}, {2, 2, 3, 4, 5, 6, 7, 8, 9}, camFields(0)}),
-                 {"1: line 1 says 2 cameras, but camera 2 has no block: it is written as zeros",
+                 {"1: line 1 says 2 cameras, but camera 2 has no block: it is written as zeros; "
+                  "make it 1, or add its block",
                   "4: field 1 of camera 1 is read as 2, not 12: add one space before 12"}},
         // Numbers on lines that are skipped, alone, are labels.
         ScanCase{"labels_with_numbers_in_and_between_blocks",
@@ -137,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                  camCount("3") + camBlock(2),
                  join({{3}, camFields(0), camFields(2), camFields(0)}),
                  {"1: line 1 says 3 cameras, but cameras 1 and 3 have no block: they are written "
-                  "as zeros"}},
+                  "as zeros; add their blocks"}},
         ScanCase{"hundred_cameras_fit",
                  [] {
                    std::string text = camCount("100");

@@ -12,6 +12,7 @@
 
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
+#include "tests/follow_advice.h"
 #include "tests/programs.h"
 #include "tests/same_bytes.h"
 #include "tests/valid_files.h"
@@ -312,19 +313,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "field 3 of camera 1 is read as 0, not 250: a tab counts as one character here; "
                 "replace the tab with 31 spaces",
                 camFile(with(kCam1, 2, 0))},
-        // A tab in the label: the number stands at the column in the file,
-        // but an editor shows the label over the column and the number
-        // beyond it.
-        Mistake{"cam_tab_that_hides_a_number_read_right", true,
-                edit(kCamInfo, 12, "  field 3\theight above the road, in cm  250"), 12,
-                "field 3 of camera 1 is read as 250: a tab counts as one character here; use "
-                "spaces",
-                camFile(kCam1)},
         // A field line that names a Camera but holds no number at all is a
         // field without its value, not the line of a camera block.
         Mistake{"cam_field_line_with_camera_and_no_number", true,
                 edit(kCamInfo, 12, "  Camera height"), 12,
-                "field 3 of camera 1 is read as 0: no number stands at Col 41; write one there",
+                "field 3 of camera 1 is read as 0: no number stands at Col 41; add 25 spaces at "
+                "the end of the line, then write its number",
                 camFile(with(kCam1, 2, 0))},
         // A field line deleted: field 9 falls on the empty line between the
         // blocks, which is the shift, not a number to be written there.
@@ -334,15 +328,15 @@ INSTANTIATE_TEST_SUITE_P(
                 camFile({1, 0, 250, -40, 0, 90, 5, 0, 0})},
         // A field line doubled: the last one is pushed out of the block.
         Mistake{"cam_field_line_added", true,
-                edit(kCamInfo, 13, "  field 3                               250", true), 19,
-                "a line outside any block holds a number at Col 41: a line above is missing or "
-                "extra (the block of camera 1 is read from line 8 on)",
+                edit(kCamInfo, 13, "  field 3                               250", true), 13,
+                "field 4 of camera 1 falls on a copy of the line above it: a line above is "
+                "missing or extra (the block of camera 1 is read from line 8 on)",
                 camFile({1, 0, 250, 250, -40, 1200, 0, 90, 5})},
         // A comment added in a block: read as a field, and the last field
         // pushed out; the first sign is the warning.
         Mistake{"cam_comment_added_in_a_block", true,
                 edit(kCamInfo, 14, "; the height comes next", true), 14,
-                "field 5 of camera 1 falls on a line without a number: a line above is missing or "
+                "field 5 of camera 1 falls on a comment line: a line above is missing or "
                 "extra (the block of camera 1 is read from line 8 on)",
                 camFile({1, 0, 250, -40, 0, 1200, 0, 90, 5})},
         Mistake{"cam_camera_in_small_letters", true, edit(kCamInfo, 20, "camera 2"), 20,
@@ -423,6 +417,13 @@ TEST(MistakeTest, EditsThatReadAsIntendedGetNoWarning) {
   };
   for (const Case& c : std::vector<Case>{
            {true, edit(kCamInfo, 8, "Camera\t1")},  // the tab moves nothing that is read
+           // A tab in the label: an editor shows the label over the column
+           // and the number beyond it, but the number read is the one written.
+           {true, edit(kCamInfo, 12, "  field 3\theight above the road, in cm  250")},
+           // Skipped lines like the value lines but for their digits: labels
+           // of their own, no value line out of place.
+           {false, edit(kScrInfo, 10, "  field 5                      : 7")},
+           {false, edit(kScrInfo, 22, "  field 0                      : 1")},
            {false, edit(kScrInfo, 11, "  field 1\t                       120")},
            {false, edit(kScrInfo, 11,
                         "  f\xC3\xAF"
@@ -456,84 +457,6 @@ TEST(MistakeTest, EditsThatReadAsIntendedGetNoWarning) {
     EXPECT_BYTES_EQ(s.read(c.quarvel ? "t.cam" : "t.scr"),
                     (c.quarvel ? camFile(kCam1) : le32(kScrFields)));
   }
-}
-
-// The fix that a warning gives, made as a modder makes it, by the letter:
-// add the spaces, replace the tabs, make the count what it says, write the
-// word as it says. False when the warning gives no such fix.
-bool followAdvice(std::string& text, long line, const std::string& message) {
-  auto lineAt = [&](long n, std::size_t& begin, std::size_t& end) {
-    begin = 0;
-    for (long i = 1; i < n; ++i) begin = text.find('\n', begin) + 1;
-    end = text.find("\r\n", begin);
-  };
-  // The fix is the last part of the message; the number it is about, the
-  // one after ", not".
-  std::size_t colon = message.rfind(": "), semicolon = message.rfind("; ");
-  std::size_t cut = semicolon == std::string::npos ? colon
-                    : colon == std::string::npos   ? semicolon
-                                                   : std::max(colon, semicolon);
-  const std::string fix = cut == std::string::npos ? "" : message.substr(cut + 2);
-  std::string shown;
-  if (std::size_t at = message.find(", not "); at != std::string::npos) {
-    shown = message.substr(at + 6, message.find(':', at) - at - 6);
-  }
-  auto starts = [&](const std::string& words) { return fix.rfind(words, 0) == 0; };
-  auto spacesIn = [](const std::string& words) -> std::size_t {
-    std::size_t at = words.find_first_of("0123456789o");
-    return words.compare(at, 3, "one") == 0 ? 1 : std::stoul(words.substr(at));
-  };
-  std::size_t begin = 0, end = 0;
-  lineAt(starts("make it ") ? std::stol(message.substr(5)) : line, begin, end);
-  const std::string body = text.substr(begin, end - begin);
-  std::string fixed = body;
-  if (starts("add ")) {
-    std::string number = fix.substr(fix.find(" before ") + 8);
-    fixed.insert(fixed.rfind(number), spacesIn(fix.substr(4)), ' ');
-  } else if (starts("replace the ") || starts("remove the tab")) {
-    std::size_t count = starts("remove") ? 0 : spacesIn(fix.substr(fix.find(" with ")));
-    std::size_t number = fixed.rfind(shown), first = fixed.find('\t');
-    if (first == std::string::npos || first > number) return false;
-    std::string front;
-    for (std::size_t i = 0; i < number; ++i) {
-      if (i == first) front.append(count, ' ');
-      if (fixed[i] != '\t') front += fixed[i];
-    }
-    fixed = front + fixed.substr(number);
-  } else if (starts("make it ")) {  // on the count line the message names
-    std::size_t last = fixed.find_last_of("0123456789");
-    std::size_t first = fixed.find_last_not_of("0123456789-+", last) + 1;
-    fixed.replace(first, last + 1 - first, fix.substr(8));
-  } else if (starts("write \"") && fix.find("\", with a capital C") != std::string::npos) {
-    std::string opener = fix.substr(7, fix.find('"', 7) - 7);
-    fixed = opener + fixed.substr(opener.size());
-  } else if (starts("write \"") && fix.find("\" in capitals") != std::string::npos) {
-    std::string keyword = fix.substr(7, fix.find('"', 7) - 7);
-    std::string lower = fixed, want = keyword;
-    for (std::string* s : {&lower, &want}) {
-      for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    std::size_t at = lower.find(want);
-    if (at == std::string::npos) return false;
-    fixed.replace(at, keyword.size(), keyword);
-  } else if (starts("write ") && !shown.empty() &&
-             fix.find_first_not_of("-0123456789", 6) == std::string::npos) {
-    fixed.replace(fixed.find(shown), shown.size(), fix.substr(6));
-  } else if (starts("remove the space after the ")) {
-    std::size_t sign = fixed.find_last_of("+-");
-    fixed.erase(sign + 1, fixed.find_first_not_of(" \t", sign + 1) - sign - 1);
-  } else if (starts("type the minus sign with the - key")) {
-    for (const char* minus : {"\xE2\x88\x92", "\xE2\x80\x93"}) {
-      if (std::size_t at = fixed.find(minus); at != std::string::npos) fixed.replace(at, 3, "-");
-    }
-  } else if (starts("remove those spaces")) {
-    fixed.erase(fixed.find_last_not_of(" \t") + 1);
-  } else {
-    return false;
-  }
-  if (fixed == body) return false;
-  text.replace(begin, end - begin, fixed);
-  return true;
 }
 
 struct Advised {

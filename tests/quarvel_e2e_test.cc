@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                 oldCam(3, "TAIL"),
                 le32(join({{3}, camFields(1), camFields(0), camFields(3)})) + "TAIL",
                 "quarvel:t.ca_:1: warning: line 1 says 3 cameras, but camera 2 has no block: it is "
-                "written as zeros\n"},
+                "written as zeros; add its block\n"},
         Rewrite{"no_count_line_writes_count_zero_and_the_tail", "; nothing to see\r\n",
                 oldCam(2, "TAIL"), le32({0}) + "TAIL",
                 "quarvel:t.ca_: warning: no line holds \"NUMBER OF CAMERAS\" in capitals, so no "

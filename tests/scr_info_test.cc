@@ -125,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
                        at("  field", 33, "2") + "short\r\n" + at("  field", 33, "4") + "-\r\n",
                    {1, 1, 0, 2, 0, 4},
                    {"7: field 1 of entry 1 of view 1 is read as 0: no number stands at Col 34; "
-                    "write one there",
+                    "write its number there",
                     "9: field 3 of entry 1 of view 1 is read as 0: no number stands at Col 34; "
-                    "write one there"}},
+                    "add 28 spaces at the end of the line, then write its number"}},
         LayoutCase{"wrapping_number_warns",
                    scrHeader("1", {"1"}) + linesTo(scrEntry(0, 0, 0, 0), kEntryBlankLine) +
                        at("f", 33, "4294967297") + at("f", 33, "-1") + at("f", 33, "0") +
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"label_digit_is_no_value",
                     withField1("  field 1"),
                     {"7: field 1 of entry 1 of view 1 is read as 0: no number stands at Col 34; "
-                     "write one there"}},
+                     "add 24 spaces at the end of the line, then write its number"}},
         WarningCase{"plus_sign_with_a_space",
                     withField1(atColumn("  field 1", 33, "+ 5")),
                     {"7: field 1 of entry 1 of view 1 is read as 0, not +5: remove the space after "
@@ -232,14 +232,14 @@ INSTANTIATE_TEST_SUITE_P(
                     scrHeader("1", {"1"}) + "entry\r\n\r\n  field 1\r\n" + at("  field", 33, "2") +
                         "  field 3\r\n" + at("  field", 33, "4") + "-----\r\n",
                     {"7: field 1 of entry 1 of view 1 is read as 0: no number stands at Col 34; "
-                     "write one there",
+                     "add 24 spaces at the end of the line, then write its number",
                      "9: field 3 of entry 1 of view 1 is read as 0: no number stands at Col 34; "
-                     "write one there"}},
+                     "add 24 spaces at the end of the line, then write its number"}},
         WarningCase{"a_comment_added_in_an_entry",
                     scrHeader("1", {"1"}) + "entry\r\n\r\n" + at("  field", 33, "1") +
                         at("  field", 33, "2") + "; a note\r\n" + at("  field", 33, "3") +
                         at("  field", 33, "4") + "-----\r\n",
-                    {"9: field 3 of entry 1 of view 1 falls on a line without a number: a line "
+                    {"9: field 3 of entry 1 of view 1 falls on a comment line: a line "
                      "above is missing or extra (entry 1 of view 1 is read from line 5 on)"}},
         WarningCase{"a_count_line_missing",
                     "; c\r\n" + at("NUMBER OF CAMERA VIEWS", 24, "2") + at("entries", 24, "1") +

@@ -146,9 +146,15 @@ class ValidFiles {
   }
 
   // A line a block skips: empty, a separator, a comment, or a label that
-  // holds a number at `column`.
+  // holds a number at `column`, one like a field's but for its digits too.
   std::string skippedLine(std::size_t column) {
-    switch (below(5)) {
+    switch (below(7)) {
+      case 5:
+      case 6: {
+        std::string label = pick({"  field 0", "  field 10", "  field 5 (spare)", "Entry 9"});
+        label.resize(column, ' ');
+        return label + std::to_string(below(100));
+      }
       case 0:
         return "";
       case 1:

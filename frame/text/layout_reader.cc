@@ -119,23 +119,27 @@ std::size_t startBefore(std::string_view text, std::size_t column) {
 }
 
 // The number that stands wholly left of `column` as a misplaced value: the
-// last one before the column with only blanks behind it, set apart from
-// the label in front (by ':' or '=', or by two blanks or a tab). Its start,
-// or npos.
+// last one before the column that is set apart from the label in front (by
+// ':' or '=', or by two blanks or a tab) and ends where a word cannot go
+// on (blanks, a comment). Its start, or npos.
 // "  field 5" is a label, not a value: one space before its digit.
 std::size_t numberLeftOf(std::string_view text, std::size_t column) {
-  std::size_t i = std::min(column, text.size());
-  while (i > 0 && isBlank(text[i - 1])) --i;
-  if (i == 0 || !isDigit(text[i - 1])) return std::string_view::npos;
-  while (i > 0 && isDigit(text[i - 1])) --i;
-  if (i > 0 && isSign(text[i - 1])) --i;
-  std::size_t start = i, blanks = 0;
-  bool tab = false;  // which an editor shows as several blanks
-  for (; i > 0 && isBlank(text[i - 1]); --i, ++blanks) {
-    if (text[i - 1] == '\t') tab = true;
+  std::size_t end = std::min(column, text.size()), found = std::string_view::npos;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (!isDigit(text[i]) || (i > 0 && isDigit(text[i - 1]))) continue;
+    std::size_t start = i > 0 && isSign(text[i - 1]) ? i - 1 : i;
+    std::size_t behind = i;
+    while (behind < text.size() && isDigit(text[behind])) ++behind;
+    if (behind < text.size() && !isBlank(text[behind]) && text[behind] != ';') continue;
+    if (behind > end && behind < text.size() && !isBlank(text[behind])) continue;
+    std::size_t j = start, blanks = 0;
+    bool tab = false;  // which an editor shows as several blanks
+    for (; j > 0 && isBlank(text[j - 1]); --j, ++blanks) {
+      if (text[j - 1] == '\t') tab = true;
+    }
+    if (j == 0 || blanks >= 2 || tab || text[j - 1] == ':' || text[j - 1] == '=') found = start;
   }
-  if (i == 0 || blanks >= 2 || tab || text[i - 1] == ':' || text[i - 1] == '=') return start;
-  return std::string_view::npos;
+  return found;
 }
 
 // The end of the digits from `i` on.
@@ -304,9 +308,14 @@ Explanation missingNumber(const ValueLine& v) {
     return {v.readAs() + ", not " + n + ": add " + spaces(v.column - left) + " before " + n, false,
             left};
   }
-  return {
-      v.readAs() + ": no number stands at " + columnText(v.text, v.column) + "; write one there",
-      true};
+  // The fix names where the number goes: behind the spaces that reach the
+  // column, when the line ends before it.
+  std::string fix = "write its number there";
+  if (v.text.size() < v.column) {
+    fix = "add " + spaces(v.column - v.text.size()) +
+          " at the end of the line, then write its number";
+  }
+  return {v.readAs() + ": no number stands at " + columnText(v.text, v.column) + "; " + fix, true};
 }
 
 // A number that does not fit in 32 bits: it wraps around.
@@ -320,9 +329,12 @@ Explanation outOfRange(const ValueLine& v) {
 // column.
 Explanation explainAllButTabs(const ValueLine& v) {
   using Detector = Explanation (*)(const ValueLine&);
-  static constexpr Detector kDetectors[] = {
-      wideLetters,       numberStartsBefore, spacedSign, typographicMinusSign,
-      separatorInNumber, missingNumber,      outOfRange};
+  // A separator or a sign comes before letters of several bytes: where the
+  // number read shows one, writing the label without accents would move
+  // the wrong digits (or drop the sign) under the column.
+  static constexpr Detector kDetectors[] = {numberStartsBefore, spacedSign,  typographicMinusSign,
+                                            separatorInNumber,  wideLetters, missingNumber,
+                                            outOfRange};
   for (Detector detect : kDetectors) {
     Explanation e = detect(v);
     if (!e.message.empty()) return e;
@@ -341,13 +353,9 @@ Explanation tabMistake(const ValueLine& v, const Explanation& other) {
   if (text.substr(0, std::min(column, text.size())).find('\t') != std::string_view::npos) {
     std::string shown = expandTabs(text);
     ColumnReading s = readColumn(shown, column);
-    if (s.hasDigits != v.r.hasDigits || s.value != v.r.value) {
-      if (s.hasDigits) {
-        meant = byteShownAt(text, s.start);
-      } else if (other.message.empty()) {
-        return {v.readAs() + ": a tab counts as one character here; use spaces"};
-      }
-    }
+    // Where the editor shows no number at the column, the number read is
+    // the one written, only shown further right: the tab moves nothing.
+    if (s.hasDigits && (s.value != v.r.value || !v.r.hasDigits)) meant = byteShownAt(text, s.start);
   }
   // A number behind a tab that the editor shows wider: the spaces that put
   // it at the column, in the file and on screen alike.
@@ -383,16 +391,17 @@ bool readWhole(std::string_view text, std::size_t column, const ColumnReading& r
   return r.end >= text.size() || (text[r.end] != ',' && text[r.end] != '.');
 }
 
-// The line `text` with runs of digits as '#' and of blanks as one space,
-// without blanks around: "  field 3   :" and "  field 4 :" look alike.
-std::string shapeOf(std::string_view text) {
+// The line `text` with runs of blanks as one space, without blanks around,
+// and with runs of digits as '#' unless `keepDigits`: "  field 3   :" and
+// "  field 4 :" look alike; as labels, "field 3 :" and "field 4 :".
+std::string shapeOf(std::string_view text, bool keepDigits = false) {
   std::string shape;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '\n') break;
     if (isBlank(c) || c == '\r') {
       if (!shape.empty() && shape.back() != ' ') shape += ' ';
-    } else if (isDigit(c)) {
+    } else if (isDigit(c) && !keepDigits) {
       if (shape.empty() || shape.back() != '#') shape += '#';
     } else {
       shape += c;
@@ -487,7 +496,12 @@ bool LayoutReader::skipAndCheck(Line& line, std::size_t column) {
   Sign s;
   s.line = line.number;
   s.block = block_;
-  s.strong = holds(valueShapes_, shapeOf(line.text.substr(0, r.start)));
+  // Alone, only a label that a value line had, digits and all, tells a
+  // value line out of place: a skipped line that differs from one in its
+  // digits alone ("field 5" among the fields 1 to 4) is a label of its own.
+  std::string_view label = line.text.substr(0, r.start);
+  s.strong = holds(valueLabels_, shapeOf(label, true));
+  if (!s.strong) remember(skippedLabels_, shapeOf(label, true));
   s.shift = "a line that " + blockName_ + " skips holds a number" + shiftText();
   sign(std::move(s));
   return true;
@@ -567,7 +581,7 @@ void LayoutReader::settle() {
   if (!pending_.alone.empty()) tell(pending_.line, pending_.alone);
 }
 
-std::string LayoutReader::kindOf(std::string_view text) const {
+std::string LayoutReader::kindOf(std::string_view text, std::size_t column) const {
   text = bodyOf(text);
   if (text.find_first_not_of(" \t") == std::string_view::npos) return "an empty line";
   bool word = std::any_of(text.begin(), text.end(), [](char c) {
@@ -575,7 +589,35 @@ std::string LayoutReader::kindOf(std::string_view text) const {
   });
   if (!word) return "a separator line";
   if (holds(skippedShapes_, shapeOf(text))) return "a line like those that the blocks skip";
+  // A comment: no label starts so, and no value line had its look.
+  std::size_t first = text.find_first_not_of(" \t");
+  char lead = text[first];
+  bool letter = isDigit(lead) || (lead >= 'A' && lead <= 'Z') || (lead >= 'a' && lead <= 'z') ||
+                static_cast<unsigned char>(lead) >= 0x80;
+  if (!letter && !holds(valueShapes_, shapeOf(text.substr(0, std::min(text.size(), column)))))
+    return "a comment line";
   return "";
+}
+
+void LayoutReader::newValueLabel(const Line& line, std::string_view label,
+                                 const std::string& what) {
+  // A value whose label no value line had, but a skipped line that held a
+  // number did ("; pit camera, height: 46"): the field took in a line that
+  // a block skips.
+  std::string shape = shapeOf(label), exact = shapeOf(label, true);
+  bool comment = shape.rfind(';', 0) == 0;  // as the info files write their comments
+  if (inBlock_ && !holds(valueShapes_, shape) && (comment || holds(skippedLabels_, exact))) {
+    Sign s;
+    s.line = line.number;
+    s.block = block_;
+    s.strong = true;
+    s.shift = what + " falls on " +
+              (comment ? "a comment line" : "a line like those that the blocks skip") + shiftText();
+    sign(std::move(s));
+    return;
+  }
+  remember(valueLabels_, std::move(exact));
+  remember(valueShapes_, std::move(shape));
 }
 
 Field LayoutReader::value(std::size_t column, const std::string& what) {
@@ -614,6 +656,19 @@ Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::str
 
 Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::string& what,
                             const ColumnReading& r) {
+  // A value line that repeats the one above it, in the same block: a line
+  // doubled, whose last field is then pushed out of the block. With a
+  // number out of place in the block, or the next, that is the shift.
+  if (inBlock_ && block_ == repeatBlock_ && line.text == repeat_) {
+    Sign s;
+    s.line = line.number;
+    s.block = block_;
+    s.noNumber = true;
+    s.shift = what + " falls on a copy of the line above it" + shiftText();
+    sign(std::move(s));
+  }
+  repeat_.assign(line.text);
+  repeatBlock_ = inBlock_ ? block_ : -1;
   // Most value lines are plainly right, and are told so at a glance: the
   // number read whole, behind a label of ASCII without tabs. The labels of a
   // block's lines come back, and one seen lately is not looked at again.
@@ -622,7 +677,7 @@ Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::str
     if (recentPlain_.seen(label)) return Field{r.value, line.number, false};
     if (asciiWithoutTabs(label)) {
       recentPlain_.add(label);
-      remember(valueShapes_, shapeOf(label));
+      newValueLabel(line, label, what);
       return Field{r.value, line.number, false};
     }
   }
@@ -635,7 +690,7 @@ Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::str
     s.line = line.number;
     s.block = inBlock_ ? block_ : -1;
     s.noNumber = true;
-    std::string kind = kindOf(line.text);
+    std::string kind = kindOf(line.text, column);
     s.strong = !kind.empty();
     s.shift = what + " falls on " + (kind.empty() ? "a line without a number" : kind) +
               (inBlock_ ? shiftText() : ": a line above is missing or extra");
@@ -647,7 +702,7 @@ Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::str
     // The lines of a block look alike: one that begins as one of the last
     // few did has its shape remembered already.
     std::string_view prefix = line.text.substr(0, r.start);
-    if (!recentPrefixes_.seenOrAdded(prefix)) remember(valueShapes_, shapeOf(prefix));
+    if (!recentPrefixes_.seenOrAdded(prefix)) newValueLabel(line, prefix, what);
   }
   return f;
 }

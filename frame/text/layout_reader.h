@@ -101,18 +101,24 @@ class LayoutReader {
   //   it, behind a tab that the editor shows wider than one character (tab
   //   stops every 8 columns): a tab is one character here, and the fix
   //   replaces the tabs in front of the number with the spaces that put it
-  //   at the column;
-  // - letters of more than one byte (UTF-8) in front of the column that
-  //   change what is read from what stands at that column on screen;
+  //   at the column (a tab behind which the editor shows no number at the
+  //   column moves nothing: the number read is the one written);
   // - a number that starts before the value column, so that only its right
   //   part is read (its sign, or some of its digits);
   // - a sign with a space behind it ("- 12"), or a minus sign that is not
   //   the ASCII '-' (U+2212 or the dash U+2013, as word processors write it);
   // - digits followed by ',' or '.' and more digits ("4,500" reads as 4);
+  // - letters of more than one byte (UTF-8) in front of the column that
+  //   change what is read from what stands at that column on screen (after
+  //   the separator and the sign: their fix is the one that reads the
+  //   number written);
   // - no number at the column (read as 0), naming the number that stands
-  //   left of it where one does;
+  //   left of it where one does, else the spaces that reach the column;
   // - a number that does not fit in 32 bits (it wraps around).
-  // A value line without a number may instead be a sign of a shift.
+  // A value line without a number may instead be a sign of a shift: on a
+  // line that is not a field line of the block (empty, a separator, a line
+  // like those the blocks skip, or a comment that starts with neither a
+  // letter nor a digit and looks like no value line), it is one by itself.
   Field valueOf(const Line& line, std::size_t column, const std::string& what);
 
   // Looks out for `keyword` where it would be missed: in other letter case,
@@ -172,7 +178,12 @@ class LayoutReader {
   std::string shiftText() const;
   // "an empty line", "a separator line", ...: what a value line without a
   // number is when it is a shift by itself; "" when it is not.
-  std::string kindOf(std::string_view text) const;
+  // A comment is told from a value line by the labels before `column`.
+  std::string kindOf(std::string_view text, std::size_t column) const;
+  // The label in front of a value read on `line`, not among the last few:
+  // remembered as it is and as a shape, or a sign of a shift when only
+  // skipped lines had its look.
+  void newValueLabel(const Line& line, std::string_view label, const std::string& what);
 
   // A warning found, kept until the reading ends.
   struct Found {
@@ -208,6 +219,10 @@ class LayoutReader {
   // The labels of the value lines read with a number, and the skipped lines
   // without one, digits masked: what a line out of place is told by.
   std::vector<std::string> valueShapes_, skippedShapes_;
+  std::vector<std::string> valueLabels_;    // the value lines' labels, digits kept
+  std::vector<std::string> skippedLabels_;  // skipped lines' with a number, digits kept
+  std::string repeat_;                      // the value line read last
+  int repeatBlock_ = -1;                    // in this block
   // The last few texts whose shapes were remembered: a block's lines come
   // back to the same few, whose shapes are not made again.
   struct Recent {
