@@ -36,11 +36,19 @@ const frame::ToolProfile& profile() {
 
 namespace {
 
+// The SCR file `path`, opened, its counts checked against its length.
+frame::BinaryReader openScr(const std::string& path, ScrShape* shape = nullptr) {
+  frame::BinaryReader file = frame::BinaryReader::open(path, 12);
+  ScrShape checked = scrShape(file.bytes(), file.size(), path);
+  if (shape != nullptr) *shape = checked;
+  return file;
+}
+
 // The SCR file `path`, opened to be compared: its counts fit its length,
 // and it is read a window at a time as the comparison goes.
 frame::BinaryReader openForCompare(const std::string& path) {
-  frame::BinaryReader file = frame::BinaryReader::open(path, 12);
-  ScrShape shape = scrShape(file.bytes(), file.size(), path);
+  ScrShape shape;
+  frame::BinaryReader file = openScr(path, &shape);
   if (shape.size() > frame::kComparedBytes) {
     throw frame::Failure::tooLarge(path, "holds " + std::to_string(shape.n1 + shape.n2) +
                                              " entries, too many to be compared one by one");
@@ -102,7 +110,8 @@ std::unique_ptr<frame::Conversion> convertScr(const frame::RunPlan& plan,
 }
 
 const frame::Tool& tool() {
-  static const frame::Tool kTool = {profile(), convertScr, openScrDecoding, compareScr};
+  static const frame::Tool kTool = {profile(), convertScr, openScrDecoding, compareScr,
+                                    [](const std::string& path) { return openScr(path); }};
   return kTool;
 }
 

@@ -128,7 +128,8 @@ std::unique_ptr<frame::Conversion> convertCam(const frame::RunPlan& plan,
 }
 
 const frame::Tool& tool() {
-  static const frame::Tool kTool = {profile(), convertCam, openCamDecoding, compareCam};
+  static const frame::Tool kTool = {profile(), convertCam, openCamDecoding, compareCam,
+                                    [](const std::string& path) { return openOldCam(path).file; }};
   return kTool;
 }
 

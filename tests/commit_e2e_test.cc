@@ -448,20 +448,20 @@ TEST_F(CommitTest, AFileMadeUnderTheNameOfDashODuringTheRunIsLeftAlone) {
   frame::setFaultHook([&](FileOperation o, const std::string&) {
     if (o == FileOperation::kSync && !done) {
       done = true;
-      s.write("t.scr", kOneEntryScr);  // ostrel, building t.scr meanwhile
+      s.write("t.ca_", kQuarvel.infoText);  // another decode, writing t.ca_ meanwhile
     }
     return 0;
   });
-  RunResult r = runInProcess(quarvel::tool(), {"-o", "t.scr", "t.cam"}, s);
+  RunResult r = runInProcess(quarvel::tool(), {"-o", "t.ca_", "t.cam"}, s);
   frame::setFaultHook(nullptr);
   ASSERT_TRUE(done);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("t.scr: error: exists already: another program made it during this run, "
+  EXPECT_NE(r.err.find("t.ca_: error: exists already: another program made it during this run, "
                        "so it is left as it was"),
             std::string::npos)
       << r.err;
-  EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
-  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.cam", "t.scr"}));
+  EXPECT_EQ(s.read("t.ca_"), kQuarvel.infoText);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
 }
 
 // -o replaces an existing file only if it is text: a binary file of either

@@ -42,7 +42,7 @@ struct FrameRun {
                 if (writer) writer(plan, w);
                 return std::make_unique<FakeConversion>(wrote);
               },
-              nullptr, nullptr};
+              nullptr, nullptr, nullptr};
     status = runTool(tool, args, console);
   }
 };
@@ -139,7 +139,7 @@ TEST(RunToolTest, AFailedStdoutIsFoundBeforeTheReplace) {
               [&](const RunPlan&, Warnings&) -> std::unique_ptr<Conversion> {
                 return std::make_unique<FakeConversion>(wrote);
               },
-              nullptr, nullptr};
+              nullptr, nullptr, nullptr};
     EXPECT_EQ(runTool(tool, {info}, console), 1);
     EXPECT_EQ(wrote, room == kBanner.size());
     // Only a run that replaced nothing says so.

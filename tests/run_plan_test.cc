@@ -15,6 +15,7 @@
 #include "tests/e2e_support.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -98,6 +99,14 @@ TEST_P(PlanTest, NamesWhatTheRunReadsAndWrites) {
   EXPECT_TRUE(warnings.empty());
 }
 
+void makeFifo(const Scratch& s, const std::string& name) {
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(s.path(name).c_str(), 0644), 0);
+#else
+  (void)s, (void)name;
+#endif
+}
+
 const std::string kPlan = "plan";
 const std::string kExists =
     "error: exists already, and a decode never replaces an info file: remove or rename it, or "
@@ -163,10 +172,16 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanTest, testing::Values(
              false, true},
     PlanCase{"decode_over_an_info_file_named", false, false, {"t.scr", "mine.sc_"}, M::kDecode,
              "t.scr", "mine.sc_", kPlan, A::kDecode, "t.scr", "mine", "mine.sc_", true, true},
-    // A new file of -o may bear any name: nothing is replaced.
+    // Nor a new file named as a binary file or a backup of one: the text
+    // would stand where binary data is looked for.
     PlanCase{"decode_to_a_new_file_named_like_a_binary_file", false, false, {"t.scr"},
-             M::kDecode, "t.scr", "new.scr", kPlan, A::kDecode, "t.scr", "new.scr", "new.scr",
-             false, true},
+             M::kDecode, "t.scr", "new.scr",
+             "error: is an SCR file, which the text would replace: name an info file (.sc_) "
+             "after -o"},
+    PlanCase{"decode_to_a_new_file_named_like_a_backup", false, false, {"t.scr"}, M::kDecode,
+             "t.scr", "New.Cam.Orig",
+             "error: is a CAM file kept as a backup, which the text would replace: name an info "
+             "file (.sc_) after -o"},
     PlanCase{"decode_of_a_folder", false, false, {"d/t.scr"}, M::kDecode, "d", {},
              "error: is a folder: --decode takes a file, not the files in a folder"},
     PlanCase{"decode_of_the_other_programs_info_file", false, false, {"t.ca_"}, M::kDecode,
@@ -212,6 +227,29 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanTest, testing::Values(
              kPlan, A::kRestore, "x.cam.orig", "x", "x.cam", false, true},
     PlanCase{"check_of_a_backup", false, true, {"t.cam", "t.cam.bak"}, M::kCheck, "t.cam.bak",
              {}, kPlan, A::kCheckRestore, "t.cam.bak", "t", "t.cam", true, true},
+    // A file gone, made anew: its name part in lower case.
+    PlanCase{"backup_in_upper_case_of_a_file_gone", false, true, {"X.CAM.ORIG"}, M::kConvert,
+             "X.CAM.ORIG", {}, kPlan, A::kRestore, "X.CAM.ORIG", "x", "x.cam", false, true},
+    // --decode of a backup decodes it: nothing is put back.
+    PlanCase{"decode_of_a_backup", false, false, {"t.scr", "t.scr.bak"}, M::kDecode, "t.scr.bak",
+             {}, kPlan, A::kDecode, "t.scr.bak", "t", "t.sc_", false, false},
+    // A backup that is no file is refused as the file the user named.
+    PlanCase{"backup_that_is_a_folder", false, false, {"t.scr", "t.scr.orig/"}, M::kConvert,
+             "t.scr.orig", {}, "error: is a folder, so nothing is put back from it"},
+    PlanCase{"backup_that_is_a_pipe", true, true, {"t.cam"}, M::kCheck, "t.cam.orig", {},
+             "error: is not a regular file (a device, a pipe or a socket?), so nothing is put "
+             "back from it", A::kConvert, "", "", "", false, false,
+             [](const Scratch& s) { makeFifo(s, "t.cam.orig"); }},
+    // The backups of the file replaced: one in the way stops the run.
+    PlanCase{"bak_that_is_a_pipe", true, false, {"t.sc_", "t.scr"}, M::kConvert, "t.sc_", {},
+             "error: cannot keep the old file as t.scr.bak, which is not a file, so it is not "
+             "replaced; --no-backup replaces it without keeping it", A::kConvert, "", "", "",
+             false, false, [](const Scratch& s) { makeFifo(s, "t.scr.bak"); }},
+    PlanCase{"orig_that_is_a_link_elsewhere", true, true, {"t.ca_", "t.cam", "old/t.cam"},
+             M::kCheck, "t.ca_", {},
+             "error: cannot keep the old file as t.cam.orig, which is a symbolic link, so it is "
+             "not replaced; --no-backup replaces it without keeping it", A::kConvert, "", "", "",
+             false, false, [](const Scratch& s) { ASSERT_TRUE(s.symlink("old/t.cam", "t.cam.orig")); }},
     PlanCase{"a_backup_named_for_no_file", false, false, {".scr.bak"}, M::kConvert, ".scr.bak",
              {}, "error: the info file name must end in .sc_"},
     PlanCase{"o_with_a_backup", false, false, {"t.scr.bak"}, M::kConvert, "t.scr.bak", "x.sc_",
@@ -221,6 +259,8 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanTest, testing::Values(
     // The other program's files.
     PlanCase{"other_programs_info_file", false, false, {}, M::kConvert, "t.ca_", {},
              "error: is a CAM info file, which quarvel reads: run quarvel on it"},
+    PlanCase{"other_programs_info_file_with_more_behind", false, false, {}, M::kConvert,
+             "t.ca_old", {}, "error: is a CAM info file, which quarvel reads: run quarvel on it"},
     PlanCase{"other_programs_binary_file", false, true, {}, M::kCheck, "T.SCR", {},
              "error: is an SCR file, which ostrel writes and decodes: run ostrel on it"}),
     ByName());
@@ -300,7 +340,7 @@ TEST(PlanTest, ANameTypedAtThePromptIsPlannedAsOneGiven) {
               seen = plan;
               return ostrel::convertScr(plan, w);
             },
-            nullptr, nullptr};
+            nullptr, nullptr, nullptr};
   EXPECT_EQ(runTool(tool, {}, console), 0) << err.str();
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->names.written, s.path("Tracks/t.scr"));

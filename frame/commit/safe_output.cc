@@ -233,6 +233,11 @@ void SafeOutputFile::write(std::string_view bytes) {
   aboutTarget([&] { out_.write(bytes.data(), bytes.size()); });
 }
 
+void SafeOutputFile::setMode(unsigned mode) {
+  mode_ = mode;
+  aboutTarget([&] { out_.setMode(mode); });
+}
+
 void SafeOutputFile::copyFrom(File& source, std::uint64_t offset, std::uint64_t length) {
   try {
     out_.copyFrom(source, offset, length);

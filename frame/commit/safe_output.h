@@ -96,6 +96,10 @@ class SafeOutputFile {
                           Warnings* warnings = nullptr, const FolderListings* listed = nullptr);
 
   void write(std::string_view bytes);
+  // Gives the new file the permission bits `mode` in place of those of the
+  // file it replaces (POSIX): a file put back from a backup takes the
+  // backup's.
+  void setMode(unsigned mode);
   // Appends `length` bytes of `source` from `offset` on (see File::copyFrom).
   void copyFrom(File& source, std::uint64_t offset, std::uint64_t length);
   // Flush, back up, name, replace, flush the folder. Throws Failure (and

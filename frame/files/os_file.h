@@ -32,6 +32,11 @@ enum class PathKind { kMissing, kFile, kDirectory, kOther };
 // system's limit, ...
 PathKind pathKind(const std::string& path, int* error = nullptr);
 
+// Whether `path` itself is a symbolic link (on Windows, any reparse point:
+// a symbolic link or a junction), not what it leads to. False when nothing
+// is there or it cannot be looked at.
+bool isLink(const std::string& path);
+
 // What a file about to be replaced is.
 struct TargetState {
   bool exists = false;
@@ -119,6 +124,9 @@ class File {
   // On a file system that has no modes (ENOSYS, ENOTSUP, EOPNOTSUPP, EPERM)
   // it does nothing.
   void setMode(unsigned mode);
+  // Its permission bits, setuid, setgid and sticky included (POSIX; 0666
+  // on Windows, which has none).
+  unsigned mode();
 
   std::uint64_t size();
   void seek(std::uint64_t offset);

@@ -13,6 +13,7 @@
 #include "frame/base/diagnostic.h"
 #include "frame/files/clone_range.h"
 #include "frame/files/fault_injection.h"
+#include "frame/files/link_owners.h"
 #include "frame/files/os_file.h"
 #include "frame/files/os_file_internal.h"
 #include "frame/files/writeback.h"
@@ -41,6 +42,11 @@ FileId idOf(const StatBuf& st) {
 
 }  // namespace
 
+bool isLink(const std::string& path) {
+  StatBuf st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 PathKind pathKind(const std::string& path, int* error) {
   StatBuf st;
   int failure = path.empty() ? ENOENT : errnoIf(statPath(path, &st) != 0);
@@ -50,44 +56,6 @@ PathKind pathKind(const std::string& path, int* error) {
   if (isDirectory(st)) return PathKind::kDirectory;
   return PathKind::kOther;
 }
-
-namespace {
-
-// The name of the user `uid` as /etc/passwd gives it, else the number: read
-// directly, since a static program has no name service to ask.
-std::string userName(uid_t uid) {
-  std::string number = std::to_string(uid);
-  if (FILE* f = std::fopen("/etc/passwd", "r")) {
-    char line[1024];
-    while (std::fgets(line, sizeof line, f)) {
-      std::string entry = line;
-      std::size_t a = entry.find(':'), b = entry.find(':', a + 1), c = entry.find(':', b + 1);
-      if (c != std::string::npos && entry.compare(b + 1, c - b - 1, number) == 0) {
-        std::fclose(f);
-        return "'" + entry.substr(0, a) + "' (" + number + ")";
-      }
-    }
-    std::fclose(f);
-  }
-  return number;
-}
-
-// A link is followed only when its owner is the runner or root: a link that
-// another user planted, in a folder both may write, must not lead a replace
-// to a file of the runner's. Stricter than the kernel's protected links on
-// purpose: those still follow a link of the folder's owner, who is the one
-// that planted it in a shared folder.
-void refuseForeignLink(const std::string& path, const std::string& link, uid_t owner) {
-  if (owner == 0 || owner == ::geteuid()) return;
-  std::string which = link == path ? "is a symbolic link"
-                                   : "leads through the symbolic link '" + link + "', which is one";
-  throw Failure::withError(path,
-                           which + " of user " + userName(owner) +
-                               ", not of you or root: it is not followed, and nothing is replaced",
-                           EPERM);
-}
-
-}  // namespace
 
 namespace {
 
@@ -111,7 +79,7 @@ std::string follow(const std::string& path, std::optional<StatBuf>* end) {
       if (end != nullptr) *end = st;
       return current;
     }
-    refuseForeignLink(path, current, st.st_uid);
+    os::refuseForeignLink(path, current, static_cast<unsigned>(st.st_uid));
     std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
     error = injectedOr(errnoIf(n < 0), FileOperation::kFollow, current);
@@ -177,7 +145,26 @@ std::uint64_t sizeAtOpen(const StatBuf& st, const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// Throws unless the file open as `st` is the one the trusted way to `path`
+// leads to (link_owners.h), `way` as a look before the open found it: a
+// link of another user put on the way since would have led the open
+// elsewhere. Looked at once more after the open, for a file saved (renamed
+// into place) in between, which the way then leads to.
+void holdToTrustedWay(const std::string& path, const std::optional<FileId>& way,
+                      const StatBuf& st) {
+  if (way && *way == idOf(st)) return;
+  std::optional<FileId> now = os::trustedWay(path);
+  if (now && *now == idOf(st)) return;
+  throw Failure(path, "was replaced while it was opened: try again");
+}
+
+}  // namespace
+
 File File::openForReading(const std::string& path, std::uint64_t* size) {
+  // Before the open: a device behind a link of another user is not opened.
+  const std::optional<FileId> way = os::trustedWay(path);
   int error = 0;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   error = errnoIf(fd < 0);
@@ -194,6 +181,7 @@ File File::openForReading(const std::string& path, std::uint64_t* size) {
   if (statFd(fd, &st) != 0) fail(path, "cannot open", errnoIf(true));
   if (isDirectory(st)) throw Failure(path, "is a folder, not a file");
   if (!isRegular(st)) throw Failure(path, "is not a regular file");
+  holdToTrustedWay(path, way, st);
   // O_NONBLOCK only kept open() from hanging on a FIFO, which is refused
   // above: the reads of a regular file do not heed it, so it may stay.
   file.id_ = idOf(st);
@@ -335,6 +323,13 @@ void File::setMode(unsigned mode) {
   if (error != 0) fail(path_, "cannot set the mode", error);
 }
 
+unsigned File::mode() {
+  StatBuf st;
+  int error = injectedOr(errnoIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
+  if (error != 0) fail(path_, "cannot look at it", error);
+  return static_cast<unsigned>(st.st_mode & 07777);
+}
+
 std::uint64_t File::size() {
   StatBuf st;
   int error = injectedOr(errnoIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
@@ -425,11 +420,15 @@ Folder Folder::open(const std::string& path) {
   const std::string shown = path.empty() ? "." : path;
   Folder folder;
   folder.path_ = path;
+  // Every step of a replace is made in this folder: reached through a link
+  // of another user, it would be a folder of the runner's elsewhere.
+  const std::optional<FileId> way = os::trustedWay(shown);
   folder.fd_ = ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   int error = injectedOr(errnoIf(folder.fd_ < 0), FileOperation::kHoldFolder, shown);
   if (error != 0) fail(shown, "cannot open the folder", error);
   StatBuf st;
   if (statFd(folder.fd_, &st) != 0) fail(shown, "cannot open the folder", errnoIf(true));
+  holdToTrustedWay(shown, way, st);
   folder.id_ = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   return folder;
 }

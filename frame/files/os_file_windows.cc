@@ -105,6 +105,11 @@ std::string windowsReason(DWORD error) {
 
 }  // namespace
 
+bool isLink(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(toWide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 PathKind pathKind(const std::string& path, int* error) {
   // The C runtime's stat refuses a folder named as the folder part of a
   // path ends, with a separator behind it ("Tracks\\") or a bare drive ("C:",
@@ -491,6 +496,8 @@ void File::sync() {
 }
 
 void File::setMode(unsigned mode) { (void)mode; }
+
+unsigned File::mode() { return 0666; }
 
 std::uint64_t File::size() {
   StatBuf st;

@@ -99,7 +99,7 @@ bool FileRun::printChanges(const RunPlan& plan, Conversion& conversion, bool say
 }
 
 std::unique_ptr<Conversion> FileRun::conversion(const RunPlan& plan) {
-  if (plan.kind().restores) return restoreBackup(plan, tool_.comparer);
+  if (plan.kind().restores) return restoreBackup(plan, tool_);
   // An error of a torn read, as its warnings, is of no text the file held.
   const Warnings before = warnings_;
   std::unique_ptr<Conversion> conversion;

@@ -37,10 +37,11 @@ void placeWritten(RunPlan& plan, const std::string& path, Warnings& warnings) {
   plan.names.written = placeNew(path, warnings, &plan.listings).value_or(path);
 }
 
-// -o replaces an existing file only if it is text: the name (and the name a
-// link leads to) is no binary file of either program nor a backup of one,
-// and its first block holds no NUL byte.
-void refuseUnlessText(const ToolProfile& profile, const std::string& output,
+// -o never writes a file named as a binary file of either program or a
+// backup of one, whether it exists or not (the name, and the name a link
+// leads to): the text would stand where a program or the game looks for
+// binary data, and the next run would refuse it as such.
+void refuseBinaryName(const ToolProfile& profile, const std::string& output,
                       const std::string& written) {
   const std::string file = followLinks(written);
   for (const std::string& part : {lowerAscii(nameOf(output)), lowerAscii(nameOf(file))}) {
@@ -55,6 +56,13 @@ void refuseUnlessText(const ToolProfile& profile, const std::string& output,
       }
     }
   }
+}
+
+// -o replaces an existing file only if it is text: its first block holds
+// no NUL byte.
+void refuseUnlessText(const ToolProfile& profile, const std::string& output,
+                      const std::string& written) {
+  const std::string file = followLinks(written);
   if (pathKind(file) != PathKind::kFile) return;  // a folder or a device: the replace refuses it
   File existing = File::openForReading(file);
   char block[4096];
@@ -70,8 +78,9 @@ void refuseUnlessText(const ToolProfile& profile, const std::string& output,
 // The backups of `file`, found as DOS finds names. One in the way (a
 // folder, a device) stops the run: a .orig that could not be made would
 // leave the game's own file unkept after the next build.
-Backups backupsOf(const std::string& target, const std::string& file, Warnings& warnings,
+Backups backupsOf(const RunPlan& plan, const std::string& file, Warnings& warnings,
                   FolderListings& listings) {
+  const std::string& target = plan.names.written;
   Backups backups;
   FoundName bak = findNoCase(file + ".bak", warnings, &listings);
   FoundName orig = findNoCase(file + ".orig", warnings, &listings);
@@ -80,9 +89,15 @@ Backups backupsOf(const std::string& target, const std::string& file, Warnings& 
   for (const FoundName* found : {&bak, &orig}) {
     if (found->kind == FoundName::Kind::kMissing) continue;
     PathKind kind = pathKind(found->path);
-    if (kind == PathKind::kFile) continue;
+    // A .orig that is a link holds no copy of the game's file: kept only
+    // as .bak, that file would be in none after the next build. Going back
+    // from it takes what it leads to, and keeps nothing as .orig.
+    const bool link = found == &orig && found->path != plan.names.read && isLink(found->path);
+    if (kind == PathKind::kFile && !link) continue;
     throw Failure(target, "cannot keep the old file as " + nameOf(found->path) + ", which is " +
-                              (kind == PathKind::kDirectory ? "a folder" : "not a file") +
+                              (link                           ? "a symbolic link"
+                               : kind == PathKind::kDirectory ? "a folder"
+                                                              : "not a file") +
                               ", so it is not replaced; --no-backup replaces it without "
                               "keeping it");
   }
@@ -122,13 +137,24 @@ const char* backupSuffix(const ProgramFiles& own, const std::string& part) {
 }
 
 // A backup given: the file it was kept from, beside it, gets it back.
+// The backup is the source the user named: one that is no file is refused
+// as such, before the backups of the file it goes back to are looked at.
+// The file put back is found in any letter case; made anew, its name part
+// is in lower case, as every name the programs make.
 void restore(RunPlan& plan, const std::string& part, const char* suffix, Warnings& warnings) {
   plan.names.read = mustExist(plan.names.named, warnings, plan.listings);
-  std::string fileName = nameOf(plan.names.read);
-  fileName.resize(fileName.size() - std::string(suffix).size());
+  PathKind kind = pathKind(plan.names.read);
+  if (kind != PathKind::kFile) {
+    throw Failure(plan.names.read,
+                  std::string("is ") +
+                      (kind == PathKind::kDirectory ? "a folder"
+                                                    : "not a regular file (a device, a pipe or a "
+                                                      "socket?)") +
+                      ", so nothing is put back from it");
+  }
   std::string withoutSuffix = part.substr(0, part.size() - std::string(suffix).size());
   plan.names.track = withoutSuffix.substr(0, withoutSuffix.rfind('.'));
-  placeWritten(plan, folderOf(plan.names.read) + fileName, warnings);
+  placeWritten(plan, folderOf(plan.names.read) + withoutSuffix, warnings);
   plan.mayReplace = true;
 }
 
@@ -146,12 +172,13 @@ void decodeToOutput(const ToolProfile& profile, RunPlan& plan, const std::string
   plan.names.track = outputPart.substr(0, outputPart.find(own.info.extension.text));
   placeWritten(plan, output, warnings);
   plan.mayReplace = true;
-  if (!plan.targetExists) return;
-  if (sameFile(plan.names.written, plan.names.read)) {
+  if (plan.targetExists && sameFile(plan.names.written, plan.names.read)) {
     throw Failure(output,
                   "is the file being decoded, which the text would replace: name a new file "
                   "after -o, or leave -o out to write the text beside it");
   }
+  refuseBinaryName(profile, output, plan.names.written);
+  if (!plan.targetExists) return;
   refuseUnlessText(profile, output, plan.names.written);
 }
 
@@ -229,8 +256,9 @@ RunPlan::Action actionFor(const ToolProfile& profile, Command::Mode mode, const 
 
 // The refusals and backups of the file the plan replaces.
 void planReplace(RunPlan& plan, const Command& command, Warnings& warnings) {
-  // A link (or a hard link) may make the file written the file read.
-  if (plan.targetExists && sameFile(plan.target(), plan.names.read)) {
+  // A link (or a hard link) may make the file written the file read. Going
+  // back to a backup that is the file itself changes nothing, and says so.
+  if (plan.targetExists && !plan.kind().restores && sameFile(plan.target(), plan.names.read)) {
     throw Failure(plan.target(),
                   "is the file this run reads, under another name (a link?), so it is not "
                   "replaced");
@@ -242,7 +270,7 @@ void planReplace(RunPlan& plan, const Command& command, Warnings& warnings) {
   // Its links followed once, for the backups and the plan's look alike.
   std::optional<FileId> id;
   const std::string file = followLinks(plan.names.written, id);
-  if (backedUp) plan.backups = backupsOf(plan.names.written, file, warnings, plan.listings);
+  if (backedUp) plan.backups = backupsOf(plan, file, warnings, plan.listings);
   if (plan.kind().writes) plan.seen = SeenTarget::found(file, id);
 }
 

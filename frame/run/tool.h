@@ -14,6 +14,7 @@
 
 #include "frame/base/diagnostic.h"
 #include "frame/base/text_pieces.h"
+#include "frame/binary/binary_reader.h"
 #include "frame/binary/change_list.h"
 #include "frame/commit/safe_output.h"
 #include "frame/files/file_identity.h"
@@ -77,13 +78,20 @@ using Decoder =
 // program's kind. Throws Failure when either cannot be read as one.
 using Comparer = std::function<ChangeList(const std::string& before, const std::string& after)>;
 
-// What a program does: convert an info file, decode a binary file, and
-// compare two binary files.
+// A backup to go back to, opened: the binary file at `path`, checked to
+// read as a file of the program's kind by its front and its size alone
+// (its counts fit its length), so that a file of any size is told at once.
+// Throws Failure naming `path` when it is none.
+using BackupOpener = std::function<BinaryReader(const std::string& path)>;
+
+// What a program does: convert an info file, decode a binary file, compare
+// two binary files, and open a backup to go back to.
 struct Tool {
   const ToolProfile& profile;
   Converter converter;
   Decoder decoder;
   Comparer comparer;
+  BackupOpener backupOpener;
 };
 
 }  // namespace frame
