@@ -142,10 +142,25 @@ std::vector<Input> runInputs(const ToolProfile& profile, const Command& command,
   return list;
 }
 
+namespace {
+
+// Whether the name part `part` (lower case) holds an extension of either
+// program's files: such a name was typed as the file it names.
+bool holdsExtensionOfEither(const ToolProfile& profile, const std::string& part) {
+  for (const ProgramFiles* files : {&profile.own, &profile.other}) {
+    for (const FileKind* kind : {&files->info, &files->binary}) {
+      if (part.find(kind->extension.text) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void guessExtensions(const ToolProfile& profile, std::vector<std::string>& names) {
   for (std::string& name : names) {
-    std::string part = lowerAscii(nameOf(name));
-    if (name.empty() || part.find('.') != std::string::npos) continue;
+    // "track7.v2" too: Explorer hides only the last extension.
+    if (name.empty() || holdsExtensionOfEither(profile, lowerAscii(nameOf(name)))) continue;
     Warnings quiet;  // the plan looks again, and warns then
     if (findNoCase(name, quiet).kind != FoundName::Kind::kMissing) continue;
     std::string info = name + profile.own.info.extension.text;

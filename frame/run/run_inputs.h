@@ -7,8 +7,9 @@
 //   letter case alone (one file to DOS) the second is refused.
 // - A binary file whose track's info file is built in the same run is left
 //   out: the build, not a decode, is what was meant.
-// - A name typed without an extension, where no such file is, is the info
-//   file of that name when there is one (Explorer hides extensions).
+// - A name typed without an extension of the programs' files, where no
+//   such file is, is the info file of that name when there is one
+//   (Explorer hides the last extension: "track7.v2" is track7.v2.sc_).
 // - -o takes one name, however the names come.
 #ifndef FRAME_RUN_RUN_INPUTS_H_
 #define FRAME_RUN_RUN_INPUTS_H_
@@ -36,9 +37,9 @@ struct Input {
 std::vector<Input> runInputs(const ToolProfile& profile, const Command& command,
                              const std::vector<std::string>& names);
 
-// Each name typed at the prompt without an extension, where no file bears
-// it, made the info file of that name when there is one: "track7" is
-// track7.sc_.
+// Each name typed at the prompt without an extension of either program's
+// files, where no file bears it, made the info file of that name when
+// there is one: "track7" is track7.sc_, "track7.v2" track7.v2.sc_.
 void guessExtensions(const ToolProfile& profile, std::vector<std::string>& names);
 
 // Throws when -o is given with more than one of `names` files.
