@@ -140,6 +140,18 @@ INSTANTIATE_TEST_SUITE_P(
                  join({{3}, camFields(0), camFields(2), camFields(0)}),
                  {"1: line 1 says 3 cameras, but cameras 1 and 3 have no block: they are written "
                   "as zeros; add their blocks"}},
+        // A camera described three times: the third names both blocks above.
+        ScanCase{"a_camera_described_three_times",
+                 camCount("1") + camBlock(1) + camBlock(1) + camBlock(1),
+                 join({{1}, camFields(1)}),
+                 {"13: camera 1 has a block already (at line 2); the last block counts",
+                  "24: camera 1 has a block already (at lines 2 and 13); the last block counts"}},
+        // Beyond the cameras a file holds, a line in small letters is a
+        // comment, not a camera line typed in other case.
+        ScanCase{"camera_101_in_small_letters_is_a_comment",
+                 camCount("1") + camBlock(1) + "camera 101\r\nCAMERA 0\r\n",
+                 join({{1}, camFields(1)}),
+                 {}},
         ScanCase{"hundred_cameras_fit",
                  [] {
                    std::string text = camCount("100");

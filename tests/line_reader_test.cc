@@ -278,6 +278,8 @@ TEST(TextHygieneTest, RefusesOldMacLineEnds) {
   for (const std::string& text :
        {scr, "\xEF\xBB\xBF" + scr, scr + "\x1A\n", std::string("a\r"), k79 + "y\rz\r",
         "a\r" + std::string(78, 'x') + "\x1A\n", "\r\r" + scr + std::string(40000, 'x'),
+        // What stands behind the end of the text is not looked at.
+        std::string("abc\r\x1Axyz\n"), "abc\r" + std::string(90, 'x') + "\x1Axyz\n",
         // Nothing but empty lines, however few.
         std::string("\r"), std::string(200, '\r'), std::string("\xEF\xBB\xBF\r\r"),
         std::string("\r\r\x1A\n")}) {
@@ -386,6 +388,58 @@ TEST(TextHygieneTest, RefusesUtf16AndNulBytesAndSkipsAUtf8Mark) {
   reader.acceptAnyBytes();
   ASSERT_TRUE(reader.readLine(line));
   EXPECT_EQ(line.text, std::string("\0b\n", 3));
+}
+
+// Plain lines that fill a whole block, the way the source hands it over,
+// up to a CR at its very last byte: the scan for plain bytes stops at the
+// block's end and reads no byte behind it (under the sanitizers, a read
+// past the block fails the test). A CR LF split by the block's end is one
+// line end.
+TEST(LineReaderTest, APlainBlockEndingInACrIsReadToItsEndAndNoFurther) {
+  const std::size_t block = LineReader::kBlockSize;
+  // `bytes` of plain lines. The first is read byte by byte, as the block
+  // is filled; the scan then starts behind it, and its length decides how
+  // the scan's steps meet the block's end: some lengths each way.
+  std::size_t first = 0;
+  auto plainLines = [&](std::size_t bytes) {
+    std::string text = std::string(first - 2, '-') + "\r\n";
+    for (int i = 0; text.size() + 40 < bytes; ++i)
+      text += "  field " + std::to_string(i) + " : 12\r\n";
+    return text + std::string(bytes - text.size() - 2, 'x');
+  };
+  for (std::size_t length : std::vector<std::size_t>{62, 63, 64, 65, 66}) {
+    first = length;
+    struct Case {
+      const char* name;
+      std::string text;
+      std::string last;  // the last piece
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a block whose last byte is a CR", plainLines(block) + "x\r", "xxxx"},
+             {"a full block of lines ending in CR LF, then one more",
+              plainLines(block) + "\r\nnext\r\n", "next\n"},
+             {"a CR LF split by the block's end", plainLines(block) + "x\r\nnext\r\n", "next\n"},
+             {"two blocks, the second ending in a CR",
+              plainLines(block) + "x\n" + plainLines(block - 2) + "y\r", "xxxy"},
+         }) {
+      SCOPED_TRACE(std::string(c.name) + ", a first line of " + std::to_string(first) + " bytes");
+      for (bool shortcuts : {true, false}) {
+        LineReader reader(std::make_unique<ChunkedSource>(c.text, block), "t.sc_");
+        if (!shortcuts) reader.takeNoShortcuts();
+        Line line;
+        std::size_t bytes = 0;
+        std::string last;
+        while (reader.readLine(line)) {
+          bytes += line.text.size();
+          last.assign(line.text);
+        }
+        EXPECT_EQ(last.substr(last.size() - std::min(last.size(), c.last.size())), c.last);
+        // Every byte but the CRs is handed out.
+        EXPECT_EQ(bytes, static_cast<std::size_t>(std::count_if(c.text.begin(), c.text.end(),
+                                                                [](char b) { return b != '\r'; })));
+      }
+    }
+  }
 }
 
 }  // namespace

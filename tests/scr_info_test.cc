@@ -168,6 +168,12 @@ TEST_P(ScrWarningTest, SaysWhatWasReadAndTheFix) {
   EXPECT_EQ(warningsOf(GetParam().text), GetParam().warnings);
 }
 
+// An entry headed "View <view>, entry <entry>", with fields of its own.
+std::string headed(int view, int entry) {
+  return withLine(scrEntry(view, entry, 0, 0), kEntryTitleLine,
+                  "View " + std::to_string(view) + ", entry " + std::to_string(entry) + "\r\n");
+}
+
 // One entry whose first field line is `line`.
 std::string withField1(const std::string& line) {
   return scrHeader("1", {"1"}) + withLine(scrEntry(0, 2, 3, 4), entryFieldLine(1), line + "\r\n");
@@ -241,6 +247,28 @@ INSTANTIATE_TEST_SUITE_P(
                         at("  field", 33, "4") + "-----\r\n",
                     {"9: field 3 of entry 1 of view 1 falls on a comment line: a line "
                      "above is missing or extra (entry 1 of view 1 is read from line 5 on)"}},
+        // The heads tell a count only where each names view 1 or 2: a
+        // "View 3" head, or a block without one, leaves both counts open.
+        WarningCase{"a_view_3_head_tells_no_view",
+                    scrHeader("2", {"1", "1"}) + headed(1, 1) + headed(3, 1) + headed(2, 1),
+                    {"22: lines 3 and 4 say 1 + 1 entries for views 1 and 2, but 3 entry blocks "
+                     "follow: make them add up to 3 (2 + 1 or 1 + 2), as the blocks belong to "
+                     "the views"}},
+        WarningCase{"a_block_without_a_head_leaves_both_counts_open",
+                    scrHeader("2", {"1", "1"}) + headed(1, 1) + scrEntry(5, 6, 7, 8) + headed(2, 1),
+                    {"22: lines 3 and 4 say 1 + 1 entries for views 1 and 2, but 3 entry blocks "
+                     "follow: make them add up to 3 (2 + 1 or 1 + 2), as the blocks belong to "
+                     "the views"}},
+        // A field falls on the closing line of its entry, which has a
+        // label and no number: a sign that waits for the next entry, whose
+        // first field on a skipped line then tells the shift, once.
+        WarningCase{
+            "a_sign_that_the_next_entry_confirms",
+            scrHeader("1", {"2"}) +
+                withLine(withoutLine(scrEntry(1, 2, 3, 4), entryFieldLine(2)), 6, "  end :\r\n") +
+                withLine(scrEntry(5, 6, 7, 8), kEntryClosingLine, "  end :\r\n"),
+            {"10: field 4 of entry 1 of view 1 falls on a line without a number: a line "
+             "above is missing or extra (entry 1 of view 1 is read from line 5 on)"}},
         WarningCase{"a_count_line_missing",
                     "; c\r\n" + at("NUMBER OF CAMERA VIEWS", 24, "2") + at("entries", 24, "1") +
                         "-----\r\n" + scrEntries(1),
@@ -382,6 +410,10 @@ INSTANTIATE_TEST_SUITE_P(
                   14, "holds NUL bytes: it is not a text file"},
         // Headed blocks, but none of view 2: no count from the heads (which
         // would be "0 entry blocks follow"), only the one from the count line.
+        // A count that is itself misread has its own warning: the end of
+        // the file asks for no other count.
+        ErrorCase{"ends_after_a_misread_count", scrHeader("1", {"3.0"}) + scrEntries(2), 19,
+                  "the file ends before field 1 of entry 3 of view 1"},
         ErrorCase{"ends_before_view_2_after_headed_blocks",
                   scrHeader("2", {"1", "1"}) +
                       withLine(scrEntry(1, 2, 3, 4), kEntryTitleLine, "View 1, entry 1\r\n"),
