@@ -79,8 +79,9 @@ TEST(TerminalTest, WrapsTheDiagnosticsAtTheWindowsWidth) {
     if (c != ' ' && !inWord) ++words;
     inWord = c != ' ';
   }
-  EXPECT_NE(shown.find("\nostrel:t.scr: note: 1 warning above; the file was written as\n"
-                       "    read\n"),
+  // No word stands alone on the last line of a message.
+  EXPECT_NE(shown.find("\nostrel:t.scr: note: 1 warning above; the file was written\n"
+                       "    as read\n"),
             std::string::npos)
       << shown;
   // The folder is a word longer than the room left: whole, on its own line.

@@ -69,15 +69,16 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    {{{"t.sc_", 13, "field 3 is read as 4: \"4,500\" holds a separator too"}, kW}},
                    "ostrel:t.sc_:13: warning: field 3 is\n"
-                   "    read as 4: \"4,500\" holds a separator\n"  // 40 columns
-                   "    too\n"},
+                   "    read as 4: \"4,500\" holds a\n"  // "separator" fits, but "too" would
+                   "    separator too\n"},               // stand alone
+
         LayoutCase{"exact_width_stays_one_line",
                    30,
                    false,
                    {{{"t", 0, "abcde fghij"}, kW}, {{"t", 0, "abcde fghijk"}, kW}},
                    "ostrel:t: warning: abcde fghij\n"  // 30 columns
-                   "ostrel:t: warning: abcde\n"
-                   "    fghijk\n"},
+                   "ostrel:t: warning:\n"
+                   "    abcde fghijk\n"},
         // 32 letters, 40 bytes.
         LayoutCase{
             "utf8_letters_count_one_column",
@@ -124,6 +125,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "      4 since it holds\n"
                    "note: nothing was written; the\n"
                    "    files are as they were\n"},
+        // A folder's name holds a space: the heading breaks after a
+        // separator, never inside the name.
+        LayoutCase{"own_window_breaks_a_path_at_a_separator",
+                   40,
+                   true,
+                   {{{"C:\\Users\\me\\examples\\New folder\\track7.scr", 0, "unchanged"}, kN}},
+                   "C:\\Users\\me\\examples\\\n"
+                   "    New folder\\track7.scr:\n"
+                   "  note: unchanged\n"},
+        // No word of a message stands alone on its last line, where the
+        // line above can give it one.
+        LayoutCase{"no_lone_last_word",
+                   30,
+                   true,
+                   {{{"", 0, "drop the file on ostrel again."}, kN}},
+                   "note: drop the file on\n"
+                   "    ostrel again.\n"},
         LayoutCase{"control_bytes_are_escaped_in_every_form",
                    80,
                    true,
@@ -160,10 +178,26 @@ TEST(LayoutTest, WrapsEachLineOfTextAtTheWidth) {
        "I can't find\n'C:\\Users\\me\\Documents\\Tracks\\t.sc_'\nfile !!!\n"},
       {"Été à la plage, très beau\n", 10, "Été à la\nplage,\ntrès beau\n"},
       {"input SCR info filename: ", 79, "input SCR info filename: "},
+      // Blanks in front of a word too long for the line are no place to
+      // break: the line would be empty.
+      {"    C:\\Users\\me\\Documents\\Tracks\\\n", 20, "    C:\\Users\\me\\Documents\\Tracks\\\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(wrappedText(c.text, c.width), c.shown) << c.text;
   }
+}
+
+// A path in the text (its bytes given) is broken only after a separator:
+// a space in a folder's name is no place to break.
+TEST(LayoutTest, BreaksAPathOnlyAtASeparator) {
+  const std::string path = "C:\\my tracks\\New folder\\track7.scr";
+  const std::string text = "\nThe '" + path + "' file for 'track7' track was generated !\n";
+  EXPECT_EQ(wrappedText(text, 30, {6, path.size()}),
+            "\nThe 'C:\\my tracks\\New folder\\\n"
+            "track7.scr' file for 'track7'\n"
+            "track was generated !\n");
+  // Not known as a path, it breaks at the space in the name.
+  EXPECT_EQ(wrappedText(text, 30).substr(0, 23), "\nThe 'C:\\my tracks\\New\n");
 }
 
 // Letters split across flushes and across a full buffer reach the console

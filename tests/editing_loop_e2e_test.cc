@@ -74,7 +74,7 @@ TEST_P(LoopTest, ABuildSaysWhatItChanged) {
   // file is not written again (no backup kept: .bak is still the step back).
   RunResult again = s.run(p.exe, {p.info});
   EXPECT_EQ(again.status, 0) << again.err;
-  std::vector<std::string> unchanged{"unchanged"};
+  std::vector<std::string> unchanged{"unchanged, so nothing was written"};
   if (p.changes.back().rfind("its tail", 0) == 0) unchanged.push_back(p.changes.back());
   EXPECT_EQ(notesOf(again.err), unchanged);
   EXPECT_NE(again.out.find(closingReport(p.binary, "t")), std::string::npos) << again.out;
@@ -147,7 +147,10 @@ TEST_P(LoopTest, ABackupGivenPutsItBack) {
   std::vector<std::string> said = p.back;
   said.push_back("the old " + p.binary + " is kept as " + bak);
   EXPECT_EQ(notesOf(back.err), said);
-  EXPECT_NE(back.out.find("\n" + p.binary + " is back to " + orig + "\nSee ya !\n"),
+  // The info file is as it was: its edits come back with its next build.
+  EXPECT_NE(back.out.find("\n" + p.binary + " is back to " + orig + "\n" + p.info +
+                          " still holds the edits: they go back into " + p.binary +
+                          " at its next save or build\nSee ya !\n"),
             std::string::npos)
       << back.out;
   EXPECT_BYTES_EQ(s.read(p.binary), p.old);

@@ -558,10 +558,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"t.sc_", "u.txt"},
                    "\n",
                    1,
+                   // A blank line between the files; the note under the one
+                   // not written.
                    closingReport("t.scr", "t") +
-                       "u.txt:\n  error: the info file name must end in .sc_\nnote: nothing was "
-                       "written for u.txt; its files are as they were\n\n2 files: 1 written, 1 "
-                       "failed\n" +
+                       "\nu.txt:\n  error: the info file name must end in .sc_\n  note: nothing "
+                       "was written for u.txt; its files are as they were\n\n2 files: 1 "
+                       "written, 1 failed\n" +
                        kWatching + kPause,
                    ""},
         WindowCase{"several_files_name_the_one_not_written_on_a_console",
@@ -597,6 +599,25 @@ TEST(WindowTest, EveryLineIsWrappedAtTheWidth) {
           EXPECT_EQ(line.find(' ', line.find_first_not_of(' ')), std::string::npos) << line;
         }
       }
+    }
+  }
+}
+
+// A path on stdout in a window of its own breaks only after a separator,
+// never at the space inside a folder's name, at any width.
+TEST(WindowTest, APathBreaksOnlyAtASeparator) {
+  Scratch s;
+  s.makeFolder("My New folder");
+  s.write("My New folder/t.sc_", kOneEntry);
+  for (const char* name : {"t.sc_", "nosuch.sc_"}) {
+    for (std::size_t width = 20; width <= 90; ++width) {
+      std::string folder;
+      Window w = inWindow(ostrel::tool(), s, {std::string("{S}My New folder/") + name}, "\n\n",
+                          true, width, folder);
+      SCOPED_TRACE(std::to_string(width) + ": " + w.screen);
+      EXPECT_EQ(w.screen.find("My\n"), std::string::npos);
+      EXPECT_EQ(w.screen.find("New\n"), std::string::npos);
+      EXPECT_EQ(w.screen.find("'{S}"), std::string::npos);
     }
   }
 }

@@ -142,7 +142,8 @@ TEST(QuarvelDecodeTest, PrintsTextThatRewritesTheSameFile) {
   EXPECT_EQ(rewritten.status, 0) << rewritten.err;
   // The round trip changes nothing, says so, and writes nothing.
   EXPECT_EQ(notesOf(rewritten.err),
-            (std::vector<std::string>{"unchanged", "its tail of 5000 bytes is kept as it was"}));
+            (std::vector<std::string>{"unchanged, so nothing was written",
+                                      "its tail of 5000 bytes is kept as it was"}));
   EXPECT_BYTES_EQ(s.read("t.cam"), cam);
   EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
 }

@@ -173,8 +173,12 @@ int Run::takeNames(const Command& command, std::vector<std::string> names, bool 
   }
   several_ = list.size() > 1;
   std::array<std::size_t, kEndings> counts{};
+  bool first = true;
   for (const Input& input : list) {
-    if (input.taken()) ++counts[static_cast<std::size_t>(takeFile(command, input).ending)];
+    if (!input.taken()) continue;
+    printer_.startFile(first);
+    first = false;
+    ++counts[static_cast<std::size_t>(takeFile(command, input).ending)];
   }
   printer_.printSummary(counts, !command.kind().writes);
   auto count = [&](Ending e) { return counts[static_cast<std::size_t>(e)]; };

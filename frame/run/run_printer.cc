@@ -16,9 +16,9 @@ const char kStdoutFailed[] =
 // Writes `text` on stdout. In a window of the program's own, stdout and
 // stderr are that one window: the text is wrapped at its width, as the
 // diagnostics beside it are, so that the window breaks no word.
-void say(Console& console, std::string_view text) {
+void say(Console& console, std::string_view text, TextSpan path = {}) {
   if (console.ownWindow) {
-    console.out << wrappedText(text, console.errWidth) << std::flush;
+    console.out << wrappedText(text, console.errWidth, path) << std::flush;
   } else {
     console.out << text << std::flush;
   }
@@ -29,9 +29,14 @@ void say(Console& console, std::string_view text) {
 RunPrinter::RunPrinter(const ToolProfile& profile, Console& console)
     : profile_(profile), console_(console), onStderr_{console.in, console.err, console.err} {}
 
-void RunPrinter::say(std::string_view text) {
-  frame::say(console_, text);
+void RunPrinter::say(std::string_view text, TextSpan path) {
+  frame::say(console_, text, path);
   heading_.clear();
+}
+
+void RunPrinter::startFile(bool first) {
+  // In a window of its own, the files of a drop stand apart.
+  if (!first && console_.ownWindow) say("\n");
 }
 
 void RunPrinter::sayPlain(const std::string& text) { console_.out << text << std::flush; }
@@ -63,20 +68,22 @@ void RunPrinter::printWarnings(const Warnings& warnings, std::size_t from) {
   printDiagnostics(shown);
 }
 
-void RunPrinter::printNote(const std::string& file, const std::string& message) {
-  printDiagnostics({{{file, 0, message}, Severity::kNote}});
+void RunPrinter::printNote(const std::string& file, const std::string& message, TextSpan path) {
+  printDiagnostics({{{file, 0, message}, Severity::kNote, path}});
 }
 
 bool RunPrinter::printFailure(const Failure& failure, const std::optional<FailedFile>& file) {
   if (failure.kind() == Failure::Kind::kNotFound) {
-    const std::string& name = failure.where().file;
+    const std::string name = printable(failure.where().file);
     if (textOnStdout_) {
-      console_.err << "I can't find '" << printable(name) << "' file !!!\n" << std::flush;
+      console_.err << "I can't find '" << name << "' file !!!\n" << std::flush;
     } else {
-      say("I can't find '" + printable(name) + "' file !!!\n");
+      say("I can't find '" + name + "' file !!!\n", {14, name.size()});
     }
     bool asksAgain = false;
-    printNote("", nextStep(failure, file, asksAgain));
+    TextSpan folder;
+    std::string next = nextStep(failure, file, asksAgain, folder);
+    printNote("", next, folder);
     return asksAgain;
   }
   printDiagnostics({{failure.where(), Severity::kError}});
@@ -86,21 +93,26 @@ bool RunPrinter::printFailure(const Failure& failure, const std::optional<Failed
     // Among several files, of the one that failed: the others were taken
     // as they were.
     std::string name = nameOf(file->named).empty() ? file->named : nameOf(file->named);
-    printNote("", file->several ? "nothing was written for " + name + "; its files are as they were"
-                                : "nothing was written; the files are as they were");
+    // In a window of its own, under the file the error named.
+    printNote(console_.ownWindow ? failure.where().file : "",
+              file->several ? "nothing was written for " + name + "; its files are as they were"
+                            : "nothing was written; the files are as they were");
   }
   return false;
 }
 
 // The next step, for someone who cannot see the folder from here.
 std::string RunPrinter::nextStep(const Failure& failure, const std::optional<FailedFile>& file,
-                                 bool& asksAgain) {
+                                 bool& asksAgain, TextSpan& folder) {
   const std::string& name = failure.where().file;
   std::string next;
   if (name.empty()) {
     next = "no name was typed";
   } else {
-    next = "looked for it in " + fullFolderOf(name);
+    next = "looked for it in ";
+    std::string searched = fullFolderOf(name);
+    folder = {next.size(), searched.size()};
+    next += searched;
     if (failure.isHinted()) next += "; " + failure.where().message;
   }
   // Another name helps only when the file missing is the one named, not
@@ -153,7 +165,11 @@ void RunPrinter::printChanges(const RunPlan& plan, const std::optional<ChangeLis
   auto note = [&](const std::string& line) {
     notes.push_back({{plan.target(), 0, line}, Severity::kNote});
   };
-  if (changes->same() && sayUnchanged) note("unchanged");
+  if (changes->same() && sayUnchanged) {
+    // A build that changes nothing writes nothing: the closing report
+    // that follows would read as if it had.
+    note(plan.kind().writes ? "unchanged, so nothing was written" : "unchanged");
+  }
   // A change the list has no words for is a change all the same.
   if (!changes->same() && changes->empty()) note("its bytes change, though no count or field does");
   for (const std::string& line : changes->shown()) note(line);
@@ -189,14 +205,16 @@ void RunPrinter::printClosing(const RunPlan& plan, bool written, std::size_t war
                                           : " above; the file holds what it builds as read"));
   }
   if (plan.kind().restores) {
-    say("\n" + backText(names) + "\nSee ya !\n");
+    say("\n" + backText(names) + infoStillHolds(plan) + "\nSee ya !\n");
   } else {
     // In a window of its own, a file just named above its notes, with its
     // folder, is named by its name alone: each path is shown once.
     std::string shown = names.written;
     if (console_.ownWindow && heading_ == names.written) shown = nameOf(names.written);
-    say("\nThe '" + printable(shown) + "' file for '" + printable(names.track) +
-        "' track was generated !\nSee ya !\n");
+    shown = printable(shown);
+    say("\nThe '" + shown + "' file for '" + printable(names.track) +
+            "' track was generated !\nSee ya !\n",
+        {6, shown.size()});
   }
   if (!console_.out) {
     console_.out.clear();
@@ -204,6 +222,21 @@ void RunPrinter::printClosing(const RunPlan& plan, bool written, std::size_t war
         names.written,
         std::string("was written, but its report could not be shown: ") + kStdoutFailed);
   }
+}
+
+// "\nt.sc_ still holds the edits ...": after going back, the info file of
+// the track, when it is there, is as it was: its next build makes the
+// file of the edits again. "" when it is not there.
+std::string RunPrinter::infoStillHolds(const RunPlan& plan) {
+  const ProgramFiles& own = profile_.own;
+  if (plan.names.track.empty()) return "";
+  Warnings quiet;  // a look around, not a file of the run
+  FoundName info =
+      findNoCase(folderOf(plan.names.written) + plan.names.track + own.info.extension.text, quiet);
+  if (info.kind == FoundName::Kind::kMissing || pathKind(info.path) != PathKind::kFile) return "";
+  std::string name = printable(nameOf(info.path));
+  return "\n" + name + " still holds the edits: they go back into " +
+         printable(nameOf(plan.names.written)) + " at its next save or build";
 }
 
 void RunPrinter::printCheck(const std::string& summary) { say(printable(summary) + "\n"); }

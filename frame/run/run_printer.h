@@ -64,7 +64,10 @@ class RunPrinter {
 
   // Writes `text` on stdout: wrapped at the window's width in a window of
   // the program's own. What follows it on stderr names its file again.
-  void say(std::string_view text);
+  // `path`: the bytes of a path in it, broken only at a separator.
+  void say(std::string_view text, TextSpan path = {});
+  // A file of the run is taken; `first`: the first of its line of names.
+  void startFile(bool first);
   // --help and --version: their text as it is.
   void sayPlain(const std::string& text);
   // Clears the screen and prints the banner; with -o -, on stderr.
@@ -75,7 +78,8 @@ class RunPrinter {
 
   // Prints the warnings of `warnings` from the one at `from` on, on stderr.
   void printWarnings(const Warnings& warnings, std::size_t from);
-  void printNote(const std::string& file, const std::string& message);
+  // `path`: the bytes of a path in `message`, broken only at a separator.
+  void printNote(const std::string& file, const std::string& message, TextSpan path = {});
   // Prints a failure: the not-found line on stdout (stderr with -o -), and
   // under it a note of what to do next; anything else on stderr, and under
   // it, for a file that a run would have written, that nothing was.
@@ -114,9 +118,11 @@ class RunPrinter {
  private:
   void printDiagnostics(const std::vector<Shown>& list);
   // The advice under a not-found line.
+  // `folder`: where the folder searched stands in it.
   std::string nextStep(const Failure& failure, const std::optional<FailedFile>& file,
-                       bool& asksAgain);
+                       bool& asksAgain, TextSpan& folder);
   std::string binaryThere(const std::string& name);
+  std::string infoStillHolds(const RunPlan& plan);
   const char* program() const { return profile_.own.program; }
 
   const ToolProfile& profile_;
