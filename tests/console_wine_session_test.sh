@@ -255,8 +255,9 @@ prompt_case() {
 
 tracks="$work/Pistes é"
 prompt_tests() {
-  local folder=$tracks name
-  name=$(printf '\303\221and\303\272')  # "Ñandú"
+  local folder=$tracks name lower
+  name=$(printf '\303\221and\303\272')   # "Ñandú"
+  lower=$(printf '\303\261and\303\272')  # "ñandú": the names a run makes are lower case
   mkdir "$folder"
   cp "$source/examples/track7.sc_" "$folder/"
   cp "$source/examples/track7.sc_" "$folder/$name.sc_"
@@ -264,11 +265,11 @@ prompt_tests() {
   wfolder=$(winpath "$folder")
 
   prompt_case "a path in quotes, as dropped" "$work" "\"$wfolder\\$name.sc_\"" \
-    "$folder/$name.scr" "The '$wfolder\\$name.scr' file for '$name' track was generated !"
+    "$folder/$lower.scr" "The '$wfolder\\$lower.scr' file for '$lower' track was generated !"
   prompt_case "two paths in quotes, as two files dropped" "$work" \
     "\"$wfolder\\track7.sc_\" \"$wfolder\\$name.sc_\"" \
     "$folder/track7.scr" "The '$wfolder\\track7.scr' file for 'track7' track was generated !" \
-    "$folder/$name.scr" "The '$wfolder\\$name.scr' file for '$name' track was generated !" \
+    "$folder/$lower.scr" "The '$wfolder\\$lower.scr' file for '$lower' track was generated !" \
     "" "2 files: 2 written, 0 failed"
   prompt_case "a name without its extension" "$folder" "track7" \
     "$folder/track7.scr" "The 'track7.scr' file for 'track7' track was generated !"

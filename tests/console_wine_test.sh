@@ -15,6 +15,7 @@ wine=$1 exe=$2 source=$3
 source "$(dirname "$0")/wine_console.sh"
 
 name=$(printf '\303\211t\303\251')  # "Été"
+lower=$(printf '\303\251t\303\251')  # "été": the names a run makes are lower case
 mkdir "$work/track" "$work/none"
 sed 's/: 4500/: 4,500/; s/: 9800/:9800/' "$source/examples/track7.sc_" >"$work/track/$name.sc_"
 
@@ -84,12 +85,12 @@ expect_match() {  # expect_match WHAT PATTERN
 
 if start "$work/track" "$name.sc_"; then
   await "See ya !" 60 || fail "no closing report"
-  expect "the closing report" "The '$name.scr' file for '$name' track was generated !"
+  expect "the closing report" "The '$lower.scr' file for '$lower' track was generated !"
   expect "the file named once" "$name.sc_:"
   # The warnings' own words are not this test's: their form is.
   expect_match "a warning under its file, by its line" '^  line 13: warning: [^ ]'
   expect_match "a long one wrapped under its message" '^      [^ ]'
-  expect "the note of the file written" "$name.scr:"
+  expect "the note of the file written" "$lower.scr:"
   expect "the note under it" "  note: 2 warnings above; the file was written as read"
   finish
 fi
@@ -120,7 +121,7 @@ if start "$work/none" "$name.sc_"; then
     t send-keys -t run Enter
     await "See ya !" 60 || fail "the file dropped at the prompt asked again was not built"
     # Its notes named it with its folder, just above: the report by its name.
-    expect "its report" "The '$name.scr' file for '$name' track was generated !"
+    expect "its report" "The '$lower.scr' file for '$lower' track was generated !"
     finish
   else
     fail "the name was not asked for again"

@@ -43,10 +43,11 @@ TEST(OstrelTest, TakesNamesWithLettersBeyondAscii) {
   s.write("Pistes \xC3\xA9t\xC3\xA9/\xC3\x89T\xC3\x89.SC_", kOneEntry);
   RunResult r = s.run(kOstrel.exe, {"Pistes \xC3\xA9t\xC3\xA9/\xC3\x89T\xC3\x89.SC_"});
   EXPECT_EQ(r.status, 0) << r.err;
-  // Only A to Z are lower-cased: the track is "\xC3\x89t\xC3\x89".
-  EXPECT_EQ(r.out, kBanner + closingReport("Pistes \xC3\xA9t\xC3\xA9/\xC3\x89t\xC3\x89.scr",
-                                           "\xC3\x89t\xC3\x89"));
-  EXPECT_EQ(s.read("Pistes \xC3\xA9t\xC3\xA9/\xC3\x89t\xC3\x89.scr"), kOneEntryScr);
+  // Every letter is lower-cased, beyond ASCII too: the track is "\xC3\xA9t\xC3\xA9",
+  // not half of it.
+  EXPECT_EQ(r.out, kBanner + closingReport("Pistes \xC3\xA9t\xC3\xA9/\xC3\xA9t\xC3\xA9.scr",
+                                           "\xC3\xA9t\xC3\xA9"));
+  EXPECT_EQ(s.read("Pistes \xC3\xA9t\xC3\xA9/\xC3\xA9t\xC3\xA9.scr"), kOneEntryScr);
 }
 
 TEST(OstrelTest, AsksForTheNameWithoutAnArgument) {

@@ -213,6 +213,39 @@ TEST(Compares, AreCountedAndToldOnce) {
             std::string::npos)
       << both.out;
   EXPECT_EQ(s.read("c.scr"), kOtherScr);
+  // Every compare differs: the summary counts them all the same.
+  s.write("d.sc_", kOther);
+  s.write("d.scr", kOneEntryScr);
+  RunResult differ = s.run(kOstrel.exe, {"c.scr", "d.scr"});
+  EXPECT_EQ(differ.status, 1);
+  EXPECT_NE(differ.out.find("\n2 files: 0 written, 2 compared (0 the same), 0 failed\n"),
+            std::string::npos)
+      << differ.out;
+}
+
+// A name beyond ASCII is lower-cased as a whole: the file it writes is in
+// lower case in every letter, and one of the track's name in another case
+// is the file it replaces.
+TEST(LetterCaseTwins, AreFoundBeyondAscii) {
+  const std::string upper = "\xC5\x81\xC3\x93\x44\xC5\xB9";  // ŁÓDŹ
+  const std::string lower = "\xC5\x82\xC3\xB3\x64\xC5\xBA";  // łódź
+  Scratch s;
+  s.write(upper + ".sc_", kOneEntry);
+  RunResult r = s.run(kOstrel.exe, {upper + ".sc_"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s.read(lower + ".scr"), kOneEntryScr);
+  EXPECT_NE(r.out.find("The '" + lower + ".scr' file for '" + lower + "' track was generated !"),
+            std::string::npos)
+      << r.out;
+  Scratch game;
+  game.write(upper + ".sc_", kOther);
+  game.write(upper + ".SCR", kOneEntryScr);  // the game's own file
+  RunResult built = game.run(kOstrel.exe, {upper + ".sc_"});
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(game.read(upper + ".SCR"), kOtherScr);
+  if (caseSensitive(game)) {
+    EXPECT_FALSE(game.exists(lower + ".scr"));
+  }
 }
 
 // --decode takes files: a folder is refused as one, not opened up into the

@@ -18,6 +18,10 @@ bool isValidUtf8(std::string_view bytes);
 // part of a letter are not held back.
 std::size_t completeUtf8Prefix(std::string_view bytes);
 
+// The length of the UTF-8 sequence that starts with the byte `lead`, or 0
+// when it starts none.
+std::size_t utf8SequenceLength(unsigned char lead);
+
 }  // namespace frame
 
 #endif  // FRAME_BASE_UTF8_H_

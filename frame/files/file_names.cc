@@ -8,6 +8,7 @@
 
 #include "frame/base/ascii.h"
 #include "frame/base/diagnostic.h"
+#include "frame/base/lower_case.h"
 #include "frame/files/os_file.h"
 
 namespace frame {
@@ -72,7 +73,7 @@ Listed listMatches(const std::string& folder, const std::string& name, Warnings&
   }
   for (const std::string& entry : *entries) {
     if (entry == name) listed.exact = true;
-    if (entry != name && equalNoCase(entry, name)) listed.others.push_back(entry);
+    if (entry != name && equalNameNoCase(entry, name)) listed.others.push_back(entry);
   }
   std::sort(listed.others.begin(), listed.others.end());
   return listed;

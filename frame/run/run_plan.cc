@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "frame/base/ascii.h"
+#include "frame/base/lower_case.h"
 #include "frame/files/file_identity.h"
 #include "frame/files/file_names.h"
 #include "frame/files/os_file.h"
@@ -168,7 +169,7 @@ void decodeToOutput(const ToolProfile& profile, RunPlan& plan, const std::string
     plan.names.track = part.substr(0, part.find(own.binary.extension.text));
     return;
   }
-  std::string outputPart = lowerAscii(nameOf(output));
+  std::string outputPart = lowerCase(nameOf(output));
   plan.names.track = outputPart.substr(0, outputPart.find(own.info.extension.text));
   placeWritten(plan, output, warnings);
   plan.mayReplace = true;
@@ -282,7 +283,8 @@ RunPlan planRun(const ToolProfile& profile, const Command& command, const std::s
   if (name.empty()) throw Failure::notFound(name);
   RunPlan plan;
   plan.names.named = name;
-  std::string part = lowerAscii(nameOf(name));
+  // The names the run makes are in lower case, every letter of them.
+  std::string part = lowerCase(nameOf(name));
   plan.action = actionFor(profile, command.mode, name, part);
   if (command.output && plan.action != RunPlan::Action::kDecode) {
     throw Failure("", "-o names the file that --decode writes; " + helpHint(profile));

@@ -1,6 +1,7 @@
 #include "frame/run/run_printer.h"
 
 #include "frame/base/ascii.h"
+#include "frame/base/lower_case.h"
 #include "frame/console/clear_screen.h"
 #include "frame/files/file_names.h"
 #include "frame/files/os_file.h"
@@ -135,7 +136,7 @@ std::string RunPrinter::nextStep(const Failure& failure, const std::optional<Fai
 // in pairs, and Explorer, which hides extensions, shows both as "t".
 std::string RunPrinter::binaryThere(const std::string& name) {
   const ProgramFiles& own = profile_.own;
-  std::string track = lowerAscii(nameOf(name));
+  std::string track = lowerCase(nameOf(name));
   track = track.substr(0, track.find(own.info.extension.text));
   if (track.empty()) return "";
   Warnings quiet;  // a look around, not a file of the run

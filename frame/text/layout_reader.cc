@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/base/ascii.h"
+#include "frame/base/utf8.h"
 #include "frame/text/column_number.h"
 
 namespace frame {
@@ -18,16 +19,6 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 std::string_view bodyOf(std::string_view text) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   return text;
-}
-
-// The length of the UTF-8 sequence that starts with `lead`, or 0 when it
-// starts none.
-std::size_t sequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
 }
 
 // The characters of text[0, end) as an editor counts them: UTF-8 letters
@@ -50,7 +41,7 @@ std::size_t charactersBefore(std::string_view text, std::size_t end,
   std::size_t chars = 0;
   std::string_view first;
   for (std::size_t i = 0; i < end; ++chars) {
-    std::size_t n = sequenceLength(static_cast<unsigned char>(text[i]));
+    std::size_t n = utf8SequenceLength(static_cast<unsigned char>(text[i]));
     if (n == 0 || i + n > end) return end;
     for (std::size_t k = 1; k < n; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return end;
@@ -68,7 +59,7 @@ std::size_t byteOfCharacter(std::string_view text, std::size_t n) {
   std::size_t i = 0;
   for (std::size_t chars = 0; chars < n; ++chars) {
     if (i >= text.size()) return std::string_view::npos;
-    std::size_t len = sequenceLength(static_cast<unsigned char>(text[i]));
+    std::size_t len = utf8SequenceLength(static_cast<unsigned char>(text[i]));
     if (len == 0 || i + len > text.size()) return std::string_view::npos;
     i += len;
   }
