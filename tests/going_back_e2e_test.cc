@@ -177,7 +177,10 @@ TEST_P(GoingBackTest, GoingBackToTheFileItselfChangesNothing) {
       if (check) args.insert(args.begin(), "--check");
       RunResult r = s.run(p.exe, args);
       EXPECT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(notesOf(r.err), std::vector<std::string>{"unchanged"}) << r.err;
+      // A check writes nothing anyway; a run says it wrote nothing.
+      EXPECT_EQ(notesOf(r.err),
+                std::vector<std::string>{check ? "unchanged" : "unchanged, so nothing was written"})
+          << r.err;
       EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
       struct stat after;
       ASSERT_EQ(::stat(s.path(p.binary).c_str(), &after), 0);
