@@ -45,8 +45,8 @@ void removeStored(const Slot& slot) noexcept {
 }  // namespace signals
 
 SignalsHeld::SignalsHeld() { (void)outermost_; }
-SignalsHeld::~SignalsHeld() = default;
+SignalsHeld::~SignalsHeld() {}  // not defaulted: the POSIX one is not trivial
 SignalsLetThrough::SignalsLetThrough() { (void)depth_; }
-SignalsLetThrough::~SignalsLetThrough() = default;
+SignalsLetThrough::~SignalsLetThrough() {}  // as above
 
 }  // namespace frame

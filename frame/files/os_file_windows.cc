@@ -422,13 +422,19 @@ File File::openForReading(const std::string& path, std::uint64_t* size) {
 
 namespace {
 
+// The Windows handle under the C runtime's descriptor `fd`, which the
+// runtime hands out as an integer.
+HANDLE handleOf(int fd) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
+}
+
 // Marks the file of `fd` to be deleted when its last handle closes, or
 // cancels that; false where the file system cannot.
 bool setDeleteOnClose(int fd, bool deleted) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = deleted ? TRUE : FALSE;
-  return SetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)),
-                                    FileDispositionInfo, &disposition, sizeof disposition) != 0;
+  return SetFileInformationByHandle(handleOf(fd), FileDispositionInfo, &disposition,
+                                    sizeof disposition) != 0;
 }
 
 }  // namespace
@@ -596,9 +602,7 @@ std::optional<std::vector<std::string>> listFolder(const std::string& folder, in
 
 FileId File::id() {
   BY_HANDLE_FILE_INFORMATION info;
-  int error = GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)), &info)
-                  ? 0
-                  : errnoOf(GetLastError());
+  int error = GetFileInformationByHandle(handleOf(fd_), &info) ? 0 : errnoOf(GetLastError());
   error = injectedOr(error, FileOperation::kSize, path_);
   if (error != 0) fail(path_, "cannot look at it", error);
   return FileId{info.dwVolumeSerialNumber,
