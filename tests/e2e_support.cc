@@ -285,6 +285,12 @@ int spawn(const std::string& exe, const std::vector<std::string>& args, const Sp
   if (o.asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
     _exit(126);
   }
+  // In a coverage build, the counts of a program run as nobody go nowhere:
+  // the files of the tester's counts are not nobody's to write, and saying
+  // so on stderr would change what the test reads there.
+  if (o.asNobody && std::getenv("LLVM_PROFILE_FILE") != nullptr) {
+    setenv("LLVM_PROFILE_FILE", "/dev/null", 1);
+  }
   if (o.defaultSignals) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
   }
