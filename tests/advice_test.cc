@@ -52,7 +52,7 @@ struct Reading {
   std::string bytes;
   bool failed = false;
   std::size_t warnings = 0;
-  long line = 0;
+  frame::LineNumber line = 0;
   std::string message;
 };
 

@@ -11,10 +11,10 @@
 // The fix that a warning gives, made as a modder makes it, by the letter:
 // add the spaces, replace the tabs, make the count what it says, write the
 // word as it says. False when the warning gives no such fix.
-inline bool followAdvice(std::string& text, long line, const std::string& message) {
-  auto lineAt = [&](long n, std::size_t& begin, std::size_t& end) {
+inline bool followAdvice(std::string& text, long long line, const std::string& message) {
+  auto lineAt = [&](long long n, std::size_t& begin, std::size_t& end) {
     begin = 0;
-    for (long i = 1; i < n; ++i) begin = text.find('\n', begin) + 1;
+    for (long long i = 1; i < n; ++i) begin = text.find('\n', begin) + 1;
     end = text.find("\r\n", begin);
   };
   // The fix is the last part of the message; the number it is about, the
