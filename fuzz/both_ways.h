@@ -25,8 +25,9 @@ bool readBothWays(const std::string& text, const char* name, Read read, std::str
   };
   auto once = [&](bool shortcuts) {
     Reading r;
-    frame::LineReader reader = frame::LineReader::fromText(text, name);
-    if (!shortcuts) reader.takeNoShortcuts();
+    frame::LineReader reader = frame::LineReader::fromText(
+        text, name,
+        shortcuts ? frame::LineReader::Shortcuts::kTake : frame::LineReader::Shortcuts::kNone);
     frame::Warnings warnings;
     try {
       r.bytes = read(reader, warnings);

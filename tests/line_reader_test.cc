@@ -424,8 +424,8 @@ TEST(LineReaderTest, APlainBlockEndingInACrIsReadToItsEndAndNoFurther) {
          }) {
       SCOPED_TRACE(std::string(c.name) + ", a first line of " + std::to_string(first) + " bytes");
       for (bool shortcuts : {true, false}) {
-        LineReader reader(std::make_unique<ChunkedSource>(c.text, block), "t.sc_");
-        if (!shortcuts) reader.takeNoShortcuts();
+        LineReader reader(std::make_unique<ChunkedSource>(c.text, block), "t.sc_",
+                          shortcuts ? LineReader::Shortcuts::kTake : LineReader::Shortcuts::kNone);
         Line line;
         std::size_t bytes = 0;
         std::string last;

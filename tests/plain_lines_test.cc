@@ -42,8 +42,9 @@ using Reader = std::string (*)(frame::LineReader&, frame::Warnings&);
 // Everything a reading of `text` shows, as one text to compare: the bytes
 // (in hex), each warning with its line, and the failure with its line.
 std::string read(Reader reader, const std::string& text, std::size_t chunk, bool shortcuts) {
-  frame::LineReader lines(std::make_unique<ChunkedSource>(text, chunk), "t.info");
-  if (!shortcuts) lines.takeNoShortcuts();
+  frame::LineReader lines(
+      std::make_unique<ChunkedSource>(text, chunk), "t.info",
+      shortcuts ? frame::LineReader::Shortcuts::kTake : frame::LineReader::Shortcuts::kNone);
   frame::Warnings warnings;
   std::string shown;
   try {

@@ -846,8 +846,8 @@ void LayoutReader::observe(const Line& line) {
     while (first < body.size() && isBlank(body[first])) ++first;
     const char lead = first < body.size() ? lowerAscii(body[first]) : '\n';
     for (Watched& w : watched_) {
-      bool mayStart = !reader_.shortcuts() || lead == lowerAscii(w.keyword[0]);
-      if (w.line == 0 && mayStart && startsAsKeyword(body, w.keyword) &&
+      // startsAsKeyword() asks the same of the first letter, and more.
+      if (w.line == 0 && lead == lowerAscii(w.keyword[0]) && startsAsKeyword(body, w.keyword) &&
           !hasKeyword(body, w.keyword)) {
         w = {w.keyword, line.number, false};
       }

@@ -3,22 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__GLIBC__) && defined(__x86_64__) && \
-    (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-// The header is C, and clang takes no _Bool in C++ (g++ does).
-#ifdef __clang__
-#define _Bool bool  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
-#endif
-#include <sys/platform/x86.h>
-#ifdef __clang__
-#undef _Bool
-#endif
-#define OQ_GLIBC_CPU_FEATURES 1
-#endif
-
-#include "frame/base/ascii.h"
 #include "frame/base/diagnostic.h"
 #include "frame/files/os_file.h"
+#include "frame/text/plain_scan.h"
 
 namespace frame {
 namespace {
@@ -45,213 +32,6 @@ const char* findLastNewline(const char* p, std::size_t n) {
   }
   return nullptr;
 #endif
-}
-
-// What scanPlain() found: the length of the plain start, and its newlines.
-struct PlainScan {
-  std::size_t bytes = 0;
-  std::size_t newlines = 0;
-};
-
-// A keyword as the scan looks for it. Its bytes are compared after OR-ing
-// in fold(): the lower-case bit for a letter looked for in either case
-// (both cases of it then agree, and no other byte does), nothing for a byte
-// that must be exact.
-struct Mark {
-  std::string_view keyword;
-  bool anyCase = false;
-
-  unsigned char fold(std::size_t i) const {
-    return anyCase && isAsciiLetter(keyword[i]) ? kAsciiCaseBit : 0;
-  }
-  // The keyword's byte `i` as a byte of the text compares with it, folded.
-  char want(std::size_t i) const { return static_cast<char>(keyword[i] | fold(i)); }
-  bool matches(char c, std::size_t i) const { return static_cast<char>(c | fold(i)) == want(i); }
-
-  // True when the keyword starts at p[i], or may start there but runs past n.
-  bool at(const char* p, std::size_t i, std::size_t n) const {
-    std::size_t room = std::min(n - i, keyword.size());
-    for (std::size_t k = 0; k < room; ++k) {
-      if (!matches(p[i + k], k)) return false;
-    }
-    return true;
-  }
-};
-
-// The keywords of one scan. None when there are more than kMost, or one of
-// them is empty: then no line can be skipped, and the scan finds only the
-// bytes that end plain text.
-struct Marks {
-  static constexpr std::size_t kMost = 4;
-  Mark mark[kMost];
-  std::size_t count = 0;
-
-  Marks(const std::string_view* keywords, std::size_t n, bool anyCase) {
-    if (n > kMost) return;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (keywords[i].empty()) {
-        count = 0;
-        return;
-      }
-      mark[count++] = Mark{keywords[i], anyCase};
-    }
-  }
-};
-
-bool endsPlain(const char* p, std::size_t i, std::size_t n, const Marks& marks) {
-  char c = p[i];
-  if (c == '\x1A' || c == '\0' || (c == '\r' && (i + 1 == n || p[i + 1] != '\n'))) return true;
-  for (std::size_t m = 0; m < marks.count; ++m) {
-    if (marks.mark[m].matches(c, 0) && marks.mark[m].at(p, i, n)) return true;
-  }
-  return false;
-}
-
-// The plain start of [p, p + n) before the keywords: the bytes up to the
-// first 0x1A, NUL, carriage return that is not followed by a newline (a CR as
-// the last byte counts as such), or occurrence of a keyword (one that runs
-// past the end counts too), and the newlines among them. In plain text a
-// line's pieces are exactly its bytes, less the CR of its CR LF end; so a
-// plain line holds a keyword in a piece, or across two, only if it holds it
-// in its bytes.
-//
-// kWidth bytes a step, in the compiler's vectors (one instruction each where
-// the processor is that wide, two or more where it is not). Newlines are
-// counted in byte lanes (a compare gives -1 where it matches), summed up
-// before a lane can overflow. The first two letters of a keyword mark where
-// it may stand; there the bytes are looked at one by one.
-constexpr std::size_t kWidth = 32;
-typedef char Bytes __attribute__((vector_size(kWidth)));
-typedef unsigned char Lanes __attribute__((vector_size(kWidth)));  // counters that wrap
-typedef std::uint64_t Words __attribute__((vector_size(kWidth)));
-
-// The sum of the byte lanes of `lanes`, each counted as unsigned. (No helper
-// takes or returns a vector by value where it may not be inlined: its
-// calling convention would depend on the processor.)
-[[gnu::always_inline]] inline std::size_t sumOfLanes(const Lanes& lanes) {
-  Words w = reinterpret_cast<Words>(lanes);
-  const std::uint64_t low = 0x00FF00FF00FF00FFull;
-  w = (w & low) + ((w >> 8) & low);
-  std::size_t sum = 0;
-  for (std::size_t k = 0; k < kWidth / 8; ++k) {
-    sum += static_cast<std::size_t>((w[k] * 0x0001000100010001ull) >> 48);
-  }
-  return sum;
-}
-
-// The scan for kMarks keywords (the number is fixed, so that the compiler
-// keeps their vectors in registers).
-template <std::size_t kMarks>
-[[gnu::always_inline]] inline PlainScan scanPlainWith(const char* p, std::size_t n,
-                                                      const Marks& marks) {
-  const Bytes nul = {};
-  const Bytes lf = nul + '\n', cr = nul + '\r', eof = nul + '\x1A';
-  Bytes fold0[kMarks + 1], want0[kMarks + 1], fold1[kMarks + 1], want1[kMarks + 1];
-  for (std::size_t m = 0; m < kMarks; ++m) {
-    const Mark& mark = marks.mark[m];
-    bool two = mark.keyword.size() > 1;
-    fold0[m] = nul + static_cast<char>(mark.fold(0));
-    want0[m] = nul + mark.want(0);
-    // A keyword of one letter: any byte with every bit set is what it wants.
-    const char all = static_cast<char>(0xFF);
-    const char fold = two ? static_cast<char>(mark.fold(1)) : all;
-    const char want = two ? mark.want(1) : all;
-    fold1[m] = nul + fold;
-    want1[m] = nul + want;
-  }
-  PlainScan scan;
-  const Lanes none = {};
-  Lanes lanes = none;
-  int steps = 0;
-  std::size_t i = 0;
-  // Two vectors a step, tested at once.
-  auto look = [&](const char* at, Bytes& newline, Bytes& found) {
-    Bytes here, next;
-    std::memcpy(&here, at, kWidth);
-    std::memcpy(&next, at + 1, kWidth);
-    newline = here == lf;
-    found = ((here == cr) & ~(next == lf)) | (here == eof) | (here == nul);
-    for (std::size_t m = 0; m < kMarks; ++m) {
-      found |= ((here | fold0[m]) == want0[m]) & ((next | fold1[m]) == want1[m]);
-    }
-  };
-  for (; i + 2 * kWidth + 1 <= n; i += 2 * kWidth) {
-    Bytes newline[2], found[2];
-    look(p + i, newline[0], found[0]);
-    look(p + i + kWidth, newline[1], found[1]);
-    Words any = reinterpret_cast<Words>(found[0] | found[1]);
-    std::uint64_t seen = 0;
-    for (std::size_t k = 0; k < kWidth / 8; ++k) seen |= any[k];
-    if (seen != 0) {
-      bool ends = false;
-      for (std::size_t k = i; k < i + 2 * kWidth && !ends; ++k) ends = endsPlain(p, k, n, marks);
-      if (ends) break;  // the byte loop below finds the place
-    }
-    lanes -= reinterpret_cast<Lanes>(newline[0]);
-    lanes -= reinterpret_cast<Lanes>(newline[1]);
-    if (++steps == 127) {
-      scan.newlines += sumOfLanes(lanes);
-      lanes = none;
-      steps = 0;
-    }
-  }
-  scan.newlines += sumOfLanes(lanes);
-  for (; i < n && !endsPlain(p, i, n, marks); ++i) {
-    if (p[i] == '\n') ++scan.newlines;
-  }
-  scan.bytes = i;
-  return scan;
-}
-
-[[gnu::always_inline]] inline PlainScan scanPlainFor(const char* p, std::size_t n,
-                                                     const Marks& marks) {
-  switch (marks.count) {
-    case 0:
-      return scanPlainWith<0>(p, n, marks);
-    case 1:
-      return scanPlainWith<1>(p, n, marks);
-    case 2:
-      return scanPlainWith<2>(p, n, marks);
-    case 3:
-      return scanPlainWith<3>(p, n, marks);
-    default:
-      return scanPlainWith<Marks::kMost>(p, n, marks);
-  }
-}
-
-// The scan for any processor. Its code is large (its vectors of 32 bytes
-// are made of narrower ones), and stands in a function of its own: the
-// choice of scan below stays small, and lies among the code that calls it,
-// in pages that a run reads in anyway.
-[[gnu::noinline]] PlainScan scanPlainAnywhere(const char* p, std::size_t n, const Marks& marks) {
-  return scanPlainFor(p, n, marks);
-}
-
-#if defined(__GNUC__) && defined(__x86_64__)
-// The same, where the processor has 32-byte vectors (AVX2): twice as fast.
-__attribute__((target("avx2"))) PlainScan scanPlainAvx2(const char* p, std::size_t n,
-                                                        const Marks& marks) {
-  return scanPlainFor(p, n, marks);
-}
-#endif
-
-PlainScan scanPlain(const char* p, std::size_t n, const Marks& marks) {
-#if defined(__GNUC__) && defined(__x86_64__)
-  // glibc has asked the processor already, as it starts; the compiler's
-  // own query would link in a constructor that asks again at every start,
-  // a dozen CPUID instructions that a virtual machine traps at microseconds
-  // each.
-#ifdef OQ_GLIBC_CPU_FEATURES
-  static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
-#else
-  static const bool avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-#endif
-  if (avx2) return scanPlainAvx2(p, n, marks);
-#endif
-  return scanPlainAnywhere(p, n, marks);
 }
 
 // True when [p, p + n) looks like UTF-16 text. In UTF-16 every character
@@ -281,9 +61,12 @@ std::size_t MemorySource::read(char* buffer, std::size_t n) {
   return got;
 }
 
-LineReader::LineReader(std::unique_ptr<ByteSource> source, std::string name)
+LineReader::LineReader(std::unique_ptr<ByteSource> source, std::string name, Shortcuts shortcuts)
     // The block is not cleared: only the bytes the source delivers are read.
-    : source_(std::move(source)), name_(std::move(name)), block_(new char[kBlockSize]) {
+    : source_(std::move(source)),
+      name_(std::move(name)),
+      block_(new char[kBlockSize]),
+      shortcuts_(shortcuts == Shortcuts::kTake) {
   piece_.reserve(kMaxPiece);
   scratch_.reserve(kMaxPiece);
 }
@@ -292,8 +75,8 @@ LineReader LineReader::open(const std::string& path) {
   return LineReader(std::make_unique<FileSource>(File::openForReading(path)), path);
 }
 
-LineReader LineReader::fromText(std::string text, std::string name) {
-  return LineReader(std::make_unique<MemorySource>(std::move(text)), std::move(name));
+LineReader LineReader::fromText(std::string text, std::string name, Shortcuts shortcuts) {
+  return LineReader(std::make_unique<MemorySource>(std::move(text)), std::move(name), shortcuts);
 }
 
 // The last piece may stand in the block that is about to be overwritten;

@@ -62,14 +62,23 @@ class LineReader {
   // The bytes read from the source at a time (fewer where it delivers fewer).
   static constexpr std::size_t kBlockSize = std::size_t{32} * 1024;
 
+  // How lines are read. kTake: plain lines are handed out where they stand
+  // in the block, skipped in place, and told right at a glance by the
+  // readers over this one. kNone, the reference mode: every line takes the
+  // full way (collected byte by byte, explained in full), which reads the
+  // same by definition; the tests and fuzzers compare the two.
+  enum class Shortcuts { kTake, kNone };
+
   // Reads `source`; `name` is the file name used in diagnostics.
-  LineReader(std::unique_ptr<ByteSource> source, std::string name);
+  LineReader(std::unique_ptr<ByteSource> source, std::string name,
+             Shortcuts shortcuts = Shortcuts::kTake);
 
   // Opens the info file `path` for reading. Throws frame::Failure when it
   // cannot be opened as a regular file.
   static LineReader open(const std::string& path);
   // A reader over `text`, named `name` in diagnostics.
-  static LineReader fromText(std::string text, std::string name);
+  static LineReader fromText(std::string text, std::string name,
+                             Shortcuts shortcuts = Shortcuts::kTake);
 
   // Stores the next piece in `line` and returns true, or returns false at
   // the end of the file and leaves `line` as it was. DOS text, as read here
@@ -109,10 +118,7 @@ class LineReader {
   // the rest of a file whose layout has been read).
   void acceptAnyBytes() { refuseNul_ = false; }
 
-  // For tests: every line takes the full way, here and in the readers over
-  // this one (collected byte by byte, explained in full), so that a test can
-  // check that the shortcuts for plain lines change nothing.
-  void takeNoShortcuts() { shortcuts_ = false; }
+  // False in the reference mode (Shortcuts::kNone).
   bool shortcuts() const { return shortcuts_; }
 
   // The line number the next piece would stand on; past the end, the line
