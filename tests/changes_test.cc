@@ -101,6 +101,16 @@ TEST(ScrChangesTest, AnOldFileLongerThanItsCountsIsNotCompared) {
             Lines{"cannot be read as an SCR file, so what this build changes cannot be told"});
 }
 
+// Going back over a file that is no SCR file says so in its own words.
+TEST(ScrChangesTest, GoingBackOverAFileOfNoKindSaysWhatCannotBeTold) {
+  Scratch s;
+  s.write("t.scr", "not an scr");
+  s.write("t.scr.orig", kOneEntryScr);
+  RunResult r = runInProcess(ostrel::tool(), {"--check", "t.scr.orig"}, s);
+  EXPECT_EQ(notesOf(r.err),
+            Lines{"cannot be read as an SCR file, so what going back changes cannot be told"});
+}
+
 // One too large to be compared says how large it is, not that it is no SCR
 // file.
 TEST(ScrChangesTest, AnOldFileTooLargeToCompareSaysSo) {

@@ -498,6 +498,26 @@ INSTANTIATE_TEST_SUITE_P(
                    "I can't find 't.ca_' file !!!\nquarvel: note: looked for it in {F}; T.CAM is "
                    "there: given to quarvel, it is decoded into t.ca_, its text to edit\n",
                    ""},
+        // A name of no track, and a folder of the binary file's name, are
+        // no file to offer.
+        WindowCase{"no_track_name_is_no_binary_file_to_offer",
+                   false,
+                   false,
+                   {{".scr", kScr}},
+                   {".sc_"},
+                   "",
+                   1,
+                   "I can't find '.sc_' file !!!\nostrel: note: looked for it in {F}\n",
+                   ""},
+        WindowCase{"a_folder_is_no_binary_file_to_offer",
+                   false,
+                   false,
+                   {{"t.scr/", ""}},
+                   {"t.sc_"},
+                   "",
+                   1,
+                   "I can't find 't.sc_' file !!!\nostrel: note: looked for it in {F}\n",
+                   ""},
         // The compare: each path once, and what to do in Explorer.
         WindowCase{"a_compare_says_what_to_do_in_explorer",
                    false,
