@@ -108,3 +108,37 @@ TEST(TerminalTest, ADumbTerminalGetsOneLinePerMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A write to standard output that a signal interrupts (EINTR, injected by
+// strace into the run's first writes) is made again, as a file's write is:
+// the run neither fails nor loses a byte of what it shows.
+TEST(StdoutTest, AnInterruptedWriteIsMadeAgain) {
+  std::string why;
+  std::string strace = usableStrace(why);
+  if (strace.empty()) GTEST_SKIP() << why;
+  Scratch s;
+  s.write("t.scr", kOstrel.built);
+  RunResult plain = s.run(kOstrel.exe, {"--decode", "-o", "-", "t.scr"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  s.write("t.sc_", kOstrel.infoText);
+  RunResult report = s.run(kOstrel.exe, {"t.sc_"});
+  ASSERT_EQ(report.status, 0) << report.err;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--decode", "-o", "-", "t.scr"},
+        std::vector<std::string>{"t.sc_"}}) {
+    std::vector<std::string> traced = straceOptions();
+    for (const char* a : {"-o", "/dev/null", "-e", "inject=write:error=EINTR:when=1"}) {
+      traced.emplace_back(a);
+    }
+    traced.push_back(kOstrel.exe);
+    traced.insert(traced.end(), args.begin(), args.end());
+    RunResult r = s.run(strace, traced);
+    SCOPED_TRACE(args.back());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.rawOut, args.size() > 1 ? plain.rawOut : report.rawOut);
+  }
+}
+
+}  // namespace

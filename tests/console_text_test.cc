@@ -3,10 +3,13 @@
 // and the screen clear of a Windows console, through a fake console.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <sstream>
 
 #include "frame/base/utf8.h"
 #include "frame/console/clear_screen.h"
+#include "frame/console/descriptor_write.h"
 #include "frame/console/diagnostic_text.h"
 #include "frame/console/letter_buffer.h"
 #include "tests/by_name.h"
@@ -224,6 +227,46 @@ TEST(LetterBufferTest, HandsOnWholeLettersOnly) {
   }
   EXPECT_EQ(all, "\xC3\xA9t\xE2\x82" + many);
   EXPECT_GT(written.size(), 3u);  // the buffer filled on the way
+}
+
+// Holding nothing back, bytes that are no whole letter go out at a flush,
+// and a large write goes out in one piece.
+TEST(LetterBufferTest, HoldingNothingHandsOnEveryByte) {
+  std::vector<std::string> written;
+  LetterBuffer buffer(
+      [&](std::string_view text) {
+        written.emplace_back(text);
+        return true;
+      },
+      LetterBuffer::Hold::kNothing);
+  std::ostream out(&buffer);
+  out << "ab\xC3" << std::flush;
+  const std::string large(5000, 'x');
+  out << large << std::flush;
+  EXPECT_EQ(written, (std::vector<std::string>{"ab\xC3", large}));
+}
+
+// A write that a signal interrupts before it writes anything is made
+// again; one that writes a part goes on with the rest; a failure fails.
+TEST(WriteAllTest, RetriesAnInterruptedWriteAndGoesOnAfterAPart) {
+  std::vector<long> results = {-EINTR, 2, -EINTR, 100};
+  std::string got;
+  std::size_t call = 0;
+  auto fake = [&](int, const char* data, std::size_t size) -> long {
+    long r = call < results.size() ? results[call++] : -EIO;
+    if (r < 0) {
+      errno = static_cast<int>(-r);
+      return -1;
+    }
+    std::size_t n = std::min(size, static_cast<std::size_t>(r));
+    got.append(data, n);
+    return static_cast<long>(n);
+  };
+  EXPECT_TRUE(writeAll(1, "hello world", fake));
+  EXPECT_EQ(got, "hello world");
+  EXPECT_EQ(call, 4u);
+  EXPECT_FALSE(writeAll(1, "more", fake));  // EIO
+  EXPECT_EQ(errno, EIO);
 }
 
 TEST(LetterBufferTest, AFailedWriteFailsTheStream) {

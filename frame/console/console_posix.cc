@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
+#include <utility>
 
 #include "frame/console/console.h"
+#include "frame/console/descriptor_write.h"
+#include "frame/console/letter_buffer.h"
 
 namespace frame {
 
@@ -23,6 +26,25 @@ Console systemConsole() {
         ::dup2(held, fd);
         ::close(held);
       }
+    }
+  }
+  // Standard output and error write through writeAll(), as files are
+  // written: a write a signal interrupts is made again, not a failed run.
+  // The buffers are never freed: the streams are flushed at exit, after
+  // every static object is gone.
+  static bool retried = false;
+  if (!retried) {
+    retried = true;
+    for (auto [stream, fd] : {std::pair<std::ostream*, int>{&std::cout, STDOUT_FILENO},
+                              std::pair<std::ostream*, int>{&std::cerr, STDERR_FILENO}}) {
+      stream->flush();
+      stream->rdbuf(new LetterBuffer(
+          [fd = fd](std::string_view text) {
+            return writeAll(fd, text, [](int to, const char* data, std::size_t size) {
+              return static_cast<long>(::write(to, data, size));
+            });
+          },
+          LetterBuffer::Hold::kNothing));
     }
   }
   bool terminal = ::isatty(STDOUT_FILENO) == 1;

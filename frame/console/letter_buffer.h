@@ -14,20 +14,26 @@ namespace frame {
 // At a flush, or when its buffer is full, the first bytes of a letter whose
 // last ones are still to come are held back until they come. A write that
 // fails fails the stream (its overflow or sync reports it).
+// With Hold::kNothing it holds nothing back, and hands a large write on as
+// it is: standard output on POSIX, where bytes (decoded text) go out as
+// they are.
 class LetterBuffer : public std::streambuf {
  public:
   // Writes whole letters; false when they could not be written.
   using Write = std::function<bool(std::string_view text)>;
-  explicit LetterBuffer(Write write);
+  enum class Hold { kUnfinishedLetters, kNothing };
+  explicit LetterBuffer(Write write, Hold hold = Hold::kUnfinishedLetters);
 
  protected:
   int_type overflow(int_type c) override;
   int sync() override;
+  std::streamsize xsputn(const char* s, std::streamsize n) override;
 
  private:
   bool writeOut();
 
   Write write_;
+  Hold hold_;
   char buffer_[1024];
 };
 
