@@ -295,7 +295,7 @@ void warnCounts(frame::LineReader& reader, frame::LayoutReader& layout, const Sc
 
 ScrInfo readScrInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   frame::LayoutReader layout(reader, warnings);
-  layout.watch(kHeaderKeyword);
+  layout.lookOutFor(kHeaderKeyword);
   ScrInfo info;
   frame::Line header;
   if (!layout.find(kHeaderKeyword, header)) {

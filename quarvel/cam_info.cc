@@ -216,7 +216,7 @@ void checkCount(frame::LayoutReader& layout, const Scan& scan) {
 
 CamInfo readCamInfo(frame::LineReader& reader, frame::Warnings& warnings) {
   frame::LayoutReader layout(reader, warnings);
-  layout.watch(kCountKeyword);
+  layout.lookOutFor(kCountKeyword);
   Scan scan;
   frame::Line line;
   while (layout.scan(line)) {

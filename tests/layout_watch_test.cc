@@ -34,7 +34,7 @@ Seen look(const std::string& text, std::size_t chunk) {
   LineReader reader(std::make_unique<ChunkedSource>(text, chunk), "t.sc_");
   Warnings warnings;
   LayoutReader layout(reader, warnings);
-  layout.watch(kKeyword);
+  layout.lookOutFor(kKeyword);
   Line line;
   Seen seen;
   if (layout.find(kKeyword, line)) seen.found = line.number;

@@ -20,6 +20,7 @@
 #include "frame/base/diagnostic.h"
 #include "frame/text/column_number.h"
 #include "frame/text/line_reader.h"
+#include "frame/text/value_mistakes.h"  // columnText(), for the callers
 
 namespace frame {
 
@@ -123,9 +124,11 @@ class LayoutReader {
 
   // Looks out for `keyword` where it would be missed: in other letter case,
   // or split across two pieces of a line of 79 characters or more.
-  void watch(std::string_view keyword) { watched_.push_back({std::string(keyword), 0, false}); }
+  void lookOutFor(std::string_view keyword) {
+    lookedFor_.push_back({std::string(keyword), 0, false});
+  }
 
-  // The first line where the watched `keyword` stood but was missed; 0 when
+  // The first line where the `keyword` looked out for stood but was missed; 0 when
   // none did. `split` tells the reason.
   struct Miss {
     LineNumber line = 0;
@@ -133,7 +136,7 @@ class LayoutReader {
   };
   Miss missed(std::string_view keyword) const;
 
-  // The warning for a watched `keyword` that no line holds: at the line
+  // The warning for a `keyword` looked out for that no line holds: at the line
   // where it was missed, if one was, saying why; `consequence` says what
   // the file gets without it ("so no camera is written").
   void warnMissing(std::string_view keyword, const std::string& consequence);
@@ -180,6 +183,11 @@ class LayoutReader {
   // number is when it is a shift by itself; "" when it is not.
   // A comment is told from a value line by the labels before `column`.
   std::string kindOf(std::string_view text, std::size_t column) const;
+  // What a value read whole leaves behind, on the fast path and the full
+  // one alike: its `label`, unless among the last few of `recent`, is a new
+  // value label (below).
+  struct Recent;
+  void valueRead(const Line& line, std::string_view label, const std::string& what, Recent& recent);
   // The label in front of a value read on `line`, not among the last few:
   // remembered as it is and as a shape, or a sign of a shift when only
   // skipped lines had its look.
@@ -257,24 +265,19 @@ class LayoutReader {
     void add(std::string_view body);
   } long_;
 
-  // The line whose pieces are being looked at for watched keywords.
-  struct Watched {
+  // The line whose pieces are being looked at for the keywords looked out for.
+  struct LookOut {
     std::string keyword;
     LineNumber line;
     bool split;
   };
-  std::vector<Watched> watched_;
+  std::vector<LookOut> lookedFor_;
   static constexpr std::size_t kLooked = 1024;  // a keyword stands near the start of its line
   std::string physical_;  // the text of the line so far (its first kLooked bytes)
   LineNumber physicalNumber_ = 0;
   int physicalPieces_ = 0;
-  std::vector<bool> inPiece_;  // per watched keyword: found in a piece of it
+  std::vector<bool> inPiece_;  // per keyword looked out for: found in a piece of it
 };
-
-// "Col 34": where byte `column` of `line` stands as an editor counts it, as
-// its status bar shows it: characters from 1, where a line that is valid
-// UTF-8 counts a letter of several bytes as one. Messages give columns so.
-std::string columnText(std::string_view line, std::size_t column);
 
 // A count as read, and as the unsigned number it counts as when that differs:
 // "51", "-1 (4294967295 as a count)".
