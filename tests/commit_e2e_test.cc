@@ -117,31 +117,33 @@ TEST_F(CommitTest, ALinkOfAnotherUserIsRefusedNamingItsOwner) {
   }
 }
 
+// Each test of this suite runs once for each program (named in ctest).
+class CommitProgramTest : public CommitTest, public testing::WithParamInterface<const Program*> {};
+
 // The file a link leads to must be a regular file: a pipe or a device is
 // never replaced by one.
-TEST_F(CommitTest, ALinkToAPipeOrADeviceIsRefused) {
-  for (const Program* p : {&kOstrel, &kQuarvel}) {
-    for (const char* to : {"fifo", "/dev/null"}) {
-      SCOPED_TRACE(std::string(p->name) + " to " + to);
-      Scratch s;
-      s.write(p->info, p->infoText);
-      ASSERT_EQ(::mkfifo(s.path("fifo").c_str(), 0644), 0);
-      ASSERT_TRUE(s.symlink(to, p->binary));
-      RunResult r = s.run(p->exe, {p->info});
-      EXPECT_EQ(r.status, 1) << r.err;
-      if (p == &kOstrel) {
-        EXPECT_NE(r.err.find(p->binary +
-                             ": error: is not a regular file (a device, a pipe or a socket?): "
-                             "it is not replaced"),
-                  std::string::npos)
-            << r.err;
-      }
-      struct stat st;
-      ASSERT_EQ(::stat(s.path("fifo").c_str(), &st), 0);
-      EXPECT_TRUE(S_ISFIFO(st.st_mode));
-      EXPECT_TRUE(isLink(s, p->binary));
-      EXPECT_FALSE(anyTemporary(s.entries()));
+TEST_P(CommitProgramTest, ALinkToAPipeOrADeviceIsRefused) {
+  const Program* p = GetParam();
+  for (const char* to : {"fifo", "/dev/null"}) {
+    SCOPED_TRACE(std::string("to ") + to);
+    Scratch s;
+    s.write(p->info, p->infoText);
+    ASSERT_EQ(::mkfifo(s.path("fifo").c_str(), 0644), 0);
+    ASSERT_TRUE(s.symlink(to, p->binary));
+    RunResult r = s.run(p->exe, {p->info});
+    EXPECT_EQ(r.status, 1) << r.err;
+    if (p == &kOstrel) {
+      EXPECT_NE(
+          r.err.find(p->binary + ": error: is not a regular file (a device, a pipe or a socket?): "
+                                 "it is not replaced"),
+          std::string::npos)
+          << r.err;
     }
+    struct stat st;
+    ASSERT_EQ(::stat(s.path("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(isLink(s, p->binary));
+    EXPECT_FALSE(anyTemporary(s.entries()));
   }
 }
 
@@ -149,39 +151,38 @@ TEST_F(CommitTest, ALinkToAPipeOrADeviceIsRefused) {
 // commit holds its folder, the run sees that the folder is not the one it
 // planned for and writes nothing; once it holds it, every step stays in the
 // folder it holds. The other folder never gets a file.
-TEST_F(CommitTest, AFolderSwappedDuringTheRunIsNeverWrittenInto) {
-  for (const Program* p : {&kOstrel, &kQuarvel}) {
-    for (bool held : {false, true}) {
-      SCOPED_TRACE(std::string(p->name) + (held ? ", once held" : ", before it is held"));
-      Scratch s;
-      s.makeFolder("d");
-      s.makeFolder("other");
-      s.write("d/" + p->info, p->infoText);
-      s.write("d/" + p->binary, p->old);
-      if (p == &kQuarvel) s.write("other/" + p->binary, p->old);  // what a swap would offer
-      auto swap = [&] {
-        ASSERT_EQ(::rename(s.path("d").c_str(), s.path("d.old").c_str()), 0);
-        ASSERT_TRUE(s.symlink("other", "d"));
-      };
-      // Before: as the info file is read, after the plan.
-      RunResult r = held ? runRacing(*p, s, FileOperation::kHoldFolder, swap, "d/")
-                         : runRacing(*p, s, FileOperation::kRead, swap, "d/", p->info);
-      if (p == &kQuarvel) {
-        EXPECT_EQ(s.entries("other"), std::vector<std::string>{p->binary});
-        EXPECT_EQ(s.read("other/" + p->binary), p->old);
-      } else {
-        EXPECT_EQ(s.entries("other"), std::vector<std::string>{});
-      }
-      if (held) {
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(s.read("d.old/" + p->binary), p->built);
-        EXPECT_EQ(s.read("d.old/" + p->binary + ".bak"), p->old);
-      } else {
-        EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_NE(r.err.find(kChanged), std::string::npos) << r.err;
-        EXPECT_EQ(s.read("d.old/" + p->binary), p->old);
-        EXPECT_EQ(s.entries("d.old"), (std::vector<std::string>{p->info, p->binary}));
-      }
+TEST_P(CommitProgramTest, AFolderSwappedDuringTheRunIsNeverWrittenInto) {
+  const Program* p = GetParam();
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "once held" : "before it is held");
+    Scratch s;
+    s.makeFolder("d");
+    s.makeFolder("other");
+    s.write("d/" + p->info, p->infoText);
+    s.write("d/" + p->binary, p->old);
+    if (p == &kQuarvel) s.write("other/" + p->binary, p->old);  // what a swap would offer
+    auto swap = [&] {
+      ASSERT_EQ(::rename(s.path("d").c_str(), s.path("d.old").c_str()), 0);
+      ASSERT_TRUE(s.symlink("other", "d"));
+    };
+    // Before: as the info file is read, after the plan.
+    RunResult r = held ? runRacing(*p, s, FileOperation::kHoldFolder, swap, "d/")
+                       : runRacing(*p, s, FileOperation::kRead, swap, "d/", p->info);
+    if (p == &kQuarvel) {
+      EXPECT_EQ(s.entries("other"), std::vector<std::string>{p->binary});
+      EXPECT_EQ(s.read("other/" + p->binary), p->old);
+    } else {
+      EXPECT_EQ(s.entries("other"), std::vector<std::string>{});
+    }
+    if (held) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(s.read("d.old/" + p->binary), p->built);
+      EXPECT_EQ(s.read("d.old/" + p->binary + ".bak"), p->old);
+    } else {
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_NE(r.err.find(kChanged), std::string::npos) << r.err;
+      EXPECT_EQ(s.read("d.old/" + p->binary), p->old);
+      EXPECT_EQ(s.entries("d.old"), (std::vector<std::string>{p->info, p->binary}));
     }
   }
 }
@@ -210,85 +211,80 @@ TEST_F(CommitTest, ANewFileIsNotMadeInAFolderSwappedForAnother) {
 // another run on the same track does): the run replaces nothing, makes no
 // backup of the wrong file, says why, and gives no advice to turn the
 // backups off.
-TEST_F(CommitTest, AFileReplacedOrMovedDuringTheRunIsNotReplaced) {
-  for (const Program* p : {&kOstrel, &kQuarvel}) {
-    for (bool moved : {false, true}) {
-      SCOPED_TRACE(std::string(p->name) + (moved ? ", moved away" : ", replaced"));
-      Scratch s;
-      s.write(p->info, p->infoText);
-      s.write(p->binary, p->old);
-      s.write(p->binary + ".bak", "previous");
-      auto other = [&] {
-        if (moved) {
-          ASSERT_EQ(::rename(s.path(p->binary).c_str(), s.path("elsewhere").c_str()), 0);
-        } else {
-          s.write("by another program", "theirs");
-          ASSERT_EQ(::rename(s.path("by another program").c_str(), s.path(p->binary).c_str()), 0);
-        }
-      };
-      RunResult r = runRacing(*p, s, FileOperation::kSync, other);
-      EXPECT_EQ(r.status, 1);
-      EXPECT_NE(r.err.find(kChanged), std::string::npos) << r.err;
-      EXPECT_EQ(r.err.find("--no-backup"), std::string::npos) << r.err;
-      EXPECT_EQ(s.read(p->binary + ".bak"), "previous");
-      EXPECT_FALSE(s.exists(p->binary + ".orig"));
+TEST_P(CommitProgramTest, AFileReplacedOrMovedDuringTheRunIsNotReplaced) {
+  const Program* p = GetParam();
+  for (bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved away" : "replaced");
+    Scratch s;
+    s.write(p->info, p->infoText);
+    s.write(p->binary, p->old);
+    s.write(p->binary + ".bak", "previous");
+    auto other = [&] {
       if (moved) {
-        EXPECT_FALSE(s.exists(p->binary));
+        ASSERT_EQ(::rename(s.path(p->binary).c_str(), s.path("elsewhere").c_str()), 0);
       } else {
-        EXPECT_EQ(s.read(p->binary), "theirs");
+        s.write("by another program", "theirs");
+        ASSERT_EQ(::rename(s.path("by another program").c_str(), s.path(p->binary).c_str()), 0);
       }
-      EXPECT_FALSE(anyTemporary(s.entries()));
+    };
+    RunResult r = runRacing(*p, s, FileOperation::kSync, other);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(kChanged), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("--no-backup"), std::string::npos) << r.err;
+    EXPECT_EQ(s.read(p->binary + ".bak"), "previous");
+    EXPECT_FALSE(s.exists(p->binary + ".orig"));
+    if (moved) {
+      EXPECT_FALSE(s.exists(p->binary));
+    } else {
+      EXPECT_EQ(s.read(p->binary), "theirs");
     }
+    EXPECT_FALSE(anyTemporary(s.entries()));
   }
 }
 
 // A file its owner makes read-only (0464: the group may still write it)
 // after the plan looked at it is refused all the same when it is to be
 // replaced: it keeps its bytes and its mode, and no backup is made.
-TEST_F(CommitTest, AFileMadeReadOnlyDuringTheRunIsNotReplaced) {
-  for (const Program* p : {&kOstrel, &kQuarvel}) {
-    SCOPED_TRACE(p->name);
-    Scratch s;
-    s.write(p->info, p->infoText);
-    s.write(p->binary, p->old);
-    auto readOnly = [&] { ASSERT_TRUE(s.setMode(p->binary, 0464)); };
-    RunResult r = runRacing(*p, s, FileOperation::kHoldFolder, readOnly);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("error: is read-only, so it is not replaced"), std::string::npos) << r.err;
-    EXPECT_EQ(s.read(p->binary), p->old);
-    struct stat st {};
-    ASSERT_EQ(::stat(s.path(p->binary).c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0464u);
-    EXPECT_FALSE(s.exists(p->binary + ".bak"));
-    EXPECT_FALSE(s.exists(p->binary + ".orig"));
-    EXPECT_FALSE(anyTemporary(s.entries()));
-  }
+TEST_P(CommitProgramTest, AFileMadeReadOnlyDuringTheRunIsNotReplaced) {
+  const Program* p = GetParam();
+  Scratch s;
+  s.write(p->info, p->infoText);
+  s.write(p->binary, p->old);
+  auto readOnly = [&] { ASSERT_TRUE(s.setMode(p->binary, 0464)); };
+  RunResult r = runRacing(*p, s, FileOperation::kHoldFolder, readOnly);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("error: is read-only, so it is not replaced"), std::string::npos) << r.err;
+  EXPECT_EQ(s.read(p->binary), p->old);
+  struct stat st {};
+  ASSERT_EQ(::stat(s.path(p->binary).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0464u);
+  EXPECT_FALSE(s.exists(p->binary + ".bak"));
+  EXPECT_FALSE(s.exists(p->binary + ".orig"));
+  EXPECT_FALSE(anyTemporary(s.entries()));
 }
 
 // The file replaced by another program after the backups were made, just
 // before the new file gets its name: the last look before the move finds
 // that the name holds another file, and the backups made are taken back.
-TEST_F(CommitTest, AFileReplacedAfterItsBackupsWereMadeIsNotReplaced) {
-  for (const Program* p : {&kOstrel, &kQuarvel}) {
-    SCOPED_TRACE(p->name);
-    Scratch s;
-    s.write(p->info, p->infoText);
-    s.write(p->binary, p->old);
-    s.write(p->binary + ".bak", "previous");
-    RunResult r = runRacing(
-        *p, s, FileOperation::kClose,
-        [&] {
-          s.write("by another program", "theirs");
-          ASSERT_EQ(::rename(s.path("by another program").c_str(), s.path(p->binary).c_str()), 0);
-        },
-        "", ".oq-new-");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(kChanged), std::string::npos) << r.err;
-    EXPECT_EQ(s.read(p->binary), "theirs");
-    EXPECT_EQ(s.read(p->binary + ".bak"), "previous");
-    EXPECT_FALSE(s.exists(p->binary + ".orig"));
-    EXPECT_FALSE(anyTemporary(s.entries()));
-  }
+TEST_P(CommitProgramTest, AFileReplacedAfterItsBackupsWereMadeIsNotReplaced) {
+  const Program* p = GetParam();
+  Scratch s;
+  s.write(p->info, p->infoText);
+  s.write(p->binary, p->old);
+  s.write(p->binary + ".bak", "previous");
+  RunResult r = runRacing(
+      *p, s, FileOperation::kClose,
+      [&] {
+        s.write("by another program", "theirs");
+        ASSERT_EQ(::rename(s.path("by another program").c_str(), s.path(p->binary).c_str()), 0);
+      },
+      "", ".oq-new-");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(kChanged), std::string::npos) << r.err;
+  EXPECT_EQ(s.read(p->binary), "theirs");
+  EXPECT_EQ(s.read(p->binary + ".bak"), "previous");
+  EXPECT_FALSE(s.exists(p->binary + ".orig"));
+  EXPECT_FALSE(anyTemporary(s.entries()));
 }
 
 // A file system without modes (FAT on a memory stick, some FUSE and
@@ -505,26 +501,25 @@ TEST_F(CommitTest, DashOReplacesTextOnly) {
 // A .orig in the way (a folder) stops the run and its check, as a .bak in
 // the way does: otherwise the game's own file would be kept nowhere after
 // the next build.
-TEST_F(CommitTest, AnOrigInTheWayStopsTheRun) {
-  for (const Program* p : {&kOstrel, &kQuarvel}) {
-    for (bool check : {false, true}) {
-      SCOPED_TRACE(std::string(p->name) + (check ? " --check" : ""));
-      Scratch s;
-      s.write(p->info, p->infoText);
-      s.write(p->binary, p->old);
-      s.makeFolder(p->binary + ".orig");
-      std::vector<std::string> args = {p->info};
-      if (check) args.insert(args.begin(), "--check");
-      RunResult r = s.run(p->exe, args);
-      EXPECT_EQ(r.status, 1);
-      EXPECT_NE(r.err.find(p->binary + ": error: cannot keep the old file as " + p->binary +
-                           ".orig, which is a folder, so it is not replaced; --no-backup "
-                           "replaces it without keeping it"),
-                std::string::npos)
-          << r.err;
-      EXPECT_EQ(s.read(p->binary), p->old);
-      EXPECT_EQ(s.entries(), (std::vector<std::string>{p->info, p->binary, p->binary + ".orig"}));
-    }
+TEST_P(CommitProgramTest, AnOrigInTheWayStopsTheRun) {
+  const Program* p = GetParam();
+  for (bool check : {false, true}) {
+    SCOPED_TRACE(check ? "--check" : "a run");
+    Scratch s;
+    s.write(p->info, p->infoText);
+    s.write(p->binary, p->old);
+    s.makeFolder(p->binary + ".orig");
+    std::vector<std::string> args = {p->info};
+    if (check) args.insert(args.begin(), "--check");
+    RunResult r = s.run(p->exe, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(p->binary + ": error: cannot keep the old file as " + p->binary +
+                         ".orig, which is a folder, so it is not replaced; --no-backup "
+                         "replaces it without keeping it"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(s.read(p->binary), p->old);
+    EXPECT_EQ(s.entries(), (std::vector<std::string>{p->info, p->binary, p->binary + ".orig"}));
   }
 }
 
@@ -567,5 +562,8 @@ TEST_F(CommitTest, AFailedCleanUpIsAWarningAndTheNextRunNamesTheLeftover) {
   }
   EXPECT_EQ(s.read(left), "previous");  // it is the user's to keep or delete
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, CommitProgramTest, testing::ValuesIn(kBothPrograms),
+                         ProgramName());
 
 }  // namespace

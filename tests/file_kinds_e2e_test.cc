@@ -24,77 +24,77 @@
 
 namespace {
 
+// Each test of this suite runs once for each program (named in ctest).
+class FileKindTest : public testing::TestWithParam<const Program*> {};
+
 // The new file takes the mode of the file it replaces, setuid, setgid and
 // sticky bits included, whatever the umask of the run.
-TEST(FileKinds, TheModeOfTheFileReplacedIsKept) {
-  for (const Program& p : kPrograms) {
-    for (unsigned mode : {07777u, 04755u, 02750u, 01644u, 0600u, 0664u}) {
-      SCOPED_TRACE(std::string(p.name) + " " + std::to_string(mode));
-      Scratch s;
-      s.write(p.info, p.infoText);
-      s.write(p.binary, p.old);
-      ASSERT_TRUE(s.setMode(p.binary, mode));
-      RunResult r = s.run(p.exe, {p.info}, "", 077);
-      ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_BYTES_EQ(s.read(p.binary), p.built);
-      EXPECT_EQ(s.mode(p.binary), mode);
-    }
+TEST_P(FileKindTest, TheModeOfTheFileReplacedIsKept) {
+  const Program& p = *GetParam();
+  for (unsigned mode : {07777u, 04755u, 02750u, 01644u, 0600u, 0664u}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    Scratch s;
+    s.write(p.info, p.infoText);
+    s.write(p.binary, p.old);
+    ASSERT_TRUE(s.setMode(p.binary, mode));
+    RunResult r = s.run(p.exe, {p.info}, "", 077);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_BYTES_EQ(s.read(p.binary), p.built);
+    EXPECT_EQ(s.mode(p.binary), mode);
   }
 }
 
 // Read-only is what its owner may do: the bits of the group and of others
 // do not make a file writable, nor does being root. A build, a check and a
 // decode over the file of -o alike.
-TEST(FileKinds, AFileItsOwnerMayNotWriteIsNotReplaced) {
-  for (const Program& p : kPrograms) {
-    for (unsigned mode : {0444u, 0464u, 0466u, 0422u, 0400u}) {
-      const std::string decoded = p.infoOf("mine");
-      for (const std::vector<std::string>& args :
-           {std::vector<std::string>{p.info}, std::vector<std::string>{"--check", p.info},
-            std::vector<std::string>{"--decode", "-o", decoded, p.binary}}) {
-        SCOPED_TRACE(std::string(p.name) + " " + args.front() + " " + std::to_string(mode));
-        Scratch s;
-        s.write(p.info, p.infoText);
-        s.write(p.binary, p.old);
-        s.write(decoded, "my own text");
-        const std::string target = args.front() == "--decode" ? decoded : p.binary;
-        ASSERT_TRUE(s.setMode(target, mode));
-        RunResult r = s.run(p.exe, args);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_NE(withoutNotes(r.err).find(std::string(p.name) + ":" + target +
-                                           ": error: is read-only, so it is not replaced"),
-                  std::string::npos)
-            << r.err;
-        EXPECT_BYTES_EQ(s.read(p.binary), p.old);
-        EXPECT_EQ(s.read(decoded), "my own text");
-        EXPECT_EQ(s.mode(target), mode);
-        EXPECT_EQ(s.entries(), (std::vector<std::string>{decoded, p.info, p.binary}));
-      }
+TEST_P(FileKindTest, AFileItsOwnerMayNotWriteIsNotReplaced) {
+  const Program& p = *GetParam();
+  for (unsigned mode : {0444u, 0464u, 0466u, 0422u, 0400u}) {
+    const std::string decoded = p.infoOf("mine");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{p.info}, std::vector<std::string>{"--check", p.info},
+          std::vector<std::string>{"--decode", "-o", decoded, p.binary}}) {
+      SCOPED_TRACE(args.front() + " " + std::to_string(mode));
+      Scratch s;
+      s.write(p.info, p.infoText);
+      s.write(p.binary, p.old);
+      s.write(decoded, "my own text");
+      const std::string target = args.front() == "--decode" ? decoded : p.binary;
+      ASSERT_TRUE(s.setMode(target, mode));
+      RunResult r = s.run(p.exe, args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(withoutNotes(r.err).find(std::string(p.name) + ":" + target +
+                                         ": error: is read-only, so it is not replaced"),
+                std::string::npos)
+          << r.err;
+      EXPECT_BYTES_EQ(s.read(p.binary), p.old);
+      EXPECT_EQ(s.read(decoded), "my own text");
+      EXPECT_EQ(s.mode(target), mode);
+      EXPECT_EQ(s.entries(), (std::vector<std::string>{decoded, p.info, p.binary}));
     }
   }
 }
 
 // /dev/null reads as an empty file: taken for one, it would build an
 // empty file, or decode into an empty text.
-TEST(FileKinds, ADeviceIsNoFileToReadEvenThroughALink) {
-  for (const Program& p : kPrograms) {
-    for (const std::string& name : {p.info, p.binary}) {
-      SCOPED_TRACE(name);
-      Scratch s;
-      ASSERT_TRUE(s.symlink("/dev/null", name));
-      bool info = name == p.info;
-      if (info) s.write(p.binary, p.old);  // quarvel rewrites one that is there
-      RunResult r = s.run(p.exe, {name});
-      EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(withoutNotes(r.err),
-                std::string(p.name) + ":" + name + ": error: is not a regular file\n");
-      std::vector<std::string> left{name};
-      if (info) {
-        left.push_back(p.binary);
-        EXPECT_BYTES_EQ(s.read(p.binary), p.old);
-      }
-      EXPECT_EQ(s.entries(), left);
+TEST_P(FileKindTest, ADeviceIsNoFileToReadEvenThroughALink) {
+  const Program& p = *GetParam();
+  for (const std::string& name : {p.info, p.binary}) {
+    SCOPED_TRACE(name);
+    Scratch s;
+    ASSERT_TRUE(s.symlink("/dev/null", name));
+    bool info = name == p.info;
+    if (info) s.write(p.binary, p.old);  // quarvel rewrites one that is there
+    RunResult r = s.run(p.exe, {name});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(withoutNotes(r.err),
+              std::string(p.name) + ":" + name + ": error: is not a regular file\n");
+    std::vector<std::string> left{name};
+    if (info) {
+      left.push_back(p.binary);
+      EXPECT_BYTES_EQ(s.read(p.binary), p.old);
     }
+    EXPECT_EQ(s.entries(), left);
   }
 }
 
@@ -253,5 +253,7 @@ TEST(FileKinds, AFileMovedOverAnOpenOneClosesIt) {
   }
   EXPECT_EQ(openDescriptors(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, FileKindTest, testing::ValuesIn(kBothPrograms), ProgramName());
 
 }  // namespace

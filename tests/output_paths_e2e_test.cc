@@ -20,32 +20,33 @@ bool isLink(const Scratch& s, const std::string& name) {
   return ::lstat(s.path(name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// Each test of this suite runs once for each program (named in ctest).
+class OutputPathProgramTest : public testing::TestWithParam<const Program*> {};
+
 // t.scr -> b -> ../c -> game/real: three hops, two folders. The file at
 // the end is replaced, its backups stand beside it, and each link is left
 // a link, holding what it held.
-TEST(OutputPathTest, AChainOfLinksLeadsToTheFileReplacedAndStaysAChain) {
-  for (const Program& p : kPrograms) {
-    SCOPED_TRACE(p.name);
-    Scratch s;
-    s.makeFolder("work");
-    s.makeFolder("game");
-    s.write("work/" + p.info, p.infoText);
-    s.write("game/real", p.old);
-    ASSERT_TRUE(s.symlink("b", "work/" + p.binary));
-    ASSERT_TRUE(s.symlink("../c", "work/b"));
-    ASSERT_TRUE(s.symlink("game/real", "c"));
-    RunResult r = s.run(p.exe, {"work/" + p.info});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(isLink(s, "work/" + p.binary));
-    EXPECT_TRUE(isLink(s, "work/b"));
-    EXPECT_TRUE(isLink(s, "c"));
-    EXPECT_NE(s.read("game/real"), p.old);
-    EXPECT_BYTES_EQ(s.read("work/" + p.binary), s.read("game/real"));
-    EXPECT_BYTES_EQ(s.read("game/real.bak"), p.old);
-    EXPECT_BYTES_EQ(s.read("game/real.orig"), p.old);
-    EXPECT_EQ(s.entries("game"), (std::vector<std::string>{"real", "real.bak", "real.orig"}));
-    EXPECT_EQ(s.entries("work"), (std::vector<std::string>{"b", p.info, p.binary}));
-  }
+TEST_P(OutputPathProgramTest, AChainOfLinksLeadsToTheFileReplacedAndStaysAChain) {
+  const Program& p = *GetParam();
+  Scratch s;
+  s.makeFolder("work");
+  s.makeFolder("game");
+  s.write("work/" + p.info, p.infoText);
+  s.write("game/real", p.old);
+  ASSERT_TRUE(s.symlink("b", "work/" + p.binary));
+  ASSERT_TRUE(s.symlink("../c", "work/b"));
+  ASSERT_TRUE(s.symlink("game/real", "c"));
+  RunResult r = s.run(p.exe, {"work/" + p.info});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(isLink(s, "work/" + p.binary));
+  EXPECT_TRUE(isLink(s, "work/b"));
+  EXPECT_TRUE(isLink(s, "c"));
+  EXPECT_NE(s.read("game/real"), p.old);
+  EXPECT_BYTES_EQ(s.read("work/" + p.binary), s.read("game/real"));
+  EXPECT_BYTES_EQ(s.read("game/real.bak"), p.old);
+  EXPECT_BYTES_EQ(s.read("game/real.orig"), p.old);
+  EXPECT_EQ(s.entries("game"), (std::vector<std::string>{"real", "real.bak", "real.orig"}));
+  EXPECT_EQ(s.entries("work"), (std::vector<std::string>{"b", p.info, p.binary}));
 }
 
 // Runs `exe` in `s` as the user nobody (from root). The program runs from a
@@ -84,39 +85,38 @@ RunResult runAsNobody(const Scratch& s, const std::string& exe,
 // A folder the user may not write: the message names the folder, for the
 // run and for --check alike, and nothing is written. The link variant:
 // the folder named is the one of the file the link leads to.
-TEST(OutputPathTest, AFolderThatMayNotBeWrittenIsNamedToAUserWhoIsNotRoot) {
+TEST_P(OutputPathProgramTest, AFolderThatMayNotBeWrittenIsNamedToAUserWhoIsNotRoot) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as nobody";
-  for (const Program& p : kPrograms) {
-    for (bool linked : {false, true}) {
-      SCOPED_TRACE(std::string(p.name) + (linked ? ", through a link" : ""));
-      Scratch s;
-      ASSERT_TRUE(s.setMode("", 0755));
-      s.makeFolder("ro");
-      s.makeFolder("work");
-      std::string folder = linked ? "work/" : "ro/";
-      s.write(folder + p.info, p.infoText);
-      s.write("ro/" + p.binary, p.old);
-      if (linked) {
-        const std::string to = "../ro/" + p.binary;
-        ASSERT_TRUE(s.symlink(to, "work/" + p.binary));
-      }
-      ASSERT_TRUE(s.setMode("ro", 0555));
-      ASSERT_TRUE(s.setMode("work", 0777));
-      RunResult r = runAsNobody(s, p.exe, {folder + p.info});
-      if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
-      if (r.status == 127) GTEST_SKIP() << "nobody cannot start the program here: " << r.err;
-      RunResult checked = runAsNobody(s, p.exe, {"--check", folder + p.info});
-      EXPECT_EQ(r.status, 1) << r.err;
-      std::string shown = linked ? "work/../ro/" : "ro/";
-      EXPECT_EQ(withoutNotes(r.err), std::string(p.name) + ":" + shown + ": error: cannot create " +
-                                         p.binary + " in this folder: permission denied\n");
-      EXPECT_EQ(checked.status, 1);
-      EXPECT_EQ(withoutNotes(checked.err), withoutNotes(r.err));
-      const std::vector<std::string> left =
-          linked ? std::vector<std::string>{p.binary} : std::vector<std::string>{p.info, p.binary};
-      EXPECT_EQ(s.entries("ro"), left);
-      EXPECT_BYTES_EQ(s.read("ro/" + p.binary), p.old);
+  const Program& p = *GetParam();
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "through a link" : "straight");
+    Scratch s;
+    ASSERT_TRUE(s.setMode("", 0755));
+    s.makeFolder("ro");
+    s.makeFolder("work");
+    std::string folder = linked ? "work/" : "ro/";
+    s.write(folder + p.info, p.infoText);
+    s.write("ro/" + p.binary, p.old);
+    if (linked) {
+      const std::string to = "../ro/" + p.binary;
+      ASSERT_TRUE(s.symlink(to, "work/" + p.binary));
     }
+    ASSERT_TRUE(s.setMode("ro", 0555));
+    ASSERT_TRUE(s.setMode("work", 0777));
+    RunResult r = runAsNobody(s, p.exe, {folder + p.info});
+    if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
+    if (r.status == 127) GTEST_SKIP() << "nobody cannot start the program here: " << r.err;
+    RunResult checked = runAsNobody(s, p.exe, {"--check", folder + p.info});
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::string shown = linked ? "work/../ro/" : "ro/";
+    EXPECT_EQ(withoutNotes(r.err), std::string(p.name) + ":" + shown + ": error: cannot create " +
+                                       p.binary + " in this folder: permission denied\n");
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_EQ(withoutNotes(checked.err), withoutNotes(r.err));
+    const std::vector<std::string> left =
+        linked ? std::vector<std::string>{p.binary} : std::vector<std::string>{p.info, p.binary};
+    EXPECT_EQ(s.entries("ro"), left);
+    EXPECT_BYTES_EQ(s.read("ro/" + p.binary), p.old);
   }
 }
 
@@ -167,21 +167,20 @@ void layAsNobodys(const Scratch& s, const Program& p) {
 
 // Setuid and setgid are taken away by any write from a user who is not
 // root: the new file gets them back before it takes its name.
-TEST(OutputPathTest, TheModeOfTheFileReplacedIsKeptForAUserWhoIsNotRoot) {
+TEST_P(OutputPathProgramTest, TheModeOfTheFileReplacedIsKeptForAUserWhoIsNotRoot) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as nobody";
-  for (const Program& p : kPrograms) {
-    for (unsigned mode : {06755u, 04750u, 02775u, 01755u, 0640u}) {
-      SCOPED_TRACE(std::string(p.name) + " " + std::to_string(mode));
-      Scratch s;
-      layAsNobodys(s, p);
-      ASSERT_FALSE(HasFatalFailure());
-      ASSERT_TRUE(s.setMode(p.binary, mode));
-      RunResult r = runAsNobody(s, p.exe, {p.info});
-      if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
-      EXPECT_EQ(r.status, 0) << r.err;
-      EXPECT_NE(s.read(p.binary), p.old);
-      EXPECT_EQ(s.mode(p.binary), mode);
-    }
+  const Program& p = *GetParam();
+  for (unsigned mode : {06755u, 04750u, 02775u, 01755u, 0640u}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    Scratch s;
+    layAsNobodys(s, p);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(s.setMode(p.binary, mode));
+    RunResult r = runAsNobody(s, p.exe, {p.info});
+    if (r.status == 126) GTEST_SKIP() << "cannot become nobody here";
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(s.read(p.binary), p.old);
+    EXPECT_EQ(s.mode(p.binary), mode);
   }
 }
 
@@ -205,5 +204,8 @@ TEST(OutputPathTest, AnOldFileThatCannotBeReadIsSaidToBeSoToAUserWhoIsNotRoot) {
               "cannot open: permission denied, so what this build changes cannot be told");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, OutputPathProgramTest, testing::ValuesIn(kBothPrograms),
+                         ProgramName());
 
 }  // namespace

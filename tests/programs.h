@@ -6,6 +6,8 @@
 #ifndef TESTS_PROGRAMS_H_
 #define TESTS_PROGRAMS_H_
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 
@@ -44,5 +46,17 @@ inline const Program kQuarvel{"quarvel",
                               le32(join({{1}, camFields(1)})) + "tail"};
 // Both, for a loop over them: `for (const Program& p : kPrograms)`.
 inline const std::reference_wrapper<const Program> kPrograms[] = {kOstrel, kQuarvel};
+// Both, as the values of a suite whose tests run once for each program,
+// named after it in ctest (Programs/SuiteTest.Name/ostrel):
+//   class SuiteTest : public testing::TestWithParam<const Program*> {};
+//   TEST_P(SuiteTest, Name) { const Program& p = *GetParam(); ... }
+//   INSTANTIATE_TEST_SUITE_P(Programs, SuiteTest, testing::ValuesIn(kBothPrograms),
+//                            ProgramName());
+inline const Program* const kBothPrograms[] = {&kOstrel, &kQuarvel};
+struct ProgramName {
+  std::string operator()(const testing::TestParamInfo<const Program*>& p) const {
+    return p.param->name;
+  }
+};
 
 #endif  // TESTS_PROGRAMS_H_

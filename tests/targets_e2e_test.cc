@@ -250,31 +250,32 @@ INSTANTIATE_TEST_SUITE_P(
     ByName());
 
 #ifndef _WIN32
-TEST(TargetTest, ReadOnlyMessage) {
-  for (const Program* p : {&kOstrel, &kQuarvel}) {
-    Scratch s;
-    plain(s, *p);
-    ASSERT_TRUE(s.setMode(p->binary, 0444));
-    RunResult r = s.run(p->exe, {p->info});
-    EXPECT_EQ(withoutNotes(r.err),
-              std::string(p->name) + ":" + p->binary +
-                  ": error: is read-only, so it is not replaced: make it writable (chmod u+w) "
-                  "if it should be\n");
-  }
+// Each test of this suite runs once for each program (named in ctest).
+class TargetProgramTest : public testing::TestWithParam<const Program*> {};
+
+TEST_P(TargetProgramTest, ReadOnlyMessage) {
+  const Program* p = GetParam();
+  Scratch s;
+  plain(s, *p);
+  ASSERT_TRUE(s.setMode(p->binary, 0444));
+  RunResult r = s.run(p->exe, {p->info});
+  EXPECT_EQ(withoutNotes(r.err),
+            std::string(p->name) + ":" + p->binary +
+                ": error: is read-only, so it is not replaced: make it writable (chmod u+w) "
+                "if it should be\n");
 }
 
-TEST(TargetTest, SeveralInOtherLetterCaseAreNamed) {
-  for (const Program* p : {&kOstrel, &kQuarvel}) {
-    Scratch s;
-    s.write(p->info, p->infoText);
-    s.write(upper(p->binary), "one");
-    s.write("T." + p->binary.substr(2), "two");
-    RunResult r = s.run(p->exe, {p->info});
-    EXPECT_EQ(withoutNotes(r.err),
-              std::string(p->name) + ":t." + p->binary.substr(2) +
-                  ": error: several files match this name in other letter case ('" +
-                  upper(p->binary) + "', 'T." + p->binary.substr(2) + "'); keep only one\n");
-  }
+TEST_P(TargetProgramTest, SeveralInOtherLetterCaseAreNamed) {
+  const Program* p = GetParam();
+  Scratch s;
+  s.write(p->info, p->infoText);
+  s.write(upper(p->binary), "one");
+  s.write("T." + p->binary.substr(2), "two");
+  RunResult r = s.run(p->exe, {p->info});
+  EXPECT_EQ(withoutNotes(r.err),
+            std::string(p->name) + ":t." + p->binary.substr(2) +
+                ": error: several files match this name in other letter case ('" +
+                upper(p->binary) + "', 'T." + p->binary.substr(2) + "'); keep only one\n");
 }
 
 TEST(TargetTest, SeveralFoldersInOtherLetterCaseAreNamed) {
@@ -312,23 +313,22 @@ TEST(TargetTest, ALinkThatPointsNowhereIsNamed) {
             "ostrel:t.scr: error: is a chain of more than 40 symbolic links\n");
 }
 
-TEST(TargetTest, AFolderThatMayNotBeWrittenIsNamed) {
+TEST_P(TargetProgramTest, AFolderThatMayNotBeWrittenIsNamed) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write any folder";
-  for (const Program* p : {&kOstrel, &kQuarvel}) {
-    Scratch s;
-    s.makeFolder("ro");
-    s.write("ro/" + p->info, p->infoText);
-    s.write("ro/" + p->binary, p->old);
-    ASSERT_TRUE(s.setMode("ro", 0555));
-    RunResult r = s.run(p->exe, {"ro/" + p->info});
-    RunResult checked = s.run(p->exe, {"--check", "ro/" + p->info});
-    ASSERT_TRUE(s.setMode("ro", 0755));
-    EXPECT_EQ(checked.status, 1);
-    EXPECT_EQ(checked.err, withoutNotes(r.err));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(withoutNotes(r.err), std::string(p->name) + ":ro/: error: cannot create " +
-                                       p->binary + " in this folder: permission denied\n");
-  }
+  const Program* p = GetParam();
+  Scratch s;
+  s.makeFolder("ro");
+  s.write("ro/" + p->info, p->infoText);
+  s.write("ro/" + p->binary, p->old);
+  ASSERT_TRUE(s.setMode("ro", 0555));
+  RunResult r = s.run(p->exe, {"ro/" + p->info});
+  RunResult checked = s.run(p->exe, {"--check", "ro/" + p->info});
+  ASSERT_TRUE(s.setMode("ro", 0755));
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.err, withoutNotes(r.err));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(withoutNotes(r.err), std::string(p->name) + ":ro/: error: cannot create " + p->binary +
+                                     " in this folder: permission denied\n");
 }
 
 TEST(TargetTest, APathBeyondTheSystemLimitIsSaidToBeTooLong) {
@@ -362,6 +362,9 @@ TEST(TargetTest, APathBeyondTheSystemLimitIsSaidToBeTooLong) {
   std::string cmd = "rm -rf '" + s.path("") + "'/d*";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, TargetProgramTest, testing::ValuesIn(kBothPrograms),
+                         ProgramName());
 #endif
 
 }  // namespace
