@@ -17,6 +17,8 @@
 #include "tests/e2e_support.h"
 #include "tests/programs.h"
 #include "tests/same_bytes.h"
+#include "tests/step_clock.h"
+#include "tests/watch_files.h"
 
 namespace {
 
@@ -539,7 +541,8 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    "{S}t.scr:\n  note: view 1, entry 1, field 4: 5 -> 4\n{S}t.sc_ does not build "
                    "t.scr as it is: see above\nNothing was written. To get the text of t.scr "
-                   "anyway, rename t.sc_, then drop t.scr on ostrel again\n" +
+                   "anyway, rename t.sc_, then drop t.scr on ostrel again\nNext: to build t.scr "
+                   "from t.sc_, drop t.sc_ on ostrel\n" +
                        kPause,
                    ""},
         WindowCase{"a_binary_file_dropped_before_its_info_file",
@@ -622,6 +625,38 @@ TEST(WindowTest, EveryLineIsWrappedAtTheWidth) {
     }
   }
 }
+
+class DecodeWindowTest : public testing::TestWithParam<WatchProgram> {};
+
+// A binary file dropped on the program, in a window of its own: its text is
+// written, the next step named, and the window watches the text, so that
+// its first save builds the binary file from it.
+TEST_P(DecodeWindowTest, WatchesTheTextItWrote) {
+  const WatchProgram& p = GetParam();
+  Scratch s;
+  s.write(p.binary, p.built(3));
+  StepClock clock;
+  clock.enterAt = 10;
+  clock.actions[2] = [&] { s.write(p.info, p.infoText(5)); };  // the edit, saved
+  std::istringstream in;
+  std::ostringstream screen;
+  frame::Console console{in, screen, screen, false, true, 400};
+  int status =
+      frame::runTool(p.cam ? quarvel::tool() : ostrel::tool(), {s.path(p.binary)}, console, &clock);
+  EXPECT_EQ(status, 0) << screen.str();
+  const std::string program = p.cam ? "quarvel" : "ostrel";
+  EXPECT_NE(screen.str().find("Next: open " + p.info +
+                              " in Notepad, edit it and save it: this "
+                              "window builds " +
+                              p.binary + " from it at each save\n\nWatching " + p.info +
+                              ": each save builds it again."),
+            std::string::npos)
+      << screen.str();
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built(5));
+  EXPECT_BYTES_EQ(s.read(p.binary + ".bak"), p.built(3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DecodeWindowTest, testing::ValuesIn(kWatched), ByName());
 
 // A path on stdout in a window of its own breaks only after a separator,
 // never at the space inside a folder's name, at any width.

@@ -26,6 +26,7 @@
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/same_bytes.h"
+#include "tests/step_clock.h"
 #include "tests/watch_files.h"
 
 namespace frame {
@@ -209,28 +210,6 @@ TEST(EnterOnStdinTest, ALineEndedIsEnterAndTheEndClosesTheInput) {
   ::close(saved);
 }
 #endif
-
-// A clock that the test moves: each wait is a step of kLookMs, in which the
-// step's action (a save) is done; Enter comes at `enterAt`.
-class StepClock : public WatchClock {
- public:
-  std::map<int, std::function<void()>> actions;
-  int enterAt = 100;
-  int step = 0;
-
-  bool enterWithin(int ms) override {
-    ++step;
-    now_ += ms;
-    auto it = actions.find(step);
-    if (it != actions.end()) it->second();
-    return step >= enterAt;
-  }
-  std::int64_t now() override { return now_; }
-  std::string timeOfDay() override { return "12:00:0" + std::to_string(step % 10); }
-
- private:
-  std::int64_t now_ = 0;
-};
 
 class WatchLoopTest : public testing::TestWithParam<WatchProgram> {
  protected:

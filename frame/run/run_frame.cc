@@ -88,9 +88,12 @@ class Run {
   // The names asked for again while a note offers it; the exit status of
   // the run so far, `status`, and of them.
   int takeNamesAsked(const Command& command, int status);
-  // The entry of watched_ that the build of `plan` is: a new one for an
-  // info file not built before in the run.
-  std::size_t watchedEntry(const RunPlan& plan, const FileStamp& read);
+  // The entry of watched_ for the info file `info`, stamped `read` as the
+  // run read (or wrote) it: a new one for an info file not built before in
+  // the run.
+  std::size_t watchedEntry(const std::string& info, const FileStamp& read);
+  // After the decode of `plan`, in a window of its own: its text is watched.
+  void watchDecodedText(const Command& command, const RunPlan& plan);
   Outcome takeFile(const Command& command, const Input& input);
   // Plans a build of `info` again, as a run of it alone, and builds it.
   Rebuilt rebuild(const Command& command, const std::string& info);
@@ -199,9 +202,10 @@ Outcome Run::takeFile(const Command& command, const Input& input) {
         // An info file built and written is watched, whether this build
         // succeeded or not.
         if (plan.kind().buildsInfo && plan.kind().writes) {
-          built = watchedEntry(plan, outcome.readStamp);
+          built = watchedEntry(plan.names.read, outcome.readStamp);
         }
         if (outcome.failure) throw *outcome.failure;
+        watchDecodedText(command, plan);
         return 0;
       },
       &file, &outcome);
@@ -214,13 +218,25 @@ Outcome Run::takeFile(const Command& command, const Input& input) {
   return outcome;
 }
 
-std::size_t Run::watchedEntry(const RunPlan& plan, const FileStamp& read) {
+std::size_t Run::watchedEntry(const std::string& info, const FileStamp& read) {
   for (std::size_t i = 0; i < watched_.size(); ++i) {
-    if (watched_[i].path == plan.names.read) return i;
+    if (watched_[i].path == info) return i;
   }
-  watched_.push_back({plan.names.read, read});
+  watched_.push_back({info, read});
   watchedBuilt_.push_back(false);
   return watched_.size() - 1;
+}
+
+void Run::watchDecodedText(const Command& command, const RunPlan& plan) {
+  // In a window of its own, the text a decode wrote is the modder's next
+  // file: the window watches it, so that its first save builds it.
+  if (plan.action != RunPlan::Action::kDecode || !printer_.ownWindow() || command.output ||
+      !command.kind().builds) {
+    return;
+  }
+  const std::string& text = plan.names.written;
+  watchedBuilt_[watchedEntry(text, stampOf(text))] = true;  // nothing of it failed yet
+  printer_.printNextEdit(plan);
 }
 
 Rebuilt Run::rebuild(const Command& command, const std::string& info) {

@@ -240,6 +240,13 @@ std::string RunPrinter::infoStillHolds(const RunPlan& plan) {
          printable(nameOf(plan.names.written)) + " at its next save or build";
 }
 
+void RunPrinter::printNextEdit(const RunPlan& plan) {
+  std::string text = printable(nameOf(plan.names.written));
+  std::string binary = printable(nameOf(plan.names.read));
+  say("Next: open " + text + " in Notepad, edit it and save it: this window builds " + binary +
+      " from it at each save\n");
+}
+
 void RunPrinter::printCheck(const std::string& summary) { say(printable(summary) + "\n"); }
 
 void RunPrinter::printCompared(const RunPlan& plan, bool changed) {
@@ -253,6 +260,11 @@ void RunPrinter::printCompared(const RunPlan& plan, bool changed) {
     next = "To get the text of " + binary + " anyway, rename " +
            printable(nameOf(plan.names.read)) + ", then drop " + binary + " on " + program() +
            " again";
+    // What the modder most likely came for: the edits built.
+    if (changed) {
+      next += "\nNext: to build " + binary + " from " + printable(nameOf(plan.names.read)) +
+              ", drop " + printable(nameOf(plan.names.read)) + " on " + program();
+    }
   }
   say((changed ? info + " does not build " + binary + " as it is: see above"
                : info + " builds " + binary + " unchanged") +

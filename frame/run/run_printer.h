@@ -104,6 +104,9 @@ class RunPrinter {
   // says that the file is in place. `written`: by this run (else it held
   // the very bytes already); `warnings`: how many the file's run printed.
   void printClosing(const RunPlan& plan, bool written, std::size_t warnings);
+  // After a decode in a window of its own, which then watches the text:
+  // the next step.
+  void printNextEdit(const RunPlan& plan);
   // The one line of a check: what a run would write.
   void printCheck(const std::string& summary);
   // What a compare found, and what to do to get the text all the same.
