@@ -270,17 +270,21 @@ void warnCounts(frame::LineReader& reader, frame::LayoutReader& layout, const Sc
   frame::Line line;
   frame::LineNumber first = 0;
   std::uint64_t numbers = 0;
+  bool fieldLike = false;  // a number behind a label like the fields'
   while (reader.readLine(line)) {
     if (std::optional<Label> label = labelOf(line)) counts.behind.push_back(*label);
     if (!frame::readColumn(line.text, kFieldColumn).hasDigits) continue;
     if (first == 0) first = line.number;
     ++numbers;
+    fieldLike = fieldLike || layout.likeAValueLine(line.text, kFieldColumn);
   }
   // Only numbers behind the last entry tell that the counts are short (the
-  // heads alone may be mislabelled in a file read as meant), and not when
-  // the lines were read one off already or a count was read wrongly: that
-  // warning names the cause.
-  if (first == 0 || layout.moved() || counts.misread) return;
+  // heads alone may be mislabelled in a file read as meant): one behind a
+  // label like the fields', or as many as an entry's fields, since a comment
+  // there may hold a number at the column too. And not when the lines were
+  // read one off already or a count was read wrongly: that warning names
+  // the cause.
+  if ((numbers < 4 && !fieldLike) || layout.moved() || counts.misread) return;
   if (std::optional<frame::Diagnostic> d = countFromHeads(info, counts, reader.name())) {
     layout.warn(d->line, d->message);
     return;

@@ -60,7 +60,9 @@ class ValidFiles {
     // Behind the last entry nothing is read, but a number at the field
     // column there would be an entry left out of the count.
     std::size_t behind = below(3);
-    for (std::size_t i = 0; i < behind; ++i) f.text += pick({"", "; end", longComment()}) + "\r\n";
+    for (std::size_t i = 0; i < behind; ++i) {
+      f.text += pick({"", "; end", longComment(), comment(33)}) + "\r\n";
+    }
     return f;
   }
 

@@ -149,6 +149,11 @@ void LayoutReader::outside(const Line& line, std::size_t column) {
   sign(std::move(s));
 }
 
+bool LayoutReader::likeAValueLine(std::string_view text, std::size_t column) const {
+  ColumnReading r = readColumn(text, column);
+  return r.hasDigits && holds(valueShapes_, shapeOf(text.substr(0, r.start)));
+}
+
 std::string LayoutReader::shiftText() const {
   std::string text = ": a line above is missing or extra";
   if (inBlock_ || block_ >= 0) {

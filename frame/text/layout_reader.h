@@ -79,6 +79,10 @@ class LayoutReader {
   // `column`: a number there, behind a block, is a sign of a shift.
   void outside(const Line& line, std::size_t column);
 
+  // Whether `text` holds a number at `column` behind a label like those of
+  // the value lines read (digits aside): a value line, wherever it stands.
+  bool likeAValueLine(std::string_view text, std::size_t column) const;
+
   // Whether lines were read one off somewhere: a shift told, or a long line
   // whose pieces were read as several lines.
   bool moved() const { return shiftTold_ || longWarned_; }
