@@ -142,40 +142,6 @@ HANDLE holdAlone(const std::string& path) {
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-TEST(WindowsTest, WaitsForACamFileThatAnotherProgramHoldsAlone) {
-  Scratch s;
-  s.write("t.ca_", camCount("1") + camBlock(1));
-  s.write("t.cam", le32({0}) + "tail");
-  HANDLE h = holdAlone(s.path("t.cam"));
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  std::thread release([h] {
-    Sleep(500);
-    CloseHandle(h);
-  });
-  RunResult r = s.run(kQuarvel.exe, {"t.ca_"});
-  release.join();
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(s.read("t.cam"), le32(join({{1}, camFields(1)})) + "tail");
-}
-
-TEST(WindowsTest, ACamFileHeldAloneForGoodIsNamedAndLeftIntact) {
-  Scratch s;
-  s.write("t.ca_", camCount("1") + camBlock(1));
-  const std::string old = le32({0}) + "tail";
-  s.write("t.cam", old);
-  HANDLE h = holdAlone(s.path("t.cam"));
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  RunResult r = s.run(kQuarvel.exe, {"t.ca_"});
-  CloseHandle(h);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "quarvel:t.cam: error: cannot open: it is in use by another program (is the game "
-            "running?)\n" +
-                nothingWritten("quarvel"));
-  EXPECT_EQ(s.read("t.cam"), old);
-  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
-}
-
 TEST(WindowsTest, ReadsAPipedNameInTheConsoleCodePage) {
   Scratch s;
   const std::string name = "\xC3\x89t\xC3\xA9.sc_";  // "Été.sc_" in UTF-8
@@ -230,46 +196,74 @@ TEST(WindowsTest, SaysWhatWindowsDoesForAReadOnlyFileAndUsesItsSeparators) {
   EXPECT_EQ(s.read("New folder/t.scr"), "old");
 }
 
-TEST(WindowsTest, WaitsForAFileHeldOpenBriefly) {
+// Another program holds the file a run replaces: alone (no one else may
+// even read it) or sharing it for reading only (an editor, the game), and
+// lets it go soon or keeps it. A hold let go soon is waited for and the file
+// built; one kept stops the run with a message that says why, and the file
+// is left as it was, with nothing beside it.
+struct HoldCase {
+  std::string name;
+  bool alone;  // holdAlone(), else lock()
+  bool letGo;  // closed after `afterMs`, else kept until the run ends
+  const Program* program;
+  std::string old;  // the file held
+  DWORD afterMs = 0;
+  // The errors the run may stop with, one of which it must (Windows says
+  // "access denied" or "in use" for a shared hold); none: it succeeds.
+  std::vector<std::string> errors = {};
+};
+
+class HeldFileTest : public testing::TestWithParam<HoldCase> {};
+
+TEST_P(HeldFileTest, IsWaitedForOrLeftIntact) {
+  const HoldCase& c = GetParam();
+  const Program& p = *c.program;
   Scratch s;
-  s.write("t.sc_", kOneEntry);
-  s.write("t.scr", "old");
-  HANDLE h = lock(s.path("t.scr"));
+  s.write(p.info, p.infoText);
+  s.write(p.binary, c.old);
+  HANDLE h = c.alone ? holdAlone(s.path(p.binary)) : lock(s.path(p.binary));
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  std::thread release([h] {
-    Sleep(300);
+  std::thread release;
+  if (c.letGo) {
+    release = std::thread([h, &c] {
+      Sleep(c.afterMs);
+      CloseHandle(h);
+    });
+  }
+  RunResult r = s.run(p.exe, {p.info});
+  if (c.letGo) {
+    release.join();
+  } else {
     CloseHandle(h);
-  });
-  RunResult r = s.run(kOstrel.exe, {"t.sc_"});
-  release.join();
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
+  }
+  if (c.errors.empty()) {
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(s.read(p.binary), p.built);
+    return;
+  }
+  EXPECT_EQ(r.status, 1);
+  const std::string program = p.name;
+  EXPECT_TRUE(std::any_of(c.errors.begin(), c.errors.end(), [&](const std::string& e) {
+    return r.err == program + ":" + p.binary + ": error: " + e + "\n" + nothingWritten(program);
+  })) << r.err;
+  EXPECT_EQ(s.read(p.binary), c.old);
+  EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary}));
 }
 
-TEST(WindowsTest, AFileThatStaysLockedIsLeftIntact) {
-  Scratch s;
-  s.write("t.ca_", camCount("1") + camBlock(1));
-  const std::string old = le32({0}) + "tail";
-  s.write("t.cam", old);
-  HANDLE h = lock(s.path("t.cam"));
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  RunResult r = s.run(kQuarvel.exe, {"t.ca_"});
-  CloseHandle(h);
-  EXPECT_EQ(r.status, 1);
-  // Windows says "access denied" or "in use"; either way the message says why.
-  EXPECT_TRUE(
-      r.err ==
-          "quarvel:t.cam: error: cannot replace: access denied (is the file read-only, or open "
-          "in another program?)\n" +
-              nothingWritten("quarvel") ||
-      r.err ==
-          "quarvel:t.cam: error: cannot replace: it is in use by another program (is the game "
-          "running?)\n" +
-              nothingWritten("quarvel"))
-      << r.err;
-  EXPECT_EQ(s.read("t.cam"), old);
-  EXPECT_EQ(s.entries(), (std::vector<std::string>{"t.ca_", "t.cam"}));
-}
+const std::string kInUse = "it is in use by another program (is the game running?)";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Holds, HeldFileTest, testing::Values(
+    HoldCase{"alone_let_go_soon", true, true, &kQuarvel, le32({0}) + "tail", 500},
+    HoldCase{"alone_kept", true, false, &kQuarvel, le32({0}) + "tail", 0,
+             {"cannot open: " + kInUse}},
+    HoldCase{"shared_let_go_soon", false, true, &kOstrel, "old", 300},
+    HoldCase{"shared_kept", false, false, &kQuarvel, le32({0}) + "tail", 0,
+             {"cannot replace: access denied (is the file read-only, or open in another "
+              "program?)",
+              "cannot replace: " + kInUse}}),
+    ByName());
+// clang-format on
 
 // True when none of `names` is a temporary file of a replace.
 bool noTemporaryIn(const std::vector<std::string>& names) {
