@@ -5,8 +5,9 @@
 
 #include <cctype>
 #include <functional>
+#include <string>
+#include <tuple>
 
-#include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/programs.h"
 #include "tests/same_bytes.h"
@@ -29,42 +30,41 @@ struct TargetCase {
   std::function<void(const Scratch&, const Program&)> check;
 };
 
-class TargetTest : public testing::TestWithParam<TargetCase> {};
+// Each case runs once for each program.
+class TargetTest : public testing::TestWithParam<std::tuple<TargetCase, const Program*>> {};
 
-TEST_P(TargetTest, ForBothPrograms) {
-  const TargetCase& c = GetParam();
+TEST_P(TargetTest, OfEachProgram) {
+  const TargetCase& c = std::get<0>(GetParam());
 #ifdef _WIN32
   if (c.posixOnly) GTEST_SKIP() << "POSIX modes and links";
 #endif
-  for (const Program* p : {&kOstrel, &kQuarvel}) {
-    SCOPED_TRACE(std::string(p->name));
-    Scratch s;
-    std::vector<std::string> args = c.lay(s, *p);
-    // --check foresees the run: the same refusal or none, and it writes
-    // nothing.
-    if (args[0].find(p->info) != std::string::npos) {
-      Scratch checked;
-      std::vector<std::string> checkArgs = c.lay(checked, *p);
-      checkArgs.insert(checkArgs.begin(), "--check");
-      std::vector<std::string> before = checked.entries();
-      RunResult cr = checked.run(p->exe, checkArgs, "", 027);
-      EXPECT_EQ(checked.entries(), before);
-      EXPECT_EQ(cr.status, c.status) << cr.err;
-      if (c.status == 1) {
-        EXPECT_NE(withoutNotes(cr.err).find(withoutNotes(s.run(p->exe, args, "", 027).err)),
-                  std::string::npos)
-            << cr.err;
-        args = c.lay(s, *p);  // as it was before that run
-      }
+  const Program* p = std::get<1>(GetParam());
+  Scratch s;
+  std::vector<std::string> args = c.lay(s, *p);
+  // --check foresees the run: the same refusal or none, and it writes
+  // nothing.
+  if (args[0].find(p->info) != std::string::npos) {
+    Scratch checked;
+    std::vector<std::string> checkArgs = c.lay(checked, *p);
+    checkArgs.insert(checkArgs.begin(), "--check");
+    std::vector<std::string> before = checked.entries();
+    RunResult cr = checked.run(p->exe, checkArgs, "", 027);
+    EXPECT_EQ(checked.entries(), before);
+    EXPECT_EQ(cr.status, c.status) << cr.err;
+    if (c.status == 1) {
+      EXPECT_NE(withoutNotes(cr.err).find(withoutNotes(s.run(p->exe, args, "", 027).err)),
+                std::string::npos)
+          << cr.err;
+      args = c.lay(s, *p);  // as it was before that run
     }
-    RunResult r = s.run(p->exe, args, "", 027);
-    EXPECT_EQ(r.status, c.status) << r.err;
-    if (c.err != "-") {
-      EXPECT_EQ(withoutNotes(r.err), c.err.empty() ? "" : std::string(p->name) + ":" + c.err)
-          << r.err;
-    }
-    c.check(s, *p);
   }
+  RunResult r = s.run(p->exe, args, "", 027);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  if (c.err != "-") {
+    EXPECT_EQ(withoutNotes(r.err), c.err.empty() ? "" : std::string(p->name) + ":" + c.err)
+        << r.err;
+  }
+  c.check(s, *p);
 }
 
 // The info file beside the old output file.
@@ -93,161 +93,167 @@ std::string upper(std::string name) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, TargetTest,
-    testing::Values(
-        TargetCase{"a_replaced_file_keeps_its_mode", true,
-                   [](const Scratch& s, const Program& p) {
-                     auto args = plain(s, p);
-                     EXPECT_TRUE(s.setMode(p.binary, 0600));
-                     return args;
-                   },
-                   0, "",
-                   [](const Scratch& s, const Program& p) {
-                     EXPECT_EQ(s.mode(p.binary), 0600u);
-                     EXPECT_EQ(s.mode(p.binary + ".bak"), 0600u);
-                     EXPECT_BYTES_EQ(s.read(p.binary), p.built);
-                   }},
-        // A decode makes a new info file: the mode of any new file.
-        TargetCase{"a_new_file_gets_the_mode_of_the_umask", true,
-                   [](const Scratch& s, const Program& p) {
-                     s.write(p.binary, p.built);
-                     return std::vector<std::string>{p.binary};
-                   },
-                   0, "",
-                   [](const Scratch& s, const Program& p) { EXPECT_EQ(s.mode(p.info), 0640u); }},
-        TargetCase{"a_read_only_file_is_refused", true,
-                   [](const Scratch& s, const Program& p) {
-                     auto args = plain(s, p);
-                     EXPECT_TRUE(s.setMode(p.binary, 0444));
-                     return args;
-                   },
-                   1, "-",  // ReadOnlyMessage below
-                   [](const Scratch& s, const Program& p) {
-                     EXPECT_BYTES_EQ(s.read(p.binary), p.old);
-                     EXPECT_EQ(s.mode(p.binary), 0444u);
-                     EXPECT_EQ(s.entries().size(), 2u);
-                   }},
-        TargetCase{"a_link_is_followed_and_stays_a_link", true,
-                   [](const Scratch& s, const Program& p) {
-                     s.makeFolder("game");
-                     s.makeFolder("track");
-                     s.write("game/" + p.binary, p.old);
-                     s.write("track/" + p.info, p.infoText);
-                     EXPECT_TRUE(s.symlink("../game/" + p.binary, "track/" + p.binary));
-                     return std::vector<std::string>{"track/" + p.info};
-                   },
-                   0, "",
-                   [](const Scratch& s, const Program& p) {
-                     EXPECT_TRUE(isLink(s, "track/" + p.binary));
-                     EXPECT_BYTES_EQ(s.read("game/" + p.binary), p.built);
-                     // The backups stand beside the file the link leads to, and no
-                     // temporary is left there.
-                     EXPECT_EQ(s.entries("game"),
-                               (std::vector<std::string>{p.binary, p.binary + ".bak",
-                                                         p.binary + ".orig"}));
-                     EXPECT_BYTES_EQ(s.read("game/" + p.binary + ".bak"), p.old);
-                   }},
-        TargetCase{"a_target_name_of_250_characters", false,
-                   [](const Scratch& s, const Program& p) {
-                     s.write(p.infoOf(k250), p.infoText);
-                     s.write(p.binaryOf(k250), p.old);
-                     return std::vector<std::string>{p.infoOf(k250)};
-                   },
-                   0, "",
-                   [](const Scratch& s, const Program& p) {
-                     EXPECT_BYTES_EQ(s.read(p.binaryOf(k250)), p.built);
-                     EXPECT_EQ(s.entries().size(), 4u);  // with its .bak and .orig
-                   }},
-        TargetCase{"folders_in_other_letter_case", false,
-                   [](const Scratch& s, const Program& p) {
-                     s.makeFolder("Tracks");
-                     s.makeFolder("Tracks/Seven");
-                     s.write("Tracks/Seven/" + p.info, p.infoText);
-                     s.write("Tracks/Seven/" + p.binary, p.old);
-                     return std::vector<std::string>{"TRACKS/seven/" + p.info};
-                   },
-                   0, "",
-                   [](const Scratch& s, const Program& p) {
-                     EXPECT_BYTES_EQ(s.read("Tracks/Seven/" + p.binary), p.built);
-                     EXPECT_EQ(s.entries(), std::vector<std::string>{"Tracks"});
-                   }},
-        TargetCase{"an_output_in_other_letter_case_keeps_its_name", false,
-                   [](const Scratch& s, const Program& p) {
-                     s.write(p.info, p.infoText);
-                     s.write(upper(p.binary), p.old);
-                     return std::vector<std::string>{upper(p.info)};  // the info file too
-                   },
-                   0, "",
-                   [](const Scratch& s, const Program& p) {
-                     EXPECT_BYTES_EQ(s.read(upper(p.binary)), p.built);
-                     // Its backups are named after it.
-                     EXPECT_EQ(s.entries(),
-                               (std::vector<std::string>{upper(p.binary), upper(p.binary) + ".bak",
-                                                         upper(p.binary) + ".orig", p.info}));
-                   }},
-        TargetCase{"several_in_other_letter_case_change_nothing", true,
-                   [](const Scratch& s, const Program& p) {
-                     s.write(p.info, p.infoText);
-                     s.write(upper(p.binary), "one");
-                     s.write(upper(p.binary).substr(0, 2) + p.binary.substr(2), "two");
-                     return std::vector<std::string>{p.info};
-                   },
-                   1, "-",
-                   [](const Scratch& s, const Program& p) {
-                     EXPECT_EQ(s.read(upper(p.binary)), "one");
-                     EXPECT_EQ(s.read(upper(p.binary).substr(0, 2) + p.binary.substr(2)), "two");
-                     EXPECT_EQ(s.entries().size(), 3u);
-                   }},
-        TargetCase{"a_folder_of_the_outputs_name_is_refused", false,
-                   [](const Scratch& s, const Program& p) {
-                     s.write(p.info, p.infoText);
-                     s.makeFolder(p.binary + "/inside");
-                     return std::vector<std::string>{p.info};
-                   },
-                   1, "-",
-                   [](const Scratch& s, const Program& p) {
-                     EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary}));
-                     EXPECT_EQ(s.entries(p.binary), std::vector<std::string>{"inside"});
-                   }},
-        // A new file goes into the folder found for the name typed.
-        TargetCase{"a_new_file_in_a_folder_typed_in_other_letter_case", true,
-                   [](const Scratch& s, const Program& p) {
-                     s.makeFolder("Tracks/Sub");
-                     s.write("Tracks/Sub/" + p.info, p.infoText);
-                     if (&p == &kQuarvel) s.write("Tracks/Sub/" + p.binary, p.old);
-                     return std::vector<std::string>{"tracks/sub/" + p.info};
-                   },
-                   0, "",
-                   [](const Scratch& s, const Program& p) {
-                     EXPECT_BYTES_EQ(s.read("Tracks/Sub/" + p.binary), p.built);
-                     EXPECT_EQ(s.entries(), std::vector<std::string>{"Tracks"});
-                   }},
-        TargetCase{"a_decode_in_a_folder_typed_in_other_letter_case", true,
-                   [](const Scratch& s, const Program& p) {
-                     s.makeFolder("Lvl");
-                     s.write("Lvl/" + p.binary, p.built);
-                     return std::vector<std::string>{"lvl/" + p.binary};
-                   },
-                   0, "",
-                   [](const Scratch& s, const Program& p) {
-                     EXPECT_TRUE(s.exists("Lvl/" + p.info));
-                     EXPECT_EQ(s.entries("Lvl").size(), 2u);
-                   }},
-        TargetCase{"the_exact_name_wins_over_other_letter_case", true,
-                   [](const Scratch& s, const Program& p) {
-                     auto args = plain(s, p);
-                     std::string upper = p.binary;
-                     for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
-                     s.write(upper, "other");
-                     return args;
-                   },
-                   0, "",
-                   [](const Scratch& s, const Program& p) {
-                     EXPECT_BYTES_EQ(s.read(p.binary), p.built);
-                     std::string upper = p.binary;
-                     for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
-                     EXPECT_EQ(s.read(upper), "other");
-                   }}),
-    ByName());
+    testing::Combine(
+        testing::Values(
+            TargetCase{"a_replaced_file_keeps_its_mode", true,
+                       [](const Scratch& s, const Program& p) {
+                         auto args = plain(s, p);
+                         EXPECT_TRUE(s.setMode(p.binary, 0600));
+                         return args;
+                       },
+                       0, "",
+                       [](const Scratch& s, const Program& p) {
+                         EXPECT_EQ(s.mode(p.binary), 0600u);
+                         EXPECT_EQ(s.mode(p.binary + ".bak"), 0600u);
+                         EXPECT_BYTES_EQ(s.read(p.binary), p.built);
+                       }},
+            // A decode makes a new info file: the mode of any new file.
+            TargetCase{
+                "a_new_file_gets_the_mode_of_the_umask", true,
+                [](const Scratch& s, const Program& p) {
+                  s.write(p.binary, p.built);
+                  return std::vector<std::string>{p.binary};
+                },
+                0, "",
+                [](const Scratch& s, const Program& p) { EXPECT_EQ(s.mode(p.info), 0640u); }},
+            TargetCase{"a_read_only_file_is_refused", true,
+                       [](const Scratch& s, const Program& p) {
+                         auto args = plain(s, p);
+                         EXPECT_TRUE(s.setMode(p.binary, 0444));
+                         return args;
+                       },
+                       1, "-",  // ReadOnlyMessage below
+                       [](const Scratch& s, const Program& p) {
+                         EXPECT_BYTES_EQ(s.read(p.binary), p.old);
+                         EXPECT_EQ(s.mode(p.binary), 0444u);
+                         EXPECT_EQ(s.entries().size(), 2u);
+                       }},
+            TargetCase{"a_link_is_followed_and_stays_a_link", true,
+                       [](const Scratch& s, const Program& p) {
+                         s.makeFolder("game");
+                         s.makeFolder("track");
+                         s.write("game/" + p.binary, p.old);
+                         s.write("track/" + p.info, p.infoText);
+                         EXPECT_TRUE(s.symlink("../game/" + p.binary, "track/" + p.binary));
+                         return std::vector<std::string>{"track/" + p.info};
+                       },
+                       0, "",
+                       [](const Scratch& s, const Program& p) {
+                         EXPECT_TRUE(isLink(s, "track/" + p.binary));
+                         EXPECT_BYTES_EQ(s.read("game/" + p.binary), p.built);
+                         // The backups stand beside the file the link leads to, and no
+                         // temporary is left there.
+                         EXPECT_EQ(s.entries("game"),
+                                   (std::vector<std::string>{p.binary, p.binary + ".bak",
+                                                             p.binary + ".orig"}));
+                         EXPECT_BYTES_EQ(s.read("game/" + p.binary + ".bak"), p.old);
+                       }},
+            TargetCase{"a_target_name_of_250_characters", false,
+                       [](const Scratch& s, const Program& p) {
+                         s.write(p.infoOf(k250), p.infoText);
+                         s.write(p.binaryOf(k250), p.old);
+                         return std::vector<std::string>{p.infoOf(k250)};
+                       },
+                       0, "",
+                       [](const Scratch& s, const Program& p) {
+                         EXPECT_BYTES_EQ(s.read(p.binaryOf(k250)), p.built);
+                         EXPECT_EQ(s.entries().size(), 4u);  // with its .bak and .orig
+                       }},
+            TargetCase{"folders_in_other_letter_case", false,
+                       [](const Scratch& s, const Program& p) {
+                         s.makeFolder("Tracks");
+                         s.makeFolder("Tracks/Seven");
+                         s.write("Tracks/Seven/" + p.info, p.infoText);
+                         s.write("Tracks/Seven/" + p.binary, p.old);
+                         return std::vector<std::string>{"TRACKS/seven/" + p.info};
+                       },
+                       0, "",
+                       [](const Scratch& s, const Program& p) {
+                         EXPECT_BYTES_EQ(s.read("Tracks/Seven/" + p.binary), p.built);
+                         EXPECT_EQ(s.entries(), std::vector<std::string>{"Tracks"});
+                       }},
+            TargetCase{"an_output_in_other_letter_case_keeps_its_name", false,
+                       [](const Scratch& s, const Program& p) {
+                         s.write(p.info, p.infoText);
+                         s.write(upper(p.binary), p.old);
+                         return std::vector<std::string>{upper(p.info)};  // the info file too
+                       },
+                       0, "",
+                       [](const Scratch& s, const Program& p) {
+                         EXPECT_BYTES_EQ(s.read(upper(p.binary)), p.built);
+                         // Its backups are named after it.
+                         EXPECT_EQ(s.entries(), (std::vector<std::string>{
+                                                    upper(p.binary), upper(p.binary) + ".bak",
+                                                    upper(p.binary) + ".orig", p.info}));
+                       }},
+            TargetCase{"several_in_other_letter_case_change_nothing", true,
+                       [](const Scratch& s, const Program& p) {
+                         s.write(p.info, p.infoText);
+                         s.write(upper(p.binary), "one");
+                         s.write(upper(p.binary).substr(0, 2) + p.binary.substr(2), "two");
+                         return std::vector<std::string>{p.info};
+                       },
+                       1, "-",
+                       [](const Scratch& s, const Program& p) {
+                         EXPECT_EQ(s.read(upper(p.binary)), "one");
+                         EXPECT_EQ(s.read(upper(p.binary).substr(0, 2) + p.binary.substr(2)),
+                                   "two");
+                         EXPECT_EQ(s.entries().size(), 3u);
+                       }},
+            TargetCase{"a_folder_of_the_outputs_name_is_refused", false,
+                       [](const Scratch& s, const Program& p) {
+                         s.write(p.info, p.infoText);
+                         s.makeFolder(p.binary + "/inside");
+                         return std::vector<std::string>{p.info};
+                       },
+                       1, "-",
+                       [](const Scratch& s, const Program& p) {
+                         EXPECT_EQ(s.entries(), (std::vector<std::string>{p.info, p.binary}));
+                         EXPECT_EQ(s.entries(p.binary), std::vector<std::string>{"inside"});
+                       }},
+            // A new file goes into the folder found for the name typed.
+            TargetCase{"a_new_file_in_a_folder_typed_in_other_letter_case", true,
+                       [](const Scratch& s, const Program& p) {
+                         s.makeFolder("Tracks/Sub");
+                         s.write("Tracks/Sub/" + p.info, p.infoText);
+                         if (&p == &kQuarvel) s.write("Tracks/Sub/" + p.binary, p.old);
+                         return std::vector<std::string>{"tracks/sub/" + p.info};
+                       },
+                       0, "",
+                       [](const Scratch& s, const Program& p) {
+                         EXPECT_BYTES_EQ(s.read("Tracks/Sub/" + p.binary), p.built);
+                         EXPECT_EQ(s.entries(), std::vector<std::string>{"Tracks"});
+                       }},
+            TargetCase{"a_decode_in_a_folder_typed_in_other_letter_case", true,
+                       [](const Scratch& s, const Program& p) {
+                         s.makeFolder("Lvl");
+                         s.write("Lvl/" + p.binary, p.built);
+                         return std::vector<std::string>{"lvl/" + p.binary};
+                       },
+                       0, "",
+                       [](const Scratch& s, const Program& p) {
+                         EXPECT_TRUE(s.exists("Lvl/" + p.info));
+                         EXPECT_EQ(s.entries("Lvl").size(), 2u);
+                       }},
+            TargetCase{"the_exact_name_wins_over_other_letter_case", true,
+                       [](const Scratch& s, const Program& p) {
+                         auto args = plain(s, p);
+                         std::string upper = p.binary;
+                         for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
+                         s.write(upper, "other");
+                         return args;
+                       },
+                       0, "",
+                       [](const Scratch& s, const Program& p) {
+                         EXPECT_BYTES_EQ(s.read(p.binary), p.built);
+                         std::string upper = p.binary;
+                         for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
+                         EXPECT_EQ(s.read(upper), "other");
+                       }}),
+        testing::ValuesIn(kBothPrograms)),
+    [](const testing::TestParamInfo<std::tuple<TargetCase, const Program*>>& p) {
+      return std::string(std::get<0>(p.param).name) + "_" + std::get<1>(p.param)->name;
+    });
 
 #ifndef _WIN32
 // Each test of this suite runs once for each program (named in ctest).
