@@ -760,7 +760,10 @@ namespace {
 
 // What the programs write themselves, and what they ship, reads without a
 // single warning: a warning there would teach users to ignore them.
-TEST(MistakeTest, DecodedTextAndTheExamplesGiveNoWarning) {
+class MistakeProgramTest : public testing::TestWithParam<const Program*> {};
+
+TEST_P(MistakeProgramTest, DecodedTextAndTheExamplesGiveNoWarning) {
+  const Program& p = *GetParam();
   Scratch s;
   std::vector<long long> scr{2, 25, 25};  // two views, the table full
   for (int i = 0; i < 50; ++i) {
@@ -770,22 +773,21 @@ TEST(MistakeTest, DecodedTextAndTheExamplesGiveNoWarning) {
   std::vector<long long> cam{100};
   for (int i = 0; i < 100 * 9; ++i) cam.push_back(i % 2 ? -2147483648LL : 2147483647LL - i);
   s.write("wide.cam", le32(cam) + kTail);
-  for (const Program& p : kPrograms) {
-    const std::string exe = p.exe, binary = p.binaryOf("wide"), info = p.infoOf("wide");
-    RunResult decoded = s.run(exe, {"--decode", binary});
-    ASSERT_EQ(decoded.status, 0) << decoded.err;
-    RunResult checked = s.run(exe, {"--check", info});
-    EXPECT_EQ(checked.status, 0) << checked.err;
-    EXPECT_EQ(withoutNotes(checked.err), "");
-  }
+  const std::string binary = p.binaryOf("wide"), info = p.infoOf("wide");
+  RunResult decoded = s.run(p.exe, {"--decode", binary});
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  RunResult checked = s.run(p.exe, {"--check", info});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(withoutNotes(checked.err), "");
   s.write("track7.cam", Scratch::readSource("examples/track7.cam"));
-  for (const auto& [p, info] : {std::pair{&kOstrel, kScrInfo}, std::pair{&kQuarvel, kCamInfo}}) {
-    const std::string exe = p->exe, name = p->infoOf("track7");
-    s.write(name, info);
-    RunResult checked = s.run(exe, {"--check", name});
-    EXPECT_EQ(checked.status, 0) << checked.err;
-    EXPECT_EQ(withoutNotes(checked.err), "");
-  }
+  const std::string example = p.infoOf("track7");
+  s.write(example, &p == &kOstrel ? kScrInfo : kCamInfo);
+  RunResult shipped = s.run(p.exe, {"--check", example});
+  EXPECT_EQ(shipped.status, 0) << shipped.err;
+  EXPECT_EQ(withoutNotes(shipped.err), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, MistakeProgramTest, testing::ValuesIn(kBothPrograms),
+                         ProgramName());
 
 }  // namespace
