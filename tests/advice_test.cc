@@ -98,8 +98,8 @@ Followed followAll(bool cam, std::string text) {
       return f;
     }
   }
-  // Advice that goes round (a count made 1, then 0 again) builds no wrong
-  // file; it is no fix either, and ends the following.
+  // Advice that goes round (a count made 1, then 0 again) is no fix.
+  ADD_FAILURE() << "advice that goes round: " << f.said.back() << "\n" << text;
   f.stuck = true;
   return f;
 }
