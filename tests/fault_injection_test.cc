@@ -297,6 +297,9 @@ std::vector<std::string> checkStopped(const FaultCase& c, const Scratch& s, cons
     } else if (hasPrefix(name, ".oq-new-")) {
       EXPECT_TRUE(outright) << name;
       const std::string full = valueIn(written, target);
+      // Killed between the swap that put the new file in place and the
+      // removal of the file it replaced: that file, under the new one's name.
+      if (valueIn(files, target) == full && bytes == valueIn(before, target)) continue;
       if (named) {
         EXPECT_TRUE(hasPrefix(full, bytes)) << name;
       } else {

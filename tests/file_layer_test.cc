@@ -81,25 +81,27 @@ TEST_F(FileLayerTest, AReplaceWritesSyncsClosesReplacesAndSyncsTheFolderInThatOr
 #ifdef _WIN32
   // Windows follows links itself (one look-up), and has no modes; its new
   // file always has a name, deleted when closed until it is kept.
-  std::vector<Op> steps = {Op::kLookUp,     Op::kOpen,   Op::kSize,    Op::kRead,      Op::kRead,
-                           Op::kHoldFolder, Op::kLookUp, Op::kCreate,  Op::kWrite,     Op::kSync,
-                           Op::kLink,       Op::kLookUp, Op::kLink,    Op::kLookUp,    Op::kName,
-                           Op::kClose,      Op::kLookUp, Op::kReplace, Op::kSyncFolder};
+  std::vector<Op> steps = {Op::kLookUp, Op::kLock,   Op::kOpen,       Op::kSize,
+                           Op::kRead,   Op::kRead,   Op::kHoldFolder, Op::kLookUp,
+                           Op::kCreate, Op::kWrite,  Op::kSync,       Op::kLink,
+                           Op::kLookUp, Op::kLink,   Op::kLookUp,     Op::kName,
+                           Op::kClose,  Op::kLookUp, Op::kReplace,    Op::kSyncFolder};
   EXPECT_EQ(namesOf(replaceSteps(true)), namesOf(steps));
 #else
   // The plan follows the target's links (once, for its backups and its
-  // look at the target), and the check follows them again, its look at
-  // the target the one that finds it no link; the way to the old file is
-  // looked at for links of other users before it is opened to be read;
-  // the commit holds the folder,
-  // looks at the target once more, and checks after each backup link, and
-  // just before the replace, that the name still holds the file that was
-  // planned.
-  std::vector<Op> steps = {Op::kLookUp, Op::kLookUp,  Op::kLookUp,    Op::kOpen,       Op::kSize,
-                           Op::kRead,   Op::kRead,    Op::kLookUp,    Op::kHoldFolder, Op::kLookUp,
-                           Op::kCreate, Op::kSetMode, Op::kWrite,     Op::kSync,       Op::kLink,
-                           Op::kLookUp, Op::kLink,    Op::kLookUp,    Op::kName,       Op::kClose,
-                           Op::kLookUp, Op::kReplace, Op::kSyncFolder};
+  // look at the target), and the run locks its folder; the check follows
+  // them again, its look at the target the one that finds it no link; the
+  // way to the old file is looked at for links of other users before it is
+  // opened to be read; the commit holds the folder, looks at the target
+  // once more, and checks after each backup link, and just before the
+  // replace, that the name still holds the file that was planned. The
+  // replace swaps the two files, looks at what came out, and removes it.
+  std::vector<Op> steps = {Op::kLookUp,    Op::kLock,   Op::kLookUp,  Op::kLookUp, Op::kOpen,
+                           Op::kSize,      Op::kRead,   Op::kRead,    Op::kLookUp, Op::kHoldFolder,
+                           Op::kLookUp,    Op::kCreate, Op::kSetMode, Op::kWrite,  Op::kSync,
+                           Op::kLink,      Op::kLookUp, Op::kLink,    Op::kLookUp, Op::kName,
+                           Op::kClose,     Op::kLookUp, Op::kReplace, Op::kLookUp, Op::kRemove,
+                           Op::kSyncFolder};
   EXPECT_EQ(namesOf(replaceSteps(true)), namesOf(steps));
   // Without unnamed files the new file is made under its temporary name
   // at once, and has no naming to wait for.
@@ -107,16 +109,17 @@ TEST_F(FileLayerTest, AReplaceWritesSyncsClosesReplacesAndSyncsTheFolderInThatOr
   EXPECT_EQ(namesOf(replaceSteps(false)), namesOf(steps));
   // Without hard links each backup is a copy of the file that was planned,
   // on disk before it is named.
-  std::vector<Op> copies = {Op::kLookUp, Op::kLookUp,  Op::kLookUp, Op::kOpen,       Op::kSize,
-                            Op::kRead,   Op::kRead,    Op::kLookUp, Op::kHoldFolder, Op::kLookUp,
-                            Op::kCreate, Op::kSetMode, Op::kWrite,  Op::kSync};
+  std::vector<Op> copies = {Op::kLookUp, Op::kLock,   Op::kLookUp,  Op::kLookUp, Op::kOpen,
+                            Op::kSize,   Op::kRead,   Op::kRead,    Op::kLookUp, Op::kHoldFolder,
+                            Op::kLookUp, Op::kCreate, Op::kSetMode, Op::kWrite,  Op::kSync};
   for (int backup = 0; backup < 2; ++backup) {
     for (Op op : {Op::kLink, Op::kCreate, Op::kOpen, Op::kSize, Op::kSize, Op::kRead, Op::kWrite,
                   Op::kSetMode, Op::kSync, Op::kName, Op::kClose}) {
       copies.push_back(op);
     }
   }
-  for (Op op : {Op::kName, Op::kClose, Op::kLookUp, Op::kReplace, Op::kSyncFolder}) {
+  for (Op op : {Op::kName, Op::kClose, Op::kLookUp, Op::kReplace, Op::kLookUp, Op::kRemove,
+                Op::kSyncFolder}) {
     copies.push_back(op);
   }
   EXPECT_EQ(namesOf(replaceSteps(true, false)), namesOf(copies));

@@ -248,6 +248,13 @@ void SafeOutputFile::copyFrom(File& source, std::uint64_t offset, std::uint64_t 
     discard();
     throw Failure::aboutTarget(target_, f);
   }
+  // A file written meanwhile (the game saving its CAM file while its tail
+  // is copied) gave a copy that may be half old, half new: a tail that
+  // never existed. Shared blocks included, as the look is after them.
+  if (source.changedSinceOpened()) {
+    discard();
+    changedWhileRead(source.path());
+  }
 }
 
 void SafeOutputFile::commit() { finish(true); }
@@ -308,7 +315,7 @@ void SafeOutputFile::putInPlace(bool replace) {
                              : now.kind == PathKind::kMissing;
     if (!same) throw Failure::changedMeanwhile(target_, !seen_.exists);
     if (replace && seen_.exists) {
-      folder_.replace(temp_, name_);
+      replacePlanned();
     } else {
       try {
         folder_.moveToNewName(temp_, name_);
@@ -318,6 +325,10 @@ void SafeOutputFile::putInPlace(bool replace) {
       }
     }
   } catch (const Failure& f) {
+    if (f.isAfterWrite()) {
+      if (backups_) backups_->finish();  // the new file is in place: its backups stay
+      throw;
+    }
     discard();
     if (f.isChangedMeanwhile()) throw;
     throw Failure::aboutTarget(target_, f);
@@ -325,6 +336,58 @@ void SafeOutputFile::putInPlace(bool replace) {
   committed_ = true;
   registered_.forget();
   if (backups_) backups_->finish();
+}
+
+// The rename over the planned file. Where the system can, the two are
+// swapped in one step, and what came out must be the planned file: a file
+// that another program renamed onto the name after the last look is swapped
+// back, and stays. Elsewhere a rename, which a file put there in that moment
+// loses.
+void SafeOutputFile::replacePlanned() {
+  if (!folder_.exchange(temp_, name_)) {
+    folder_.replace(temp_, name_);
+    return;
+  }
+  // temp_ now names what name_ held; the new file is in place.
+  bool planned = false;
+  try {
+    Entry out = folder_.entry(temp_);
+    planned = out.kind == PathKind::kFile && out.id == seen_.file;
+  } catch (const Failure&) {
+    exchangeBack();  // what came out cannot be told: as it was
+    throw;
+  }
+  if (!planned) {
+    exchangeBack();  // the other program's file keeps its name
+    throw Failure::changedMeanwhile(target_);
+  }
+  // Still registered: a signal now removes the old file, as the rename
+  // would have.
+  if (int error = folder_.remove(temp_)) {
+    if (warnings_ != nullptr) {
+      warnings_->add(target_, 0,
+                     "cannot remove " + folder_.pathOf(temp_) + " (" + systemReason(error) +
+                         "), which holds the " + name_ + " this build replaced; it may be deleted");
+    }
+  }
+}
+
+// Undoes the exchange of replacePlanned(). Where that fails, both stay: the
+// new file in place, what it was swapped with under temp_, and the failure
+// says where.
+void SafeOutputFile::exchangeBack() {
+  try {
+    folder_.exchange(temp_, name_);
+  } catch (const Failure&) {
+    const std::string kept = folder_.pathOf(temp_);
+    registered_.forget();
+    temp_.clear();
+    committed_ = true;
+    throw Failure::afterWrite(target_,
+                              "was changed by another program during this run; the file it put "
+                              "there is kept as " +
+                                  kept);
+  }
 }
 
 // replaced -> synced.

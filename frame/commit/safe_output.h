@@ -101,6 +101,9 @@ class SafeOutputFile {
   // backup's.
   void setMode(unsigned mode);
   // Appends `length` bytes of `source` from `offset` on (see File::copyFrom).
+  // A source that was written since it was opened (File::changedSinceOpened)
+  // throws the failure of changedWhileRead() naming it, and nothing is
+  // replaced.
   void copyFrom(File& source, std::uint64_t offset, std::uint64_t length);
   // Flush, back up, name, replace, flush the folder. Throws Failure (and
   // cleans up) on error; a failure of the last step, when the new file is in
@@ -121,6 +124,8 @@ class SafeOutputFile {
   void flushNewFile();
   void nameNewFile();
   void putInPlace(bool replace);
+  void replacePlanned();
+  void exchangeBack();
   void syncFolder();
   template <class Step>
   void aboutTarget(Step step);

@@ -48,6 +48,8 @@ const char* operationName(FileOperation operation) {
       return "look up";
     case FileOperation::kHoldFolder:
       return "hold folder";
+    case FileOperation::kLock:
+      return "lock";
     case FileOperation::kRemove:
       return "remove";
   }

@@ -6,7 +6,7 @@
 // asks injectedFault(), which may turn the result into a failure, so that
 // the wrapper's own check of the result is what reports it. Two operations
 // ask first instead, since their real call cannot be undone: the replace
-// (rename) and the move to a new name. A create, a link or a naming that the
+// (rename), the exchange and the move to a new name. A create, a link or a naming that the
 // hook fails removes what it made. By default there is no hook and nothing is injected. The
 // hook is process-wide and not synchronised: set it only while no other
 // thread works on files.
@@ -26,7 +26,7 @@ enum class FileOperation {
   kWrite,
   kSync,
   kClose,
-  kReplace,
+  kReplace,  // a rename over a file, or the swap of two (Folder::exchange)
   kSyncFolder,
   kSize,
   kSeek,
@@ -38,10 +38,11 @@ enum class FileOperation {
   kLookUp,      // the state of a file about to be replaced (stat, lstat)
   kHoldFolder,  // the folder of a replace, opened to be held for its steps
   kRemove,      // a temporary or a backup removed in a clean-up
+  kLock,        // the lock that lets one run at a time write in a folder (run_lock.h)
 };
 
 // The last of them, for tests that go through them all.
-constexpr FileOperation kLastFileOperation = FileOperation::kRemove;
+constexpr FileOperation kLastFileOperation = FileOperation::kLock;
 
 // "open", "sync folder", ...: the operation's name, for tests that list
 // what a run did.

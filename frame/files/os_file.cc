@@ -55,7 +55,8 @@ File::File(File&& other) noexcept
       path_(std::move(other.path_)),
       id_(other.id_),
       unnamed_(other.unnamed_),
-      vanishes_(other.vanishes_) {
+      vanishes_(other.vanishes_),
+      opened_(other.opened_) {
   other.fd_ = -1;
 }
 
@@ -67,6 +68,7 @@ File& File::operator=(File&& other) noexcept {
     id_ = other.id_;
     unnamed_ = other.unnamed_;
     vanishes_ = other.vanishes_;
+    opened_ = other.opened_;
     other.fd_ = -1;
   }
   return *this;
@@ -100,6 +102,12 @@ void File::copyThroughBuffer(File& source, std::uint64_t offset, std::uint64_t l
     write(buffer.data(), want);
     length -= want;
   }
+}
+
+bool File::changedSinceOpened() {
+  if (!opened_) return false;
+  Opened now = lookNow();
+  return now.size != opened_->size || now.changed != opened_->changed;
 }
 
 void File::close() {

@@ -130,6 +130,11 @@ class File {
 
   std::uint64_t size();
   void seek(std::uint64_t offset);
+  // Whether a file opened by openForReading() was written, cut or grown
+  // since it was opened (its size or its change time differ from the
+  // open's look): what was read of it may be half old, half new. False for
+  // any other file.
+  bool changedSinceOpened();
 
   const std::string& path() const { return path_; }
 
@@ -143,6 +148,12 @@ class File {
   std::optional<FileId> id_;  // once known: who an open file is never changes
   bool unnamed_ = false;      // made by Folder::createTemporary(), and not named yet
   bool vanishes_ = false;     // deleted when closed, until Folder::nameFile() (Windows)
+  struct Opened {
+    std::uint64_t size;
+    std::int64_t changed;  // the change time, in the system's finest unit
+  };
+  std::optional<Opened> opened_;  // as openForReading() found it
+  Opened lookNow();               // a look at the open file, as the open's
 };
 
 // What a name in a folder is, a link not followed.
@@ -209,6 +220,12 @@ class Folder {
   bool link(const std::string& from, const std::string& to) const;
   // Moves `from` over `to` in one step, replacing what `to` names.
   void replace(const std::string& from, const std::string& to) const;
+  // Swaps `from` and `to` in one step: each name then holds what the other
+  // held, so that what `to` held is never lost, even a file put there a
+  // moment ago. False, with nothing changed, where the system cannot
+  // (Windows, a file system without it: replace() is what is left there);
+  // throws Failure naming `to` for every other failure.
+  bool exchange(const std::string& from, const std::string& to) const;
   // Moves `from` to `to` in one step only if nothing of that name exists
   // (Failure "exists already" otherwise, with EEXIST): an existing file is
   // never replaced, even one that appeared a moment ago.

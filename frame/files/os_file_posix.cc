@@ -36,6 +36,11 @@ int statPath(const std::string& path, StatBuf* st) { return ::stat(path.c_str(),
 int statFd(int fd, StatBuf* st) { return ::fstat(fd, st); }
 bool isRegular(const StatBuf& st) { return S_ISREG(st.st_mode); }
 bool isDirectory(const StatBuf& st) { return S_ISDIR(st.st_mode); }
+// The inode's change time in nanoseconds: any write, truncation or change
+// of its names moves it, and no program can set it back.
+std::int64_t changeTime(const StatBuf& st) {
+  return static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
 FileId idOf(const StatBuf& st) {
   return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
@@ -185,8 +190,16 @@ File File::openForReading(const std::string& path, std::uint64_t* size) {
   // O_NONBLOCK only kept open() from hanging on a FIFO, which is refused
   // above: the reads of a regular file do not heed it, so it may stay.
   file.id_ = idOf(st);
+  file.opened_ = Opened{static_cast<std::uint64_t>(st.st_size), changeTime(st)};
   if (size != nullptr) *size = sizeAtOpen(st, path);
   return file;
+}
+
+File::Opened File::lookNow() {
+  StatBuf st;
+  int error = injectedOr(errnoIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
+  if (error != 0) fail(path_, "cannot look at it", error);
+  return Opened{static_cast<std::uint64_t>(st.st_size), changeTime(st)};
 }
 
 std::optional<File> File::createNew(const std::string& path) {
@@ -571,6 +584,20 @@ void Folder::replace(const std::string& from, const std::string& to) const {
   checkFault(FileOperation::kReplace, pathOf(to), "cannot replace");
   if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0)
     fail(pathOf(to), "cannot replace", errno);
+}
+
+bool Folder::exchange(const std::string& from, const std::string& to) const {
+  checkFault(FileOperation::kReplace, pathOf(to), "cannot replace");
+#ifdef RENAME_EXCHANGE
+  if (::renameat2(fd_, from.c_str(), fd_, to.c_str(), RENAME_EXCHANGE) == 0) return true;
+  int error = errno;
+  if (error != EINVAL && error != ENOSYS && error != ENOTSUP && error != EOPNOTSUPP) {
+    fail(pathOf(to), "cannot replace", error);
+  }
+#endif
+  (void)from;
+  (void)to;
+  return false;
 }
 
 void Folder::moveToNewName(const std::string& from, const std::string& to) const {

@@ -36,6 +36,17 @@ int statPath(const std::string& path, StatBuf* st) { return _wstat64(toWide(path
 int statFd(int fd, StatBuf* st) { return _fstat64(fd, st); }
 bool isRegular(const StatBuf& st) { return (st.st_mode & _S_IFMT) == _S_IFREG; }
 bool isDirectory(const StatBuf& st) { return (st.st_mode & _S_IFMT) == _S_IFDIR; }
+// The file's change time in 100 ns units (a write moves it), or its last
+// write where the file system keeps no change time; 0 when neither can be
+// told.
+std::int64_t changeTime(int fd) {
+  FILE_BASIC_INFO info{};
+  if (!GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), FileBasicInfo,
+                                    &info, sizeof info)) {
+    return 0;
+  }
+  return info.ChangeTime.QuadPart != 0 ? info.ChangeTime.QuadPart : info.LastWriteTime.QuadPart;
+}
 
 // The errno value that stands for a Windows error code, as the C runtime
 // maps them, and closer where it has a better one.
@@ -412,12 +423,20 @@ File File::openForReading(const std::string& path, std::uint64_t* size) {
   if (statFd(fd, &st) != 0) fail(path, "cannot open", errnoIf(true));
   if (isDirectory(st)) throw Failure(path, "is a folder, not a file");
   if (!isRegular(st)) throw Failure(path, "is not a regular file");
+  file.opened_ = Opened{static_cast<std::uint64_t>(st.st_size), changeTime(fd)};
   if (size != nullptr) {
     // The size that look gave, as size() would have given it.
     if (int failure = injectedOr(0, FileOperation::kSize, path)) fail(path, "cannot read", failure);
     *size = static_cast<std::uint64_t>(st.st_size);
   }
   return file;
+}
+
+File::Opened File::lookNow() {
+  StatBuf st;
+  int error = injectedOr(errnoIf(statFd(fd_, &st) != 0), FileOperation::kSize, path_);
+  if (error != 0) fail(path_, "cannot look at it", error);
+  return Opened{static_cast<std::uint64_t>(st.st_size), changeTime(fd_)};
 }
 
 namespace {
@@ -740,6 +759,10 @@ bool Folder::link(const std::string& from, const std::string& to) const {
 void Folder::replace(const std::string& from, const std::string& to) const {
   replaceFile(pathOf(from), pathOf(to));
 }
+
+// No swap of two names in one step here: the replace leaves a moment in
+// which a file put at `to` is replaced unseen.
+bool Folder::exchange(const std::string&, const std::string&) const { return false; }
 
 void Folder::moveToNewName(const std::string& from, const std::string& to) const {
   frame::moveToNewName(pathOf(from), pathOf(to));

@@ -6,6 +6,7 @@
 #include "frame/commit/safe_output.h"
 #include "frame/console/write_bytes.h"
 #include "frame/files/file_identity.h"
+#include "frame/files/path_parts.h"
 #include "frame/run/backup_restore.h"
 #include "frame/run/planned_write.h"
 #include "frame/watch/racy_stamp.h"
@@ -41,6 +42,18 @@ Outcome FileRun::run(const RunPlan& plan) {
     outcome_.failure = caughtFailure();
   }
   return outcome_;
+}
+
+RunLock FileRun::lockFor(const RunPlan& plan) {
+  if (!plan.kind().writes) return RunLock();
+  // The folder of the name written, as it is named: a link to a file
+  // elsewhere is locked where it stands (the commit's own checks hold
+  // there), so a run costs no look of its own here.
+  return RunLock::take(folderOf(plan.names.written), plan.names.written, kRunLockWait, [&] {
+    printer_.printNote(plan.names.written,
+                       "another run is writing in its folder: waiting for it to end (at most " +
+                           std::to_string(kRunLockWait.count()) + " seconds)");
+  });
 }
 
 Ending FileRun::carryOut(const RunPlan& plan) {

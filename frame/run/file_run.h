@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/commit/run_lock.h"
 #include "frame/files/file_stamp.h"
 #include "frame/run/run_plan.h"
 #include "frame/run/run_printer.h"
@@ -60,6 +61,11 @@ class FileRun {
   // so that a change while it is read can be told. A failure does not
   // throw: it is the outcome's, for the run to print.
   Outcome run(const RunPlan& plan);
+  // For a plan that writes: the lock of the folder it writes in
+  // (run_lock.h), taken, saying so once when another run holds it first;
+  // the plan is then to be made anew, as that run may have changed what it
+  // saw. Throws Failure naming the file when the wait runs out.
+  RunLock lockFor(const RunPlan& plan);
 
  private:
   Ending carryOut(const RunPlan& plan);

@@ -198,6 +198,12 @@ Outcome Run::takeFile(const Command& command, const Input& input) {
       [&] {
         if (input.failure) throw *input.failure;
         RunPlan plan = planRun(tool_.profile, command, input.name, file.warnings());
+        // One run at a time writes in a folder; what another one left is planned for anew.
+        RunLock lock = file.lockFor(plan);
+        if (lock.waited()) {
+          file.warnings() = Warnings();
+          plan = planRun(tool_.profile, command, input.name, file.warnings());
+        }
         outcome = file.run(plan);
         // An info file built and written is watched, whether this build
         // succeeded or not.
