@@ -563,6 +563,35 @@ TEST_F(CommitTest, AFailedCleanUpIsAWarningAndTheNextRunNamesTheLeftover) {
   EXPECT_EQ(s.read(left), "previous");  // it is the user's to keep or delete
 }
 
+// A .bak that is the old file itself (a hard link of it) stays under the
+// backup's temporary name when it is placed, the rename of one file onto
+// itself doing nothing; a removal of that name that fails is a warning
+// naming it, with what it holds, and the build is done.
+TEST_F(CommitTest, ABackupTemporaryThatCannotBeRemovedIsAWarning) {
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  s.write("t.scr", le32({1, 0}));
+  ASSERT_TRUE(s.hardLink("t.scr", "t.scr.bak"));
+  frame::setFaultHook([&](FileOperation o, const std::string& path) {
+    return o == FileOperation::kRemove && path.find(".oq-bak-") != std::string::npos ? EIO : 0;
+  });
+  RunResult r = runInProcess(ostrel::tool(), {"t.sc_"}, s);
+  frame::setFaultHook(nullptr);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
+  EXPECT_EQ(s.read("t.scr.bak"), le32({1, 0}));
+  std::string left;
+  for (const std::string& e : s.entries()) {
+    if (e.rfind(".oq-bak-", 0) == 0) left = e;
+  }
+  ASSERT_FALSE(left.empty()) << r.err;
+  EXPECT_NE(
+      r.err.find("t.scr: warning: cannot remove " + s.path(left) + " (" + frame::systemReason(EIO) +
+                 "), which holds a copy of t.scr made as its backup; it may be deleted"),
+      std::string::npos)
+      << r.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, CommitProgramTest, testing::ValuesIn(kBothPrograms),
                          ProgramName());
 

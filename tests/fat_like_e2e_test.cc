@@ -13,6 +13,8 @@
 #include <map>
 #include <optional>
 
+#include "frame/files/fault_injection.h"
+#include "ostrel/ostrel_tool.h"
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/fat_like_mount.h"
@@ -192,5 +194,54 @@ TEST_P(FatLikeTest, WritesTheFileAndCopiesAsBackupsLeavingNoTemporary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, FatLikeTest, testing::ValuesIn(cases()), ByName());
+
+// With neither hard links nor a rename that refuses to replace, a new file
+// is moved to its name only after a look that finds the name free: a file
+// made there at that step (another program's), or a look that fails,
+// leaves the name alone, and the run says so.
+TEST(FatLikeNewFileTest, AFileMadeAtTheRenameStepIsLeftAlone) {
+  struct Meeting {
+    const char* what;
+    bool made;  // else the look fails
+    const char* message;
+  };
+  for (const Meeting& c :
+       {Meeting{"a file made", true,
+                "exists already: another program made it during this run, so it is left as it "
+                "was"},
+        Meeting{"a failed look", false, "cannot create: input/output error"}}) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    FatLikeMount mount(s, "disk", "fat", "ENOSYS");
+    if (!mount.why().empty()) GTEST_SKIP() << mount.why();
+    s.write("fat/t.sc_", kOneEntry);
+    bool moving = false;
+    frame::setFaultHook([&](frame::FileOperation o, const std::string& path) {
+      if (path != s.path("fat/t.scr")) return 0;
+      if (o == frame::FileOperation::kReplace) {
+        moving = true;
+        if (c.made) s.write("fat/t.scr", "theirs");
+        return 0;
+      }
+      return o == frame::FileOperation::kLookUp && moving && !c.made ? EIO : 0;
+    });
+    RunResult r = runInProcess(ostrel::tool(), {"fat/t.sc_"}, s);
+    frame::setFaultHook(nullptr);
+    ASSERT_TRUE(moving) << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("fat/t.scr: error: " + std::string(c.message)), std::string::npos)
+        << r.err;
+    EXPECT_EQ(s.exists("fat/t.scr"), c.made);
+    if (c.made) {
+      EXPECT_EQ(s.read("fat/t.scr"), "theirs");
+    }
+    std::vector<std::string> left;
+    for (const std::string& name : s.entries("fat")) {
+      if (name.find(".oq-") != std::string::npos) left.push_back(name);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{});
+    mount.unmount();
+  }
+}
 
 }  // namespace

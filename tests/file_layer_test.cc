@@ -79,13 +79,13 @@ TEST_F(FileLayerTest, AReplaceWritesSyncsClosesReplacesAndSyncsTheFolderInThatOr
   // mode, its contents, goes to disk, and only then are the backups
   // linked, the new file named, closed, and moved over the target.
 #ifdef _WIN32
-  // Windows follows links itself (one look-up), and has no modes; its new
-  // file always has a name, deleted when closed until it is kept.
-  std::vector<Op> steps = {Op::kLookUp, Op::kLock,   Op::kOpen,       Op::kSize,
-                           Op::kRead,   Op::kRead,   Op::kHoldFolder, Op::kLookUp,
-                           Op::kCreate, Op::kWrite,  Op::kSync,       Op::kLink,
-                           Op::kLookUp, Op::kLink,   Op::kLookUp,     Op::kName,
-                           Op::kClose,  Op::kLookUp, Op::kReplace,    Op::kSyncFolder};
+  // Windows follows links itself (one look-up, after the lock), and has
+  // no modes; its new file always has a name, deleted when closed until it
+  // is kept.
+  std::vector<Op> steps = {Op::kLock, Op::kLookUp,     Op::kOpen,   Op::kSize,    Op::kRead,
+                           Op::kRead, Op::kHoldFolder, Op::kLookUp, Op::kCreate,  Op::kWrite,
+                           Op::kSync, Op::kLink,       Op::kLookUp, Op::kLink,    Op::kLookUp,
+                           Op::kName, Op::kClose,      Op::kLookUp, Op::kReplace, Op::kSyncFolder};
   EXPECT_EQ(namesOf(replaceSteps(true)), namesOf(steps));
 #else
   // The plan follows the target's links (once, for its backups and its

@@ -625,9 +625,14 @@ void Folder::moveToNewName(const std::string& from, const std::string& to) const
   if (linkError != EPERM && linkError != ENOTSUP && linkError != EOPNOTSUPP) {
     fail(path, "cannot create", linkError);
   }
-  // Nor hard links (FAT on a memory stick): look, then move.
+  // Nor hard links (FAT on a memory stick): look, then move. Anything but
+  // a look that finds the name free (a file there, or a look that failed)
+  // leaves it alone.
   struct stat st;
-  if (::fstatat(fd_, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) exists();
+  int look = errnoIf(::fstatat(fd_, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0);
+  look = injectedOr(look, FileOperation::kLookUp, path);
+  if (look == 0) exists();
+  if (look != ENOENT) fail(path, "cannot create", look);
   if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0) fail(path, "cannot create", errno);
 }
 
