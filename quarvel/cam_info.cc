@@ -97,7 +97,7 @@ void lineOutsideBlocks(frame::LayoutReader& layout, const frame::Line& line, Sca
     scan.told[static_cast<std::size_t>(n) - 1] = true;
     scan.quietUntil = line.number + 10;
   } else if (line.number > scan.quietUntil) {
-    layout.outside(line, kFieldColumn);
+    layout.checkOutsideBlocks(line, kFieldColumn);
   }
 }
 

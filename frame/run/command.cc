@@ -24,7 +24,7 @@ void checkMode(const Command& command) {
     case Command::Mode::kVersion:
       break;
   }
-  if (command.watch && !command.kind().builds) {
+  if (command.watch && !command.traits().buildsFromInfo) {
     throw Failure("",
                   "--watch builds info files again as they are saved: it goes with a build, "
                   "not with --check or --decode");
@@ -33,10 +33,10 @@ void checkMode(const Command& command) {
 
 }  // namespace
 
-ModeKind Command::kind() const {
+ModeTraits Command::traits() const {
   // A switch, not a table: a mode left out does not compile (-Wswitch).
   // clang-format off
-  switch (mode) {    // writes  shows  takes folders  builds
+  switch (mode) {    // writes  shows  takes folders  builds from info
     case Mode::kConvert:  return {true,  true,  true,  true};
     case Mode::kCheck:    return {false, false, true,  false};
     case Mode::kDecode:   return {true,  true,  false, false};

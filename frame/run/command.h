@@ -24,15 +24,16 @@
 namespace frame {
 
 // What a mode is, as the steps of a run ask it: one row for each mode
-// (Command::kind()), so that a mode is told in one place.
-struct ModeKind {
-  bool writes;        // writes files: a failure says that nothing was written, and the
-                      // summary counts the files written (a check's counts what it found)
-  bool shows;         // clears the screen, shows the banner and the prompt; a mode whose
-                      // output is for scripts does not
-  bool takesFolders;  // a folder named stands for the info files in it
-  bool builds;        // builds info files: a binary file is left out for its info file,
-                      // a build may be watched, and a name not found asked for again
+// (Command::traits()), so that a mode is told in one place.
+struct ModeTraits {
+  bool writes;          // writes files: a failure says that nothing was written, and the
+                        // summary counts the files written (a check's counts what it found)
+  bool shows;           // clears the screen, shows the banner and the prompt; a mode whose
+                        // output is for scripts does not
+  bool takesFolders;    // a folder named stands for the info files in it
+  bool buildsFromInfo;  // builds binary files from info files: a binary file is left out
+                        // for its info file, a build may be watched, and a name not found
+                        // asked for again
 };
 
 struct Command {
@@ -43,7 +44,7 @@ struct Command {
   bool backup = true;                 // keep a replaced file as NAME.bak (--no-backup: not)
   bool watch = false;                 // --watch: build again at each save, until Enter or Ctrl-C
 
-  ModeKind kind() const;
+  ModeTraits traits() const;
 };
 
 // Parses `args` (without the program name). Throws Failure for an unknown

@@ -35,7 +35,7 @@ Outcome FileRun::run(const RunPlan& plan) {
   try {
     // Not racy: a save during the read shows in the stamp, however coarse
     // the file system's times.
-    if (plan.kind().buildsInfo) outcome_.readStamp = steadyStamp(plan.names.read);
+    if (plan.traits().readsInfo) outcome_.readStamp = steadyStamp(plan.names.read);
     outcome_.ending = carryOut(plan);
   } catch (...) {
     outcome_.ending = Ending::kFailed;
@@ -112,7 +112,7 @@ bool FileRun::printChanges(const RunPlan& plan, Conversion& conversion, bool say
 }
 
 std::unique_ptr<Conversion> FileRun::conversion(const RunPlan& plan) {
-  if (plan.kind().restores) return restoreBackup(plan, tool_);
+  if (plan.traits().restores) return restoreBackup(plan, tool_);
   // An error of a torn read, as its warnings, is of no text the file held.
   const Warnings before = warnings_;
   std::unique_ptr<Conversion> conversion;

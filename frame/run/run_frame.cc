@@ -46,7 +46,7 @@ class Run {
   // took; returns the exit status: body's own, or 1 after a failure.
   // `file`: the file that body takes, if any, and how it ended so far.
   template <class Body>
-  int guarded(Body body, FileRun* file = nullptr, const Outcome* outcome = nullptr) {
+  int statusOf(Body body, FileRun* file = nullptr, const Outcome* outcome = nullptr) {
     Failure failure("", "");
     try {
       int status = body();
@@ -65,7 +65,9 @@ class Run {
     return 1;
   }
 
-  int start(const Command& command);
+  // Carries out `command`: its help or version text, or the names given
+  // (or typed at the prompt), each file in turn; returns the exit status.
+  int takeCommand(const Command& command);
 
   // The window was closed by an empty line at a prompt that asked again:
   // there is nothing left to read in it.
@@ -117,9 +119,9 @@ class Run {
   bool otherFailed_ = false;
 };
 
-int Run::start(const Command& command) {
+int Run::takeCommand(const Command& command) {
   const ToolProfile& profile = tool_.profile;
-  writes_ = command.kind().writes;
+  writes_ = command.traits().writes;
   printer_.setTextOnStdout(command.output == "-");
   if (command.mode == Command::Mode::kHelp) {
     printer_.sayPlain(profile.usage);
@@ -129,11 +131,11 @@ int Run::start(const Command& command) {
     printer_.sayPlain(versionText(profile));
     return 0;
   }
-  oneName(command, command.names.size());
+  refuseOutputForSeveral(command, command.names.size());
   // A check, and a decode to stdout, print no screen, banner or prompt:
   // their output is for scripts. Asked for a name, a decode to stdout shows
   // the banner and the prompt on stderr: stdout carries the text alone.
-  bool plain = !command.kind().shows || (printer_.textOnStdout() && !command.names.empty());
+  bool plain = !command.traits().shows || (printer_.textOnStdout() && !command.names.empty());
   std::vector<std::string> names = command.names;
   bool typed = names.empty();
   if (!plain) {
@@ -143,7 +145,8 @@ int Run::start(const Command& command) {
       names = typedNames(readInputLine(console()));
     }
   }
-  mayAskAgain_ = printer_.ownWindow() && command.kind().builds && !command.output && !plain;
+  mayAskAgain_ =
+      printer_.ownWindow() && command.traits().buildsFromInfo && !command.output && !plain;
   return takeNamesAsked(command, takeNames(command, names, typed));
 }
 
@@ -168,7 +171,7 @@ int Run::takeNamesAsked(const Command& command, int status) {
 int Run::takeNames(const Command& command, std::vector<std::string> names, bool typed) {
   if (typed) guessExtensions(tool_.profile, names);
   std::vector<Input> list = runInputs(tool_.profile, command, names);
-  oneName(command, list.size());
+  refuseOutputForSeveral(command, list.size());
   // Known before anything is taken, and said first: a file not used is
   // told under its own name, not after the report of another.
   for (const Input& input : list) {
@@ -183,7 +186,7 @@ int Run::takeNames(const Command& command, std::vector<std::string> names, bool 
     first = false;
     ++counts[static_cast<std::size_t>(takeFile(command, input).ending)];
   }
-  printer_.printSummary(counts, !command.kind().writes);
+  printer_.printSummary(counts, !command.traits().writes);
   auto count = [&](Ending e) { return counts[static_cast<std::size_t>(e)]; };
   return count(Ending::kRemarks) + count(Ending::kDifferent) + count(Ending::kFailed) == 0 ? 0 : 1;
 }
@@ -194,7 +197,7 @@ Outcome Run::takeFile(const Command& command, const Input& input) {
   FileRun file(tool_, printer_, written_);
   Outcome outcome;
   std::size_t built = SIZE_MAX;  // the file of watched_ it builds
-  int status = guarded(
+  int status = statusOf(
       [&] {
         if (input.failure) throw *input.failure;
         RunPlan plan = planRun(tool_.profile, command, input.name, file.warnings());
@@ -207,7 +210,7 @@ Outcome Run::takeFile(const Command& command, const Input& input) {
         outcome = file.run(plan);
         // An info file built and written is watched, whether this build
         // succeeded or not.
-        if (plan.kind().buildsInfo && plan.kind().writes) {
+        if (plan.traits().readsInfo && plan.traits().writes) {
           built = watchedEntry(plan.names.read, outcome.readStamp);
         }
         if (outcome.failure) throw *outcome.failure;
@@ -237,7 +240,7 @@ void Run::watchDecodedText(const Command& command, const RunPlan& plan) {
   // In a window of its own, the text a decode wrote is the modder's next
   // file: the window watches it, so that its first save builds it.
   if (plan.action != RunPlan::Action::kDecode || !printer_.ownWindow() || command.output ||
-      !command.kind().builds) {
+      !command.traits().buildsFromInfo) {
     return;
   }
   const std::string& text = plan.names.written;
@@ -255,7 +258,7 @@ Rebuilt Run::rebuild(const Command& command, const std::string& info) {
 }
 
 bool Run::watches(const Command& command) const {
-  return (command.watch || printer_.ownWindow()) && command.kind().builds &&
+  return (command.watch || printer_.ownWindow()) && command.traits().buildsFromInfo &&
          !printer_.textOnStdout() && !watched_.empty();
 }
 
@@ -275,9 +278,9 @@ int runTool(const Tool& tool, const std::vector<std::string>& args, Console& con
             WatchClock* clock) {
   Run run(tool, console);
   Command command;
-  int status = run.guarded([&] {
+  int status = run.statusOf([&] {
     command = parseCommand(tool.profile.own.program, args);
-    return run.start(command);
+    return run.takeCommand(command);
   });
   if (run.closed()) return status;
   if (!run.watches(command)) {
@@ -290,7 +293,7 @@ int runTool(const Tool& tool, const std::vector<std::string>& args, Console& con
     own = systemClock(console);
     clock = own.get();
   }
-  int watched = run.guarded([&] { return run.watch(command, *clock); });
+  int watched = run.statusOf([&] { return run.watch(command, *clock); });
   return watched;
 }
 

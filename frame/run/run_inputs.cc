@@ -131,14 +131,14 @@ std::vector<Input> runInputs(const ToolProfile& profile, const Command& command,
   std::vector<Input> list;
   for (const std::string& name : names) {
     // A folder is taken as named: what Explorer drops is named as it is.
-    if (!command.kind().takesFolders || pathKind(name) != PathKind::kDirectory) {
+    if (!command.traits().takesFolders || pathKind(name) != PathKind::kDirectory) {
       list.push_back({name, std::nullopt, ""});
     } else {
       openFolder(profile.own, name, list);
     }
   }
   takeEachOnce(list);
-  if (command.kind().builds) leaveOutPairedBinaries(profile.own, list);
+  if (command.traits().buildsFromInfo) leaveOutPairedBinaries(profile.own, list);
   return list;
 }
 
@@ -168,7 +168,7 @@ void guessExtensions(const ToolProfile& profile, std::vector<std::string>& names
   }
 }
 
-void oneName(const Command& command, std::size_t names) {
+void refuseOutputForSeveral(const Command& command, std::size_t names) {
   if (command.output && names > 1) {
     throw Failure("", "-o names the one file that a decode writes: give one name with it");
   }

@@ -43,7 +43,7 @@ std::vector<Input> runInputs(const ToolProfile& profile, const Command& command,
 void guessExtensions(const ToolProfile& profile, std::vector<std::string>& names);
 
 // Throws when -o is given with more than one of `names` files.
-void oneName(const Command& command, std::size_t names);
+void refuseOutputForSeveral(const Command& command, std::size_t names);
 
 }  // namespace frame
 

@@ -259,7 +259,7 @@ RunPlan::Action actionFor(const ToolProfile& profile, Command::Mode mode, const 
 void planReplace(RunPlan& plan, const Command& command, Warnings& warnings) {
   // A link (or a hard link) may make the file written the file read. Going
   // back to a backup that is the file itself changes nothing, and says so.
-  if (plan.targetExists && !plan.kind().restores && sameFile(plan.target(), plan.names.read)) {
+  if (plan.targetExists && !plan.traits().restores && sameFile(plan.target(), plan.names.read)) {
     throw Failure(plan.target(),
                   "is the file this run reads, under another name (a link?), so it is not "
                   "replaced");
@@ -267,12 +267,12 @@ void planReplace(RunPlan& plan, const Command& command, Warnings& warnings) {
   // A check works them out too: a backup that cannot be made is a refusal
   // it must foresee.
   const bool backedUp = command.backup && plan.targetExists && plan.mayReplace;
-  if (!backedUp && !plan.kind().writes) return;
+  if (!backedUp && !plan.traits().writes) return;
   // Its links followed once, for the backups and the plan's look alike.
   std::optional<FileId> id;
   const std::string file = followLinks(plan.names.written, id);
   if (backedUp) plan.backups = backupsOf(plan, file, warnings, plan.listings);
-  if (plan.kind().writes) plan.seen = SeenTarget::found(file, id);
+  if (plan.traits().writes) plan.seen = SeenTarget::found(file, id);
 }
 
 }  // namespace
@@ -289,7 +289,7 @@ RunPlan planRun(const ToolProfile& profile, const Command& command, const std::s
   if (command.output && plan.action != RunPlan::Action::kDecode) {
     throw Failure("", "-o names the file that --decode writes; " + helpHint(profile));
   }
-  if (plan.kind().restores) {
+  if (plan.traits().restores) {
     restore(plan, part, backupSuffix(profile.own, part), warnings);
   } else if (plan.action == RunPlan::Action::kDecode) {
     decode(profile, plan, part, command.output, command.mode != Command::Mode::kDecode, warnings);
@@ -300,10 +300,10 @@ RunPlan planRun(const ToolProfile& profile, const Command& command, const std::s
   return plan;
 }
 
-ActionKind RunPlan::kind() const {
+ActionTraits RunPlan::traits() const {
   // A switch, not a table: an action left out does not compile (-Wswitch).
   // clang-format off
-  switch (action) {        // builds info  writes  restores
+  switch (action) {        // reads info  writes  restores
     case Action::kConvert:        return {true,  true,  false};
     case Action::kCheck:          return {true,  false, false};
     case Action::kDecode:         return {false, true,  false};

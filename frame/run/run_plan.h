@@ -58,11 +58,11 @@ struct RunNames {
 
 // What an action is, as the steps of a run ask it: one row for each action
 // (run_plan.cc), so that an action is told in one place.
-struct ActionKind {
-  bool buildsInfo;  // builds an info file, stamped before it is read: a change while it is
-                    // read stops the build
-  bool writes;      // writes a file: the commit is held to what the plan saw there
-  bool restores;    // puts a backup back, or tells what that would change
+struct ActionTraits {
+  bool readsInfo;  // reads an info file (to build from it or to check it), stamped
+                   // before it is read: a change while it is read stops the run
+  bool writes;     // writes a file: the commit is held to what the plan saw there
+  bool restores;   // puts a backup back, or tells what that would change
 };
 
 struct RunPlan {
@@ -95,7 +95,7 @@ struct RunPlan {
   // (SafeOutputFile::checkTarget).
   FolderListings listings;
 
-  ActionKind kind() const;
+  ActionTraits traits() const;
 
   // The file that a conversion is made over: the one it writes, or the
   // binary file a compare sets its build beside.

@@ -169,7 +169,7 @@ void RunPrinter::printChanges(const RunPlan& plan, const std::optional<ChangeLis
   if (changes->same() && sayUnchanged) {
     // A build that changes nothing writes nothing: the closing report
     // that follows would read as if it had.
-    note(plan.kind().writes ? "unchanged, so nothing was written" : "unchanged");
+    note(plan.traits().writes ? "unchanged, so nothing was written" : "unchanged");
   }
   // A change the list has no words for is a change all the same.
   if (!changes->same() && changes->empty()) note("its bytes change, though no count or field does");
@@ -184,7 +184,7 @@ void RunPrinter::printChangesUntold(const RunPlan& plan, const Failure& why) {
   printNote(plan.target(),
             (known ? why.where().message
                    : std::string("cannot be read as ") + profile_.own.binary.name.text()) +
-                ", so what " + (plan.kind().restores ? "going back" : "this build") +
+                ", so what " + (plan.traits().restores ? "going back" : "this build") +
                 " changes cannot be told");
 }
 
@@ -205,7 +205,7 @@ void RunPrinter::printClosing(const RunPlan& plan, bool written, std::size_t war
                                  (written ? " above; the file was written as read"
                                           : " above; the file holds what it builds as read"));
   }
-  if (plan.kind().restores) {
+  if (plan.traits().restores) {
     say("\n" + backText(names) + infoStillHolds(plan) + "\nSee ya !\n");
   } else {
     // In a window of its own, a file just named above its notes, with its

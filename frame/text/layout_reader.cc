@@ -136,7 +136,7 @@ bool LayoutReader::skipAndCheck(Line& line, std::size_t column) {
   return true;
 }
 
-void LayoutReader::outside(const Line& line, std::size_t column) {
+void LayoutReader::checkOutsideBlocks(const Line& line, std::size_t column) {
   if (block_ < 0) return;  // no block above it
   ColumnReading r = readColumn(line.text, column);
   if (!r.hasDigits) return;

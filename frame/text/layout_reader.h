@@ -77,7 +77,7 @@ class LayoutReader {
 
   // A line that a scan read outside any block, where values stand at
   // `column`: a number there, behind a block, is a sign of a shift.
-  void outside(const Line& line, std::size_t column);
+  void checkOutsideBlocks(const Line& line, std::size_t column);
 
   // Whether `text` holds a number at `column` behind a label like those of
   // the value lines read (digits aside): a value line, wherever it stands.
