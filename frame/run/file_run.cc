@@ -45,7 +45,7 @@ Outcome FileRun::run(const RunPlan& plan) {
 }
 
 RunLock FileRun::lockFor(const RunPlan& plan) {
-  if (!plan.kind().writes) return RunLock();
+  if (!plan.traits().writes) return RunLock();
   // The folder of the name written, as it is named: a link to a file
   // elsewhere is locked where it stands (the commit's own checks hold
   // there), so a run costs no look of its own here.
