@@ -17,7 +17,7 @@
 #include "tests/e2e_support.h"
 #include "tests/programs.h"
 #include "tests/same_bytes.h"
-#include "tests/step_clock.h"
+#include "tests/step_events.h"
 #include "tests/watch_files.h"
 
 namespace {
@@ -448,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    {{"t.sc_", kOneEntry}},
                    {},
-                   "nosuch.sc_\n\"t.sc_\"\nrest\n",
+                   "nosuch.sc_\n\"t.sc_\"\n\n",
                    1,
                    kPrompt + "I can't find 'nosuch.sc_' file !!!\nnote: looked for it in {F}" +
                        kAgain + "\n" + kPrompt + closingReport("t.scr", "t") + kWatching + kPause,
@@ -635,7 +635,7 @@ TEST_P(DecodeWindowTest, WatchesTheTextItWrote) {
   const WatchProgram& p = GetParam();
   Scratch s;
   s.write(p.binary, p.built(3));
-  StepClock clock;
+  StepEvents clock;
   clock.enterAt = 10;
   clock.actions[2] = [&] { s.write(p.info, p.infoText(5)); };  // the edit, saved
   std::istringstream in;

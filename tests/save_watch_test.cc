@@ -26,7 +26,7 @@
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/same_bytes.h"
-#include "tests/step_clock.h"
+#include "tests/step_events.h"
 #include "tests/watch_files.h"
 
 namespace frame {
@@ -36,76 +36,156 @@ FileStamp stamp(std::uint64_t size, std::int64_t written, std::uint64_t file = 1
   return {true, size, written, 7, file};
 }
 
-// One look at the files: the time, each file's stamp then, and the files
-// due ("a" saved, "-a" gone); `taken` is what the test then does with them.
-struct Look {
+// One moment of the watch: what the system tells then ("a" a write to a
+// and its end, "a~" a write to a still open, "a." a close with no write),
+// the files' stamps (those not given are as built), and the files due
+// then ("a" saved, "-a" gone), which the test takes as they are.
+struct Moment {
   std::int64_t at;
+  std::string told;
   std::map<std::string, FileStamp> stamps;
   std::string due;
 };
 
 struct DueCase {
   std::string name;
-  std::vector<Look> looks;
+  std::vector<Moment> moments;
+  bool looked = false;  // the system may not tell of a's saves: its stamp is looked at
+  bool held = false;    // a's writer holds it open until 1000 (where only that tells)
 };
 
 class DueTest : public testing::TestWithParam<DueCase> {};
 
-TEST_P(DueTest, AFileIsDueOnceItsSaveRests) {
-  SaveWatch watch({{"a", stamp(10, 100)}, {"b", stamp(20, 100)}});
-  for (const Look& look : GetParam().looks) {
-    SCOPED_TRACE(look.at);
+TEST_P(DueTest, AFileIsDueOnceItsSaveHasEndedAndRested) {
+  const DueCase& c = GetParam();
+  SaveWatch watch({{"a", stamp(10, 100)}, {"b", stamp(20, 100)}}, {c.looked, false});
+  std::map<std::string, FileStamp> now;
+  auto stampNow = [&](const std::string& path) {
+    auto it = now.find(path);
+    return it == now.end() ? stamp(path == "a" ? 10 : 20, 100) : it->second;
+  };
+  for (const Moment& m : c.moments) {
+    SCOPED_TRACE(m.at);
+    now = m.stamps;
+    std::istringstream told(m.told);
+    for (std::string t; told >> t;) {
+      watch.touched(t[0] == 'a' ? 0 : 1, m.at, t.size() == 1 || t[1] == '.',
+                    t.size() == 1 || t[1] == '~');
+    }
+    watch.look(m.at, stampNow);
     std::string due;
-    for (const SaveWatch::Due& d : watch.look(look.at, [&](const std::string& path) {
-           auto it = look.stamps.find(path);
-           return it == look.stamps.end() ? stamp(path == "a" ? 10 : 20, 100) : it->second;
+    for (const SaveWatch::Due& d : watch.due(m.at, stampNow, [&](const std::string& path) {
+           return c.held && path == "a" && m.at < 1000;
          })) {
       due += (due.empty() ? "" : " ") + std::string(d.gone ? "-" : "") + watch.path(d.file);
-      // Taken as it is now: built, or said to be gone.
-      watch.taken(d.file, d.gone ? FileStamp{} : look.stamps.at(watch.path(d.file)));
+      watch.taken(d.file, d.gone ? FileStamp{} : stampNow(watch.path(d.file)));
     }
-    EXPECT_EQ(due, look.due);
+    EXPECT_EQ(due, m.due);
   }
 }
 
 const FileStamp kGone{};
+const std::map<std::string, FileStamp> kSavedA = {{"a", stamp(11, 200)}};
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Watch, DueTest, testing::Values(
-    DueCase{"nothing_saved", {{0, {}, ""}, {1000, {}, ""}}},
-    // Seen at 0, rested at 400: due then, and once.
-    DueCase{"a_save_in_place", {{0, {{"a", stamp(11, 200)}}, ""}, {200, {{"a", stamp(11, 200)}}, ""},
-                                {400, {{"a", stamp(11, 200)}}, "a"}, {600, {{"a", stamp(11, 200)}}, ""}}},
+    DueCase{"nothing_told", {{0, "", {}, ""}, {5000, "", {}, ""}}},
+    // Ended at 0: due once it has settled, and once.
+    DueCase{"a_save_in_place", {{0, "a", kSavedA, ""}, {kSettleMs - 1, "", kSavedA, ""},
+                                {kSettleMs, "", kSavedA, "a"}, {1000, "", kSavedA, ""}}},
     // The same length and time, another file: renamed over the old one.
-    DueCase{"a_save_by_rename", {{0, {{"b", stamp(20, 100, 2)}}, ""},
-                                 {500, {{"b", stamp(20, 100, 2)}}, "b"}}},
-    // Written in pieces: each piece starts the rest again; one build.
-    DueCase{"a_save_in_pieces", {{0, {{"a", stamp(0, 200)}}, ""}, {300, {{"a", stamp(5, 300)}}, ""},
-                                 {600, {{"a", stamp(11, 600)}}, ""}, {900, {{"a", stamp(11, 600)}}, ""},
-                                 {1000, {{"a", stamp(11, 600)}}, "a"}}},
-    // Saved back as it was before the rest is over: nothing to build.
-    DueCase{"saved_back_as_it_was", {{0, {{"a", stamp(11, 200)}}, ""}, {200, {}, ""}, {800, {}, ""}}},
-    DueCase{"both_saved", {{0, {{"a", stamp(11, 200)}, {"b", stamp(21, 200)}}, ""},
-                           {400, {{"a", stamp(11, 200)}, {"b", stamp(21, 200)}}, "a b"}}},
+    DueCase{"a_save_by_rename", {{0, "b", {{"b", stamp(20, 100, 2)}}, ""},
+                                 {kSettleMs, "", {{"b", stamp(20, 100, 2)}}, "b"}}},
+    // A burst of saves: each one settles again; one build.
+    DueCase{"a_burst_of_saves", {{0, "a", kSavedA, ""}, {30, "a", kSavedA, ""}, {60, "a", kSavedA, ""},
+                                 {100, "", kSavedA, ""}, {110, "", kSavedA, "a"}}},
+    // Written in two pieces with a pause of 0.8 s, the file open all along:
+    // nothing built from the half; the close ends the save.
+    DueCase{"a_save_with_a_pause", {{0, "a~", {{"a", stamp(5, 150)}}, ""},
+                                    {600, "", {{"a", stamp(5, 150)}}, ""},
+                                    {800, "a~", kSavedA, ""}, {1700, "", kSavedA, ""},
+                                    {1750, "a", kSavedA, ""}, {1800, "", kSavedA, "a"}}},
+    // Written and left open: due once it has rested that long.
+    DueCase{"a_write_left_open", {{0, "a~", kSavedA, ""}, {kRestMs - 1, "", kSavedA, ""},
+                                  {kRestMs, "", kSavedA, "a"}}},
+    // Closed with no write: nothing to build.
+    DueCase{"closed_with_no_write", {{0, "a.", {}, ""}, {kSettleMs, "", {}, ""}, {1000, "", {}, ""}}},
+    // Written with its stamp as it was (FAT's 2 seconds): built all the same.
+    DueCase{"written_with_its_stamp_kept", {{0, "a", {}, ""}, {kSettleMs, "", {}, "a"}}},
+    DueCase{"both_saved", {{0, "a b", {{"a", stamp(11, 200)}, {"b", stamp(21, 200)}}, ""},
+                           {kSettleMs, "", {{"a", stamp(11, 200)}, {"b", stamp(21, 200)}}, "a b"}}},
     // Gone: said once; back: due again.
-    DueCase{"gone_and_back", {{0, {{"a", kGone}}, ""}, {400, {{"a", kGone}}, "-a"},
-                              {800, {{"a", kGone}}, ""}, {1000, {{"a", stamp(11, 900)}}, ""},
-                              {1400, {{"a", stamp(11, 900)}}, "a"}}},
-    // Gone when first looked at, long after the build: it rests first too.
-    DueCase{"gone_at_the_first_look", {{1000, {{"a", kGone}}, ""}, {1400, {{"a", kGone}}, "-a"}}}),
+    DueCase{"gone_and_back", {{0, "a", {{"a", kGone}}, ""}, {kSettleMs, "", {{"a", kGone}}, "-a"},
+                              {500, "a", {{"a", kGone}}, ""}, {600, "", {{"a", kGone}}, ""},
+                              {1000, "a", {{"a", stamp(11, 900)}}, ""},
+                              {1000 + kSettleMs, "", {{"a", stamp(11, 900)}}, "a"}}},
+    // Looked at, as on a share: a stamp seen to change rests its time, from
+    // each change seen.
+    DueCase{"looked_at", {{0, "", kSavedA, ""}, {kRestMs - 1, "", kSavedA, ""},
+                          {kRestMs, "", {{"a", stamp(12, 300)}}, ""},
+                          {2 * kRestMs - 1, "", {{"a", stamp(12, 300)}}, ""},
+                          {2 * kRestMs, "", {{"a", stamp(12, 300)}}, "a"}}, true},
+    // Looked at, and saved back as it was before it rested: nothing.
+    DueCase{"looked_at_saved_back", {{0, "", kSavedA, ""}, {1000, "", {}, ""},
+                                     {5000, "", {}, ""}}, true},
+    // Looked at, and told: the end told is taken.
+    DueCase{"looked_at_and_told", {{0, "a", kSavedA, ""}, {kSettleMs, "", kSavedA, "a"}}, true},
+    // Held open by its writer (where no close is told): due once let go.
+    DueCase{"held_by_its_writer", {{0, "a", kSavedA, ""}, {kSettleMs, "", kSavedA, ""},
+                                   {999, "", kSavedA, ""}, {1000, "", kSavedA, ""},
+                                   {1000 + kSettleMs, "", kSavedA, "a"}}, false, true}),
     ByName());
 // clang-format on
+
+// When the watch must wake next: never while nothing is pending, and no
+// later than the look at files looked at.
+TEST(DueTest, TheWatchWakesOnlyForAFileDue) {
+  SaveWatch watch({{"a", stamp(10, 100)}, {"b", stamp(20, 100)}});
+  EXPECT_LT(watch.untilDue(0), 0);
+  watch.touched(0, 100, true, true);
+  EXPECT_EQ(watch.untilDue(120), kSettleMs - 20);
+  watch.touched(1, 100, false, true);
+  EXPECT_EQ(watch.untilDue(120), kSettleMs - 20);
+  EXPECT_EQ(watch.untilDue(500), 0);
+  SaveWatch looked({{"c", stamp(30, 100)}}, {true});
+  EXPECT_EQ(looked.untilDue(0), kLookMs);
+}
 
 // A save made while the build of the save before it runs: that build read
 // the file as it was, so the new save is due after it.
 TEST(DueTest, ASaveDuringABuildIsDueAfterIt) {
   SaveWatch watch({{"a", stamp(10, 100)}});
   auto now = [](FileStamp s) { return [s](const std::string&) { return s; }; };
-  watch.look(0, now(stamp(11, 200)));
-  ASSERT_EQ(watch.look(400, now(stamp(11, 200))).size(), 1u);
-  watch.taken(0, stamp(11, 200));                             // built from the first save
-  EXPECT_TRUE(watch.look(600, now(stamp(12, 500))).empty());  // the second, seen
-  EXPECT_EQ(watch.look(1000, now(stamp(12, 500))).size(), 1u);
+  auto free = [](const std::string&) { return false; };
+  watch.touched(0, 0, true, true);
+  ASSERT_EQ(watch.due(kSettleMs, now(stamp(11, 200)), free).size(), 1u);
+  watch.touched(0, kSettleMs + 10, true, true);  // the second, told during the build
+  watch.taken(0, stamp(11, 200));                // built from the first save
+  EXPECT_TRUE(watch.due(kSettleMs + 20, now(stamp(12, 500)), free).empty());
+  EXPECT_EQ(watch.due(2 * kSettleMs + 10, now(stamp(12, 500)), free).size(), 1u);
+}
+
+// Lines as a pipe or a terminal brings them, in pieces of any size.
+TEST(LineSplitterTest, SplitsLinesAtAnyEnd) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::vector<std::string> lines;
+  };
+  for (const Case& c :
+       {Case{"lf", {"a.sc_\n\n"}, {"a.sc_", ""}}, Case{"cr_lf", {"a.sc_\r\n\r\n"}, {"a.sc_", ""}},
+        Case{"cr_lf_split", {"a.sc_\r", "\n", "b\r"}, {"a.sc_", "b"}},
+        Case{"cr_alone", {"\r"}, {""}}, Case{"not_ended", {"a.s", "c_"}, {}},
+        Case{"in_pieces", {"a.s", "c_\nb", ".sc_\n"}, {"a.sc_", "b.sc_"}}}) {
+    SCOPED_TRACE(c.name);
+    LineSplitter split;
+    std::vector<std::string> lines;
+    for (const std::string& piece : c.pieces) {
+      split.add(piece.data(), piece.size());
+      while (std::optional<std::string> line = split.next()) lines.push_back(*line);
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
 }
 
 // The line under each build names the files watched, without folders.
@@ -124,40 +204,48 @@ TEST(WatchingTextTest, NamesTheFilesWatched) {
   }
 }
 
-// The system's clock over a stream of the caller's: a line in it is Enter.
-// Once it has ended, a window of the program's own is closed (no one is
-// left to press Enter), and elsewhere each wait is a wait, not a loop that
-// spins.
-TEST(SystemClockTest, ALineIsEnterAndAnEndedStreamClosesOnlyAWindowOfItsOwn) {
-  struct Case {
-    const char* name;
-    std::string input;
-    bool alone;
-    std::vector<bool> enters;  // what each wait returns
-  };
-  for (const Case& c : {Case{"a_line", "\n", false, {true, false}},
-                        Case{"ended_in_a_window_of_its_own", "", true, {true}},
-                        Case{"ended_elsewhere", "", false, {false, false}}}) {
-    SCOPED_TRACE(c.name);
-    std::istringstream in(c.input);
-    std::ostringstream out, err;
-    Console console{in, out, err, false, c.alone};
-    std::unique_ptr<WatchClock> clock = systemClock(console);
-    for (bool enter : c.enters) {
-      std::int64_t before = clock->now();
-      EXPECT_EQ(clock->enterWithin(30), enter);
-      if (!enter) {
-        EXPECT_GE(clock->now() - before, 15);  // a wait, whatever the timer's grain
-      }
+// Waits on the system's events over `console` once for each of `woken`:
+// what each wait gives, a line typed, "closed" or "time" (nothing came in
+// the 30 ms, which were waited for, whatever the timer's grain).
+void expectWoken(Console& console, const std::vector<std::string>& woken) {
+  std::unique_ptr<WatchEvents> events = systemEvents(console);
+  for (const std::string& expected : woken) {
+    std::int64_t before = events->now();
+    WatchEvents::Woken w = events->wait(30);
+    EXPECT_EQ(w.closed ? "closed" : w.line ? *w.line : "time", expected);
+    if (expected == "time") {
+      EXPECT_GE(events->now() - before, 15);
     }
   }
 }
 
-TEST(SystemClockTest, TheTimeOfDayIsHoursMinutesAndSeconds) {
+// The system's events over a stream of the caller's: a line in it is
+// typed. Once it has ended, a window of the program's own is closed (no
+// one is left to press Enter), and elsewhere each wait is a wait, not a
+// loop that spins.
+TEST(SystemEventsTest, ALineIsTypedAndAnEndedStreamClosesOnlyAWindowOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::string input;
+    bool alone;
+    std::vector<std::string> woken;  // what each wait gives: a line, "closed" or "time"
+  };
+  for (const Case& c : {Case{"lines", "t.sc_\n\n", false, {"t.sc_", "", "time"}},
+                        Case{"ended_in_a_window_of_its_own", "", true, {"closed"}},
+                        Case{"ended_elsewhere", "", false, {"time", "time"}}}) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(c.input);
+    std::ostringstream out, err;
+    Console console{in, out, err, false, c.alone};
+    expectWoken(console, c.woken);
+  }
+}
+
+TEST(SystemEventsTest, TheTimeOfDayIsHoursMinutesAndSeconds) {
   std::istringstream in;
   std::ostringstream out, err;
   Console console{in, out, err};
-  std::string time = systemClock(console)->timeOfDay();
+  std::string time = systemEvents(console)->timeOfDay();
   ASSERT_EQ(time.size(), 8u) << time;
   for (std::size_t i = 0; i < time.size(); ++i) {
     if (i == 2 || i == 5) {
@@ -169,45 +257,106 @@ TEST(SystemClockTest, TheTimeOfDayIsHoursMinutesAndSeconds) {
 }
 
 #ifndef _WIN32
-// Enter on standard input, over a pipe put in its place: a line ended (by
-// LF, or by CR as a terminal in raw mode sends it) is Enter; the end of
-// input closes it, and a wait on closed input still waits. The pipe does
-// not block, so that a read the poll did not allow fails instead of hanging.
-TEST(EnterOnStdinTest, ALineEndedIsEnterAndTheEndClosesTheInput) {
+// Standard input, over a pipe put in its place, read by the watch as the
+// process's own: each line ended (by LF, or by CR as a terminal in raw
+// mode sends it) is a line typed, those that came in one read each in
+// turn; the end of input closes a window of the program's own, and ends
+// nothing elsewhere, where a wait then still waits for the time.
+TEST(SystemEventsTest, StandardInputGivesEachLineAndItsEnd) {
   struct Case {
     const char* name;
     std::string written;
     bool ended;
-    bool enter;
-    bool open;  // afterwards
+    bool alone;
+    std::vector<std::string> woken;
   };
   int saved = ::dup(STDIN_FILENO);
   ASSERT_GE(saved, 0);
-  for (const Case& c :
-       {Case{"a_line", "x\n", false, true, true}, Case{"a_cr", "\r", false, true, true},
-        Case{"no_line_end", "x", false, false, true}, Case{"nothing_yet", "", false, false, true},
-        Case{"ended", "", true, false, false}}) {
+  for (const Case& c : {Case{"two_lines_at_once", "t.sc_\n\n", false, false, {"t.sc_", "", "time"}},
+                        Case{"a_cr", "\r", false, false, {"", "time"}},
+                        Case{"no_line_end", "x", false, false, {"time"}},
+                        Case{"ended_in_a_window_of_its_own", "a\n", true, true, {"a", "closed"}},
+                        Case{"ended_elsewhere", "", true, false, {"time", "time"}}}) {
     SCOPED_TRACE(c.name);
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
     ASSERT_EQ(::write(fds[1], c.written.data(), c.written.size()),
               static_cast<ssize_t>(c.written.size()));
     if (c.ended) ::close(fds[1]);
     ASSERT_EQ(::dup2(fds[0], STDIN_FILENO), STDIN_FILENO);
-    bool open = true;
-    EXPECT_EQ(enterOnStdin(20, open), c.enter);
-    EXPECT_EQ(open, c.open);
-    if (!open) {
-      auto before = std::chrono::steady_clock::now();
-      EXPECT_FALSE(enterOnStdin(20, open));
-      EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(20));
-    }
+    std::ostringstream out, err;
+    Console console{std::cin, out, err, false, c.alone};
+    expectWoken(console, c.woken);
     ::close(fds[0]);
     if (!c.ended) ::close(fds[1]);
   }
   ::dup2(saved, STDIN_FILENO);
   ::close(saved);
+}
+
+// The system's notices of a folder (Linux): a save in place ends at the
+// writer's close, a write still open does not; a new file renamed onto
+// the name ends at once; another file of the folder is not told.
+TEST(SystemEventsTest, TheSystemTellsOfSavesAndTheirEnd) {
+  Scratch s;
+  s.write("t.sc_", "1");
+  std::istringstream in;
+  std::ostringstream out, err;
+  Console console{in, out, err};
+  std::unique_ptr<WatchEvents> events = systemEvents(console);
+  ASSERT_TRUE(events->follow(0, s.path("t.sc_")));
+  auto told = [&] {
+    std::string text;
+    for (int i = 0; i < 10; ++i) {  // a notice may come in pieces
+      WatchEvents::Woken w = events->wait(i == 0 ? 5000 : 20);
+      for (const WatchEvents::Touch& t : w.touched) text += t.ended ? "E" : "w";
+      if (w.touched.empty() && i > 0) break;
+    }
+    return text;
+  };
+  int fd = ::open(s.path("t.sc_").c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "22", 2), 2);
+  std::string open = told();
+  EXPECT_FALSE(open.empty());
+  EXPECT_EQ(open.find('E'), std::string::npos) << open;
+  ::close(fd);
+  EXPECT_EQ(told().back(), 'E');
+  s.write("new", "3");
+  s.write("other.sc_", "3");
+  ASSERT_EQ(std::rename(s.path("new").c_str(), s.path("t.sc_").c_str()), 0);
+  EXPECT_EQ(told(), "E");
+}
+
+// A watch of a name relative to the working folder, whose folder is
+// removed and made again: the file is found again there, by the folder's
+// name, not looked for for ever in the folder removed.
+TEST(SystemEventsTest, AFolderMadeAgainIsFoundAgain) {
+  Scratch s;
+  std::filesystem::create_directory(s.path("track"));
+  s.write("track/t.sc_", "1");
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(s.path("track").c_str()), 0);
+  {
+    std::istringstream in;
+    std::ostringstream out, err;
+    Console console{in, out, err};
+    std::unique_ptr<WatchEvents> events = systemEvents(console);
+    ASSERT_TRUE(events->follow(0, "t.sc_"));
+    std::filesystem::remove_all(s.path("track"));
+    EXPECT_FALSE(stampOf("t.sc_").exists);
+    bool toldGone = false;
+    for (int i = 0; i < 50 && !toldGone; ++i) toldGone = !events->wait(100).touched.empty();
+    EXPECT_TRUE(toldGone);
+    std::filesystem::create_directory(s.path("track"));
+    s.write("track/t.sc_", "2");
+    bool toldBack = false;
+    for (int i = 0; i < 50 && !toldBack; ++i) toldBack = !events->wait(100).touched.empty();
+    EXPECT_TRUE(toldBack);
+    EXPECT_TRUE(stampOf("t.sc_").exists);
+  }
+  ASSERT_EQ(::chdir(cwd), 0);
 }
 #endif
 
@@ -227,7 +376,7 @@ class WatchLoopTest : public testing::TestWithParam<WatchProgram> {
   RunResult saveAgainDuring(const Scratch& s, FileOperation op, bool byRename = false) {
     const WatchProgram& p = GetParam();
     lay(s);
-    StepClock clock;
+    StepEvents clock;
     bool armed = false;
     clock.actions[2] = [&] {
       s.write(p.info, p.infoText(5));
@@ -248,7 +397,7 @@ class WatchLoopTest : public testing::TestWithParam<WatchProgram> {
     return run(s, clock);
   }
 
-  RunResult run(const Scratch& s, StepClock& clock) {
+  RunResult run(const Scratch& s, StepEvents& clock) {
     std::istringstream in;
     std::ostringstream out, err;
     Console console{in, out, err, false};
@@ -267,7 +416,7 @@ TEST_P(WatchLoopTest, EachSaveIsBuiltOnce) {
   const WatchProgram& p = GetParam();
   Scratch s;
   lay(s);
-  StepClock clock;
+  StepEvents clock;
   clock.actions[2] = [&] { s.write(p.info, p.infoText(5)); };  // in place
   clock.actions[10] = [&] {
     s.write("new", p.infoText(6));
@@ -280,13 +429,13 @@ TEST_P(WatchLoopTest, EachSaveIsBuiltOnce) {
   RunResult r = run(s, clock);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(countOf(r.out, " was saved: built again\n"), 2u) << r.out;
-  EXPECT_EQ(countOf(r.out, "12:00:04 " + p.info + " was saved: built again\n"), 1u) << r.out;
+  EXPECT_EQ(countOf(r.out, "12:00:03 " + p.info + " was saved: built again\n"), 1u) << r.out;
   EXPECT_EQ(countOf(r.out, p.info + " is gone: it is built again when it comes back\n"), 1u);
   EXPECT_EQ(countOf(r.out, p.info + " is back: built again\n"), 1u);
   EXPECT_EQ(countOf(r.out, "Watching " + p.info + ": each save builds it again."), 5u) << r.out;
   // Each build under a blank line and its time; the last line ended.
   const std::string stop = "each save builds it again. Press Enter or Ctrl-C to stop.\n";
-  EXPECT_EQ(countOf(r.out, stop + "\n12:00:04 " + p.info + " was saved: built again\n"), 1u)
+  EXPECT_EQ(countOf(r.out, stop + "\n12:00:03 " + p.info + " was saved: built again\n"), 1u)
       << r.out;
   EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), stop.size())), stop) << r.out;
   EXPECT_EQ(countOf(r.out, closingReport(s.path(p.binary), "t")), 4u);
@@ -356,31 +505,63 @@ TEST_P(WatchLoopTest, ATornBuildShowsNothingOfWhatItRead) {
   }
 }
 
-// A new file renamed over the one being read tears nothing: the file read
-// is read whole, built, and the new one built after it.
-TEST_P(WatchLoopTest, ASaveByRenameDuringAReadIsBuiltAfter) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows renames nothing over a file open for reading: the editor waits";
-#endif
-  const WatchProgram& p = GetParam();
-  Scratch s;
-  RunResult r = saveAgainDuring(s, FileOperation::kRead, true);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err.find("changed while it was read"), std::string::npos) << r.err;
-  EXPECT_EQ(countOf(r.out, " was saved: built again\n"), 2u) << r.out;
-  EXPECT_BYTES_EQ(s.read(p.binary), p.built(6));
-  EXPECT_BYTES_EQ(s.read(p.binary + ".bak"), p.built(5));
-}
-
-// A save made while a build writes its file is built after it.
+// A save made during a build is built after it: a new file renamed over
+// the one being read (which tears nothing: the file read is read whole,
+// and built), and a save while the build writes its file.
 TEST_P(WatchLoopTest, ASaveDuringABuildIsBuiltAfter) {
   const WatchProgram& p = GetParam();
+  struct Case {
+    const char* name;
+    FileOperation during;
+    bool byRename;
+  };
+  for (const Case& c : {Case{"renamed_over_during_the_read", FileOperation::kRead, true},
+                        Case{"saved_during_the_replace", FileOperation::kReplace, false}}) {
+    SCOPED_TRACE(c.name);
+#ifdef _WIN32
+    // Windows renames nothing over a file open for reading: the editor waits.
+    if (c.byRename) continue;
+#endif
+    Scratch s;
+    RunResult r = saveAgainDuring(s, c.during, c.byRename);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("changed while it was read"), std::string::npos) << r.err;
+    EXPECT_EQ(countOf(r.out, " was saved: built again\n"), 2u) << r.out;
+    EXPECT_BYTES_EQ(s.read(p.binary), p.built(6));
+    EXPECT_BYTES_EQ(s.read(p.binary + ".bak"), p.built(5));
+  }
+}
+
+// A line typed while the watch runs (a file dropped into the window, and
+// Enter): the file is built, and watched too, its saves built as those of
+// the first; a name not found is said, and the watch goes on (the run
+// then ends with status 1, as any run with a file that failed).
+TEST_P(WatchLoopTest, AFileTypedWhileWatchingIsBuiltAndWatched) {
+  const WatchProgram& p = GetParam();
   Scratch s;
-  RunResult r = saveAgainDuring(s, FileOperation::kReplace);
-  EXPECT_EQ(r.status, 0) << r.err;
+  lay(s);
+  std::filesystem::create_directory(std::filesystem::u8path(s.path("two")));
+  s.write("two/" + p.info, p.infoText(7));
+  s.write("two/" + p.binary, p.built(1));
+  StepEvents events;
+  events.lines[2] = "\"" + s.path("two/" + p.info) + "\"";
+  events.lines[4] = s.path("none" + p.info);
+  events.actions[6] = [&] { s.write("two/" + p.info, p.infoText(8)); };
+  events.actions[12] = [&] { s.write(p.info, p.infoText(4)); };
+  events.enterAt = 20;
+  RunResult r = run(s, events);
+  EXPECT_EQ(r.status, 1) << r.err;  // the name not found is a file of the run that failed
+  EXPECT_BYTES_EQ(s.read("two/" + p.binary), p.built(8));
+  EXPECT_BYTES_EQ(s.read("two/" + p.binary + ".bak"), p.built(7));
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built(4));
   EXPECT_EQ(countOf(r.out, " was saved: built again\n"), 2u) << r.out;
-  EXPECT_BYTES_EQ(s.read(p.binary), p.built(6));
-  EXPECT_BYTES_EQ(s.read(p.binary + ".bak"), p.built(5));
+  EXPECT_NE(r.out.find("I can't find '" + s.path("none" + p.info) + "' file !!!"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(countOf(r.out, "Watching " + p.info + " and " + p.info +
+                               ": each save builds the file saved again."),
+            4u)
+      << r.out;
 }
 
 // A build that fails (a mistake saved) is not the end: the next save is
@@ -389,14 +570,14 @@ TEST_P(WatchLoopTest, AFailedBuildWaitsForTheNextSave) {
   const WatchProgram& p = GetParam();
   Scratch s;
   lay(s);
-  StepClock clock;
+  StepEvents clock;
   clock.actions[2] = [&] { s.write(p.info, std::string("\0\0\0binary", 9)); };
   clock.enterAt = 12;
   RunResult failed = run(s, clock);
   EXPECT_EQ(failed.status, 1);
   EXPECT_NE(failed.err.find("nothing was written"), std::string::npos) << failed.err;
   EXPECT_BYTES_EQ(s.read(p.binary), p.built(3));
-  StepClock fixed;
+  StepEvents fixed;
   fixed.actions[2] = [&] { s.write(p.info, std::string("\0\0\0binary", 9)); };
   fixed.actions[6] = [&] { s.write(p.info, p.infoText(4)); };
   fixed.enterAt = 14;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -58,6 +59,22 @@ class Terminal {
     int status = waitFor(pid_);
     pid_ = -1;
     return status;
+  }
+  // Whether the program ends within a minute, what it shows read as it
+  // goes; its status then in `status`.
+  bool endsWithin(int& status) {
+    for (int waited = 0; waited < 600; ++waited) {
+      readSome(100);
+      int raw = 0;
+      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        pid_ = -1;
+        for (int left = 0; left < 10 && readSome(10); ++left) {
+        }
+        return true;
+      }
+    }
+    return false;
   }
   // What it showed, without the terminal's CRs.
   const std::string& shown() const { return shown_; }

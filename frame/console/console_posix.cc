@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
@@ -47,6 +48,10 @@ Console systemConsole() {
           LetterBuffer::Hold::kNothing));
     }
   }
+  // Standard input is read a byte at a time, so that a line read here
+  // leaves what follows it (a second line of a pipe) where the watch of
+  // saves reads it (watch_events.h): one reader, not two buffers.
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
   bool terminal = ::isatty(STDOUT_FILENO) == 1;
   bool alone = false;  // a terminal window outlives the programs it runs
   std::size_t errWidth = 0;

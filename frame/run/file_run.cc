@@ -33,9 +33,13 @@ void FileRun::printWarnings() {
 Outcome FileRun::run(const RunPlan& plan) {
   outcome_ = Outcome();
   try {
-    // Not racy: a save during the read shows in the stamp, however coarse
-    // the file system's times.
-    if (plan.traits().readsInfo) outcome_.readStamp = steadyStamp(plan.names.read);
+    // A save during the read shows in the stamp or, where the file
+    // system's times are too coarse for it, in the bytes read again
+    // (racy_stamp.h).
+    if (plan.traits().readsInfo) {
+      before_ = stampBeforeRead(plan.names.read);
+      outcome_.readStamp = before_.stamp;
+    }
     outcome_.ending = carryOut(plan);
   } catch (...) {
     outcome_.ending = Ending::kFailed;
@@ -88,10 +92,7 @@ Ending FileRun::carryOut(const RunPlan& plan) {
 // whole, and stays as it was. The warnings since `before` go: they are of
 // a text that the file never held.
 void FileRun::checkSteady(const RunPlan& plan, const Warnings& before) {
-  FileStamp now = stampOf(plan.names.read);
-  bool same =
-      now.exists && now.volume == outcome_.readStamp.volume && now.file == outcome_.readStamp.file;
-  if (!same || now == outcome_.readStamp) return;
+  if (!changedSinceRead(before_, plan.names.read)) return;
   outcome_.torn = true;
   warnings_ = before;
   throw Failure(plan.names.read, "changed while it was read, so nothing was built from it");
@@ -119,7 +120,14 @@ std::unique_ptr<Conversion> FileRun::conversion(const RunPlan& plan) {
   try {
     conversion = tool_.converter(plan, warnings_);
   } catch (const Failure&) {
-    checkSteady(plan, before);
+    // A read that failed and tore is told as torn; a look again that
+    // fails in turn (the file gone or refused since) leaves the failure
+    // that came first.
+    try {
+      checkSteady(plan, before);
+    } catch (const Failure&) {
+      if (outcome_.torn) throw;
+    }
     throw;
   }
   checkSteady(plan, before);

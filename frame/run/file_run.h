@@ -15,9 +15,10 @@
 // - An info file written in place while it was read (its stamp changed,
 //   file_stamp.h) builds nothing: what was read may be half old, half new.
 //   Nothing of what was read is shown either, no warning, no error: only
-//   that the file changed. It is stamped once its write time is far enough
-//   in the past that a save during the read shows (racy_stamp.h). A check
-//   and a compare hold to this too: their verdict is of the text read.
+//   that the file changed. A file written so recently that its stamp
+//   cannot tell such a save is read again after the read, and its bytes
+//   compared (racy_stamp.h): nothing waits. A check and a compare hold to
+//   this too: their verdict is of the text read.
 #ifndef FRAME_RUN_FILE_RUN_H_
 #define FRAME_RUN_FILE_RUN_H_
 
@@ -31,6 +32,7 @@
 #include "frame/run/run_plan.h"
 #include "frame/run/run_printer.h"
 #include "frame/run/tool.h"
+#include "frame/watch/racy_stamp.h"
 
 namespace frame {
 
@@ -92,6 +94,7 @@ class FileRun {
   Warnings warnings_;
   std::size_t printed_ = 0;  // of warnings_
   Outcome outcome_;          // of the run under way
+  ReadStamp before_;         // the info file as it was before it was read (a build)
 };
 
 // Inside a catch block: the exception being handled as a Failure; out of

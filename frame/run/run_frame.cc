@@ -77,7 +77,7 @@ class Run {
   bool watches(const Command& command) const;
   // Watches them until Enter; returns the exit status: 0 when the last
   // build of each file, and every other file of the run, succeeded.
-  int watch(const Command& command, WatchClock& clock);
+  int watch(const Command& command, WatchEvents& events);
   // Says that --watch had no info file to watch (only decodes, say).
   void nothingToWatch() {
     printer_.printNote("", "--watch: no info file was built, so none is watched");
@@ -99,6 +99,9 @@ class Run {
   Outcome takeFile(const Command& command, const Input& input);
   // Plans a build of `info` again, as a run of it alone, and builds it.
   Rebuilt rebuild(const Command& command, const std::string& info);
+  // The files of a line typed while the watch runs, taken as a line typed
+  // at the prompt; returns the files watched now.
+  std::vector<WatchedFile> typedInWatch(const Command& command, const std::string& line);
 
   const Tool& tool_;
   RunPrinter printer_;
@@ -221,6 +224,7 @@ Outcome Run::takeFile(const Command& command, const Input& input) {
   if (status != 0) outcome.ending = Ending::kFailed;  // stdout failed after the file's own steps
   if (built != SIZE_MAX) {
     watchedBuilt_[built] = outcome.ending == Ending::kDone;
+    watched_[built].readAgain = outcome.torn;
   } else if (outcome.ending != Ending::kDone && outcome.ending != Ending::kSame) {
     otherFailed_ = true;
   }
@@ -262,11 +266,25 @@ bool Run::watches(const Command& command) const {
          !printer_.textOnStdout() && !watched_.empty();
 }
 
-int Run::watch(const Command& command, WatchClock& clock) {
-  watchSaves(
-      watched_, clock, [&](const std::string& info) { return rebuild(command, info); },
-      [&](const std::string& text) { printer_.say(text); }, printer_.watchingLine(watched_),
-      printer_.endsWatchLine());
+std::vector<WatchedFile> Run::typedInWatch(const Command& command, const std::string& line) {
+  // A run of its own, as each save's build is. A name not found is said,
+  // and not asked for again: the watch's own line asks for the next one.
+  written_.clear();
+  mayAskAgain_ = false;
+  takeNames(command, typedNames(line), true);
+  askAgain_ = false;
+  return watched_;
+}
+
+int Run::watch(const Command& command, WatchEvents& events) {
+  WatchCalls calls;
+  calls.rebuild = [&](const std::string& info) { return rebuild(command, info); };
+  calls.typed = [&](const std::string& line) { return typedInWatch(command, line); };
+  calls.waiting = [&](const std::vector<WatchedFile>& files) {
+    return printer_.watchingLine(files);
+  };
+  calls.say = [&](const std::string& text) { printer_.say(text); };
+  watchSaves(watched_, events, calls, printer_.endsWatchLine());
   bool ok = !otherFailed_;
   for (bool built : watchedBuilt_) ok = ok && built;
   return ok ? 0 : 1;
@@ -275,7 +293,7 @@ int Run::watch(const Command& command, WatchClock& clock) {
 }  // namespace
 
 int runTool(const Tool& tool, const std::vector<std::string>& args, Console& console,
-            WatchClock* clock) {
+            WatchEvents* events) {
   Run run(tool, console);
   Command command;
   int status = run.statusOf([&] {
@@ -288,12 +306,12 @@ int runTool(const Tool& tool, const std::vector<std::string>& args, Console& con
     holdWindow(console);
     return status;
   }
-  std::unique_ptr<WatchClock> own;
-  if (clock == nullptr) {
-    own = systemClock(console);
-    clock = own.get();
+  std::unique_ptr<WatchEvents> own;
+  if (events == nullptr) {
+    own = systemEvents(console);
+    events = own.get();
   }
-  int watched = run.statusOf([&] { return run.watch(command, *clock); });
+  int watched = run.statusOf([&] { return run.watch(command, *events); });
   return watched;
 }
 

@@ -30,7 +30,7 @@
 #include "frame/run/run_plan.h"
 #include "frame/run/tool.h"
 #include "frame/run/tool_profile.h"
-#include "frame/watch/watch_clock.h"
+#include "frame/watch/watch_events.h"
 
 namespace frame {
 
@@ -56,10 +56,12 @@ std::string versionText(const ToolProfile& profile);
 //   closed by an empty line at that prompt.
 // - A build there, and one with --watch, then watches the info files it
 //   built (save_watch.h) until Enter, building each again when it is
-//   saved. `clock` is what the watch waits on; nullptr: the console's own
-//   (watch_clock.h).
+//   saved; a line of names typed meanwhile (files dropped into the
+//   window) is taken, and its info files watched too. `events` is what
+//   the watch waits on; nullptr: the system's and the console's
+//   (watch_events.h).
 int runTool(const Tool& tool, const std::vector<std::string>& args, Console& console,
-            WatchClock* clock = nullptr);
+            WatchEvents* events = nullptr);
 
 // runTool() over the process's own console and command line: all a main()
 // has to call.

@@ -5,6 +5,7 @@
 
 #include "frame/base/diagnostic.h"
 #include "frame/files/os_file.h"
+#include "frame/files/read_witness.h"
 #include "frame/text/plain_scan.h"
 
 namespace frame {
@@ -15,11 +16,16 @@ constexpr std::size_t kNulWindow = 4096;
 
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(File file) : file_(std::move(file)) {}
-  std::size_t read(char* buffer, std::size_t n) override { return file_.read(buffer, n); }
+  FileSource(File file, ReadWitness* witness) : file_(std::move(file)), witness_(witness) {}
+  std::size_t read(char* buffer, std::size_t n) override {
+    std::size_t got = file_.read(buffer, n);
+    if (witness_ != nullptr) witness_->saw(buffer, got);
+    return got;
+  }
 
  private:
   File file_;
+  ReadWitness* witness_;  // of a run that checks the read (read_witness.h)
 };
 
 // The last newline in [p, p + n), or nullptr.
@@ -72,7 +78,8 @@ LineReader::LineReader(std::unique_ptr<ByteSource> source, std::string name, Sho
 }
 
 LineReader LineReader::open(const std::string& path) {
-  return LineReader(std::make_unique<FileSource>(File::openForReading(path)), path);
+  return LineReader(std::make_unique<FileSource>(File::openForReading(path), ReadWitness::of(path)),
+                    path);
 }
 
 LineReader LineReader::fromText(std::string text, std::string name, Shortcuts shortcuts) {

@@ -1,8 +1,6 @@
 #include <sys/statfs.h>
 #include <time.h>
 
-#include <cerrno>
-
 #include "frame/watch/racy_stamp.h"
 
 namespace frame {
@@ -21,13 +19,6 @@ std::int64_t volumeTimeUnit(const std::string& path) {
   struct statfs fs {};
   if (::statfs(path.c_str(), &fs) != 0 || fs.f_type == kMsdosMagic) return 2 * kStampPerSecond;
   return fs.f_type == kExfatMagic ? kStampPerSecond / 100 : 0;
-}
-
-void sleepStampTime(std::int64_t time) {
-  timespec left{static_cast<time_t>(time / kStampPerSecond),
-                static_cast<long>(time % kStampPerSecond)};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
 }
 
 }  // namespace frame

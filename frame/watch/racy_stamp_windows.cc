@@ -28,8 +28,4 @@ std::int64_t volumeTimeUnit(const std::string& path) {
   return std::wcscmp(name, L"exFAT") == 0 ? kStampPerSecond / 100 : 0;
 }
 
-void sleepStampTime(std::int64_t time) {
-  Sleep(static_cast<DWORD>((time + kStampPerSecond / 1000 - 1) / (kStampPerSecond / 1000)));
-}
-
 }  // namespace frame
