@@ -152,6 +152,21 @@ INSTANTIATE_TEST_SUITE_P(
                  camCount("1") + camBlock(1) + "camera 101\r\nCAMERA 0\r\n",
                  join({{1}, camFields(1)}),
                  {}},
+        // A line added in a block that is not the first: the field line it
+        // pushes out, like a field's digits and all, tells the shift.
+        ScanCase{"a_field_line_pushed_out_of_a_later_block",
+                 camCount("2") + camBlock(1) +
+                     withLine(camBlock(2), cameraFieldLine(3),
+                              at("  field 3", 40, "23") + at("  extra", 40, "7")),
+                 join({{2}, camFields(1), {21, 22, 23, 7, 24, 25, 26, 27, 28}}),
+                 {"24: a line outside any block holds a number at Col 41: a line above is "
+                  "missing or extra (the block of camera 2 is read from line 13 on)"}},
+        // Behind a later block, a line like a field's but for its digits is
+        // a label of its own.
+        ScanCase{"a_numbered_label_behind_a_later_block",
+                 camCount("2") + camBlock(1) + camBlock(2) + at("  field 10", 40, "81"),
+                 join({{2}, camFields(1), camFields(2)}),
+                 {}},
         ScanCase{"hundred_cameras_fit",
                  [] {
                    std::string text = camCount("100");

@@ -143,7 +143,12 @@ void LayoutReader::checkOutsideBlocks(const Line& line, std::size_t column) {
   Sign s;
   s.line = line.number;
   s.block = block_;
-  s.strong = holds(valueShapes_, shapeOf(line.text.substr(0, r.start)));
+  // A line like the value lines, digits and all; or, behind the first
+  // block, whose labels are all that is known, like them but for digits
+  // (a field line pushed out of it: "field 9" behind "field 1" to "8").
+  std::string_view label = line.text.substr(0, r.start);
+  s.strong = holds(valueLabels_, shapeOf(label, true)) ||
+             (block_ == 0 && holds(valueShapes_, shapeOf(label)));
   s.shift =
       "a line outside any block holds a number at " + columnText(line.text, column) + shiftText();
   sign(std::move(s));
