@@ -11,7 +11,8 @@
 // with --mb below 256 the large inputs' cases as much more often as they
 // are smaller.
 //
-//   oq_bench [--ostrel PATH] [--quarvel PATH] [--dir DIR] [--mb N] [--runs N]
+//   oq_bench [--ostrel PATH] [--quarvel PATH] [--floor PATH] [--dir DIR] [--mb N]
+//            [--runs N] [--only TEXT]
 //
 // The programs are those beside oq_bench unless named. The inputs go into a
 // folder of their own inside DIR (the system's temporary folder by
@@ -22,8 +23,13 @@
 // why.
 //
 // The programs flush their output to disk before they replace the old file,
-// and so does the reference, `dd conv=fsync`: on a disk, that flush is part
-// of what a run costs.
+// and so do the references: `dd conv=fsync` for the large files, and for
+// the typical tracks the floor of a durable replace (floor_main.cc: the
+// new file flushed, renamed over the old one, the folder flushed), which
+// is the least any safe replace costs. A typical track is also built just
+// after its info file was saved (the same bytes written again before each
+// run), as a script or the watch builds it; and the watch is measured from
+// a save to the line that says it was built, and idle (watch_latency.h).
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -42,9 +48,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/replace_floor.h"
+#include "bench/watch_latency.h"
 #include "frame/base/little_endian.h"
 #include "frame/text/layout_writer.h"
 
@@ -54,14 +62,16 @@ namespace {
 
 const char kUsage[] =
     "usage: oq_bench [--ostrel PATH] [--quarvel PATH] [--dir DIR] [--mb N] [--runs N]\n"
-    "                [--only TEXT]\n"
+    "                [--floor PATH] [--only TEXT]\n"
     "\n"
     "Runs ostrel and quarvel (by default those beside oq_bench) on inputs written to a\n"
     "scratch folder inside DIR (default: the system's temporary folder), beside\n"
     "reference commands, and prints median times, ratios, targets and peak memory.\n"
     "As root it also mounts a btrfs image there, for the case of a shared tail.\n"
     "--mb N sets the size of the large inputs (256), --runs N the runs of each (5),\n"
-    "--only TEXT measures only the cases whose name holds TEXT.\n"
+    "--only TEXT measures only the cases whose name holds TEXT. The typical tracks are\n"
+    "measured beside oq_floor (--floor PATH), the floor of a durable replace; the\n"
+    "watch from a save to its line, on a pseudo-terminal.\n"
     "Exit status: 0 when every target is met, 3 when one is missed, 1 or 2 on an error.\n";
 
 // The scratch folder, removed on every exit, and a file system mounted in
@@ -154,23 +164,25 @@ Measure median(std::vector<Sample> samples) {
   return {samples[samples.size() / 2].seconds, peak};
 }
 
-std::string scrInfo(int entries) {
+// The layouts of the typical tracks; `offset` changes every number, so that
+// texts of other offsets build other files.
+std::string scrInfo(int entries, int offset = 0) {
   std::string t = frame::valueLine("NUMBER OF CAMERA VIEWS", 24, 2) +
                   frame::valueLine("Entries in view 1", 24, entries / 2) +
                   frame::valueLine("Entries in view 2", 24, entries - entries / 2) + "-----\n";
   for (int i = 0; i < entries; ++i) {
     t += "View entry\n\n";
-    for (int f = 1; f <= 4; ++f) t += frame::valueLine("  field", 33, i * 10 + f);
+    for (int f = 1; f <= 4; ++f) t += frame::valueLine("  field", 33, i * 10 + f + offset);
     t += "-----\n";
   }
   return t;
 }
 
-std::string camInfo(int cameras) {
+std::string camInfo(int cameras, int offset = 0) {
   std::string t = frame::valueLine("NUMBER OF CAMERAS", 19, cameras);
   for (int n = 1; n <= cameras; ++n) {
     t += frame::valueLine("Camera", 7, n) + "  (fields)\n";
-    for (int f = 1; f <= 9; ++f) t += frame::valueLine("  field", 40, n * 100 + f);
+    for (int f = 1; f <= 9; ++f) t += frame::valueLine("  field", 40, n * 100 + f + offset);
   }
   return t;
 }
@@ -279,6 +291,11 @@ void writeInputs(const fs::path& dir, const fs::path& btrfs, std::size_t mb) {
   writeLargeScr(dir / "track.scr.old", 50);
   write(dir / "track.ca_", dos(camInfo(100)));
   write(dir / "track.cam.old", camFile(100, 4096));
+  // The watch: saved in place with texts of other numbers in turn.
+  write(dir / "watch.sc_", dos(scrInfo(50)));
+  writeLargeScr(dir / "watch.scr", 50);
+  write(dir / "watch.ca_", dos(camInfo(100)));
+  write(dir / "watch.cam", camFile(100, 4096));
   write(dir / "empty.sc_", "");
   write(dir / "empty.ca_", "");
   write(dir / "empty.cam", camFile(0, 0));
@@ -327,23 +344,38 @@ struct Restore {
 struct Case {
   std::string name;
   std::vector<std::string> program;
-  std::vector<std::string> reference;  // none: the case is about memory
-  double target;                       // 0: none
-  fs::path dir;                        // where both run
-  std::vector<Restore> restore;        // before each run of the program
-  std::string referenceOutput;         // removed before each run of the reference
-  int repeat = 1;                      // runs of each, times --runs
+  std::vector<std::string> reference;          // none: the case is about memory
+  double target;                               // 0: none
+  fs::path dir;                                // where both run
+  std::vector<Restore> restore;                // before each run of the program
+  std::string referenceOutput;                 // removed before each run of the reference
+  int repeat = 1;                              // runs of each, times --runs
+  std::vector<Restore> referenceRestore = {};  // before each run of the reference
+  // An info file written again (the same bytes) before each run of the
+  // program: saved just now, as a script or the watch builds it.
+  std::string fresh = {};
 };
 
-void prepareProgram(const Case& c) {
-  for (const Restore& r : c.restore) {
+void restore(const Case& c, const std::vector<Restore>& files) {
+  for (const Restore& r : files) {
     fs::remove(c.dir / r.to);
     fs::create_hard_link(c.dir / r.from, c.dir / r.to);
   }
 }
 
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void prepareProgram(const Case& c) {
+  restore(c, c.restore);
+  if (!c.fresh.empty()) write(c.dir / c.fresh, readAll(c.dir / c.fresh));
+}
+
 void prepareReference(const Case& c) {
   if (!c.referenceOutput.empty()) fs::remove(c.dir / c.referenceOutput);
+  restore(c, c.referenceRestore);
 }
 
 // The reference for a run that writes `from`'s bytes: the same bytes
@@ -355,6 +387,7 @@ std::vector<std::string> ddCopy(const std::string& from, const std::string& to) 
 // What the command line asks for.
 struct Options {
   std::string ostrel = ownFolder() / "ostrel", quarvel = ownFolder() / "quarvel";
+  std::string floor = ownFolder() / "oq_floor";
   fs::path parent = fs::temp_directory_path();
   std::size_t mb = 256;
   int runs = 5;
@@ -371,7 +404,7 @@ Options optionsOf(int argc, char** argv) {
       std::exit(0);
     }
   }
-  const std::vector<std::string> known = {"--ostrel", "--quarvel", "--dir",
+  const std::vector<std::string> known = {"--ostrel", "--quarvel", "--floor", "--dir",
                                           "--mb",     "--runs",    "--only"};
   for (int i = 1; i < argc; i += 2) {
     bool isKnown = std::find(known.begin(), known.end(), argv[i]) != known.end();
@@ -386,6 +419,8 @@ Options optionsOf(int argc, char** argv) {
     std::string opt = argv[i], val = argv[i + 1];
     if (opt == "--ostrel")
       o.ostrel = fs::absolute(val);
+    else if (opt == "--floor")
+      o.floor = fs::absolute(val);
     else if (opt == "--quarvel")
       o.quarvel = fs::absolute(val);
     else if (opt == "--dir")
@@ -405,8 +440,15 @@ Options optionsOf(int argc, char** argv) {
 }
 
 // The cases to measure, in `dir` and, where one could be mounted, on btrfs.
-std::vector<Case> casesOf(const std::string& ostrel, const std::string& quarvel,
-                          const fs::path& dir, const fs::path& btrfs, std::size_t mb) {
+std::vector<Case> casesOf(const Options& o, const fs::path& dir, const fs::path& btrfs) {
+  const std::string &ostrel = o.ostrel, &quarvel = o.quarvel;
+  const std::size_t mb = o.mb;
+  // The reference of a typical track: the floor of a durable replace
+  // (floor_main.cc) writing the bytes the program writes over a copy of the
+  // same old file.
+  auto floorOf = [&](const std::string& built, const std::string& old) {
+    return std::vector<std::string>{o.floor, built, "floor." + old.substr(old.find('.') + 1)};
+  };
   // Large inputs below the full 256 MB make shorter runs, whose medians a
   // slow flush or a neighbour's burst moves further: they are run as much
   // more often, so that each case takes about as long as at full size.
@@ -430,20 +472,42 @@ std::vector<Case> casesOf(const std::string& ostrel, const std::string& quarvel,
        large},
       {"ostrel, typical track",
        {ostrel, "track.sc_"},
-       ddCopy("track.scr", "copy.scr"),
-       1.0,
+       floorOf("track.scr.built", "track.scr"),
+       1.05,
        dir,
        {{"track.scr.old", "track.scr"}},
-       "copy.scr",
-       10},
+       "",
+       10,
+       {{"track.scr.old", "floor.scr"}}},
       {"quarvel, typical track",
        {quarvel, "track.ca_"},
-       ddCopy("track.cam", "copy.cam"),
-       1.0,
+       floorOf("track.cam.built", "track.cam"),
+       1.05,
        dir,
        {{"track.cam.old", "track.cam"}},
-       "copy.cam",
-       10},
+       "",
+       10,
+       {{"track.cam.old", "floor.cam"}}},
+      {"ostrel, track saved just now",
+       {ostrel, "track.sc_"},
+       floorOf("track.scr.built", "track.scr"),
+       1.1,
+       dir,
+       {{"track.scr.old", "track.scr"}},
+       "",
+       10,
+       {{"track.scr.old", "floor.scr"}},
+       "track.sc_"},
+      {"quarvel, track saved just now",
+       {quarvel, "track.ca_"},
+       floorOf("track.cam.built", "track.cam"),
+       1.1,
+       dir,
+       {{"track.cam.old", "track.cam"}},
+       "",
+       10,
+       {{"track.cam.old", "floor.cam"}},
+       "track.ca_"},
       {"ostrel, 16 MB old file",
        {ostrel, "many.sc_"},
        {},
@@ -518,6 +582,35 @@ bool measure(const Case& c, int runs, long empty) {
   return met;
 }
 
+// The load averages of the machine (1, 5 and 15 minutes), as uptime shows
+// them: the machine may be shared.
+std::string loadOf() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// The watch of `program`: from a save to its line, the median of 9 saves
+// (3 per run asked, at least 9), at most 100 ms; no wake-up while idle.
+bool measureWatchCase(const std::string& program, const std::string& name, const fs::path& dir,
+                      const std::string& info, const std::vector<std::string>& texts, int runs) {
+  constexpr double kTargetMs = 100;
+  bench::WatchFigures f =
+      bench::measureWatch(program, dir, info, texts, std::max(9, 3 * runs), 2.0);
+  if (!f.measured) {
+    std::printf("%-28s not measured: %s\n", name.c_str(), f.why.c_str());
+    return false;
+  }
+  bool met = f.medianMs <= kTargetMs && f.idleWakeups == 0;
+  std::printf(
+      "%-28s %8.1fms from a save to its line (target %.0f ms, %zu saves); %ld wake-ups "
+      "in %.0f s idle (target 0) %s\n",
+      name.c_str(), f.medianMs, kTargetMs, f.saves.size(), f.idleWakeups, f.idleSeconds,
+      met ? "met" : "MISSED");
+  return met;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -538,6 +631,7 @@ int main(int argc, char** argv) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, onSignal);
   std::printf("inputs in %s (%zu MB, %s), %d runs each\n", dir.c_str(), mb,
               fileSystemOf(dir).c_str(), runs);
+  const std::string loadStart = loadOf();
 
   std::string why;
   // Room for the old file, its backups and the reference's copy, even where
@@ -545,7 +639,15 @@ int main(int argc, char** argv) {
   fs::path btrfs = mountBtrfs(dir, 5 * mb + 512, why);
   writeInputsApart(dir, btrfs, mb);
 
-  std::vector<Case> cases = casesOf(ostrel, quarvel, dir, btrfs, mb);
+  std::vector<Case> cases = casesOf(o, dir, btrfs);
+  // What the typical builds write, for the floor to write.
+  for (const auto& [program, info, built] : {std::tuple{ostrel, "track.sc_", "track.scr"},
+                                             std::tuple{quarvel, "track.ca_", "track.cam"}}) {
+    fs::remove(dir / built);
+    fs::copy_file(dir / (std::string(built) + ".old"), dir / built);
+    runOnce({program, info}, dir);
+    write(dir / (std::string(built) + ".built"), readAll(dir / built));
+  }
   long emptyOstrel = median({runOnce({ostrel, "empty.sc_"}, dir)}).peakKb;
   long emptyQuarvel = median({runOnce({quarvel, "empty.ca_"}, dir)}).peakKb;
 
@@ -558,6 +660,14 @@ int main(int argc, char** argv) {
     long empty = c.program[0] == ostrel ? emptyOstrel : emptyQuarvel;
     allMet = measure(c, runs, empty) && allMet;
   }
+  for (const auto& [program, name, info, other] :
+       {std::tuple{ostrel, "ostrel, watch", "watch.sc_",
+                   std::vector<std::string>{dos(scrInfo(50, 1)), dos(scrInfo(50, 2))}},
+        std::tuple{quarvel, "quarvel, watch", "watch.ca_",
+                   std::vector<std::string>{dos(camInfo(100, 1)), dos(camInfo(100, 2))}}}) {
+    if (std::string(name).find(o.only) == std::string::npos) continue;
+    allMet = measureWatchCase(program, name, dir, info, other, runs) && allMet;
+  }
   std::printf("\npeak KB on empty input: ostrel %ld, quarvel %ld; target: at most %ld above\n",
               emptyOstrel, emptyQuarvel, kMemoryKb);
   if (typicalMeasured) {
@@ -569,6 +679,8 @@ int main(int argc, char** argv) {
         "programs' replace of it, with a backup, %.3f ms\n",
         floor.newFileMs, floor.replaceMs);
   }
+  std::printf("load of the machine: %s at the start, %s at the end\n", loadStart.c_str(),
+              loadOf().c_str());
   std::printf("file systems: %s %s", dir.c_str(), fileSystemOf(dir).c_str());
   if (!btrfs.empty()) {
     std::printf(", %s %s\n", btrfs.c_str(), fileSystemOf(btrfs).c_str());
