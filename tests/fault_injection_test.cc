@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -69,7 +70,15 @@ int lacking(const FaultCase& c, FileOperation op, const std::string& path) {
 }
 
 void lay(const Scratch& s, const FaultCase& c) {
-  for (const auto& [name, bytes] : c.files) s.write(name, bytes);
+  // Written an hour ahead: a time that no present passes, so that the
+  // info file is read again after its read (racy_stamp.h) in every run
+  // alike, the counting run and each stopped one, whatever the time each
+  // starts at, and the sweep reaches the second read too.
+  const auto ahead = std::filesystem::file_time_type::clock::now() + std::chrono::hours(1);
+  for (const auto& [name, bytes] : c.files) {
+    s.write(name, bytes);
+    std::filesystem::last_write_time(std::filesystem::u8path(s.path(name)), ahead);
+  }
   for (const auto& [name, to] : c.links) {
     std::filesystem::create_symlink(std::filesystem::u8path(to),
                                     std::filesystem::u8path(s.path(name)));

@@ -64,9 +64,10 @@ class Terminal {
   // goes; its status then in `status`.
   bool endsWithin(int& status) {
     for (int waited = 0; waited < 600; ++waited) {
-      readSome(100);
+      // The terminal closed: the program is ending, and is waited for.
+      const bool open = readSome(100);
       int raw = 0;
-      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+      if (waitpid(pid_, &raw, open ? WNOHANG : 0) == pid_) {
         status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
         pid_ = -1;
         for (int left = 0; left < 10 && readSome(10); ++left) {
