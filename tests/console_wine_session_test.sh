@@ -326,6 +326,28 @@ watch_case() {
     fail "$what: not one build for each save"
   [ "$binary" != track7.scr ] || cmp -s "$folder/track7.scr" <(scr_bytes $((to + 100))) ||
     fail "$what: track7.scr is not the build of the last save"
+  # In a window of its own, another info file dropped into the window (its
+  # path typed in quotes, as Explorer's drop types it) and Enter: built,
+  # and watched too.
+  if [ "$end" = Enter ]; then
+    local other="$work/watch2"
+    rm -rf "$other"
+    mkdir "$other"
+    cp "$source/examples/$info" "$source/examples/track7.cam" "$other/"
+    type_line "\"$(winpath "$other/$info")\""
+    local both="Watching $info and $info: each save builds the file saved again."
+    if poll 60 shown_times "$both" 1; then
+      [ "$binary" != track7.scr ] || cmp -s "$other/track7.scr" <(scr_bytes "$from") ||
+        fail "$what: the file dropped into the window was not built"
+      sed "0,/\b$from\b/s//$((from + 7))/" "$other/$info" >"$work/saved2"
+      cat "$work/saved2" >"$other/$info"
+      poll 60 shown_times "$both" 2 || fail "$what: a save of the file dropped was not built"
+      [ "$binary" != track7.scr ] || cmp -s "$other/track7.scr" <(scr_bytes $((from + 7))) ||
+        fail "$what: the save of the file dropped did not build it"
+    else
+      fail "$what: the file dropped into the watching window was not taken"
+    fi
+  fi
   t send-keys -t run "$end"
   if await "RUN-ENDED" 60; then
     # The Enter read as a key is not echoed: the shell's line follows the pause.
@@ -338,7 +360,9 @@ watch_case() {
   expected=$(printf '%s\n' track7.sc_ track7.ca_ track7.cam "$binary" "$binary.bak" "$binary.orig" |
     LC_ALL=C sort -u | tr '\n' ' ')
   [ "$listed" = "$expected" ] || fail "$what: the folder holds $listed"
-  passed "$what: a save in place and a save by rename, each built once; $end ends it"
+  local dropped=""
+  [ "$end" != Enter ] || dropped="; a file dropped into the watching window built and watched"
+  passed "$what: a save in place and a save by rename, each built once; $end ends it$dropped"
 }
 
 watch_tests() {
