@@ -16,6 +16,7 @@
 #include <sstream>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -407,6 +408,20 @@ TEST_P(FaultTest, AKillAtEveryStepLeavesOnlyWhatItsNamesTellAndTheNextRunTellsTh
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
     std::vector<std::string> left = checkStopped(c, s, was, written, true);
     if (left.empty()) continue;
+    // A held .bak that is still the file of another name is no only copy:
+    // looked at before the next run changes them.
+    std::map<std::string, std::string> otherNames;
+    for (const std::string& name : left) {
+      struct stat held {};
+      if (::stat(s.path(name).c_str(), &held) != 0) continue;
+      for (const std::string& other : {target + ".bak", target + ".orig", target}) {
+        struct stat st {};
+        if (otherNames[name].empty() && ::stat(s.path(other).c_str(), &st) == 0 &&
+            st.st_ino == held.st_ino && st.st_dev == held.st_dev) {
+          otherNames[name] = other;
+        }
+      }
+    }
     RunResult next = s.run(exe, c.args);
     std::size_t told = 0;
     for (std::size_t at = 0; (at = next.err.find("an earlier run left ", at)) != std::string::npos;
@@ -414,6 +429,7 @@ TEST_P(FaultTest, AKillAtEveryStepLeavesOnlyWhatItsNamesTellAndTheNextRunTellsTh
       ++told;
     EXPECT_EQ(told, left.size()) << next.err;
     for (const std::string& name : left) {
+      const std::string& alsoAs = otherNames[name];
       std::string holds =
           hasPrefix(name, ".oq-new-")
               ? "holds a new " + target + " that was never put in place; it may be deleted"
@@ -421,6 +437,9 @@ TEST_P(FaultTest, AKillAtEveryStepLeavesOnlyWhatItsNamesTellAndTheNextRunTellsTh
               ? "holds a copy of " +
                     (frame::endsWith(name, ".bak.tmp") ? target + ".bak" : target) +
                     " made as its backup; it may be deleted"
+          : !alsoAs.empty()
+              ? "holds the " + target + ".bak before the last build, which " + alsoAs +
+                    " holds too: it may be deleted"
               : "holds the " + target + ".bak before the last build, its only copy: rename it to " +
                     target + ".bak to keep it, or delete it";
       EXPECT_NE(next.err.find(": warning: an earlier run left " + name + ", which " + holds + "\n"),

@@ -47,6 +47,19 @@ void checkBackups(const std::string& target, const Backups& backups) {
   }
 }
 
+// For a held .bak that a kill left: the name of `of`'s that is the same
+// file still (its .bak, its .orig, or itself), or "" when the leftover is
+// the only copy.
+std::string otherNameOf(const std::string& folder, const Leftover& left, const std::string& of) {
+  if (left.role != TemporaryRole::kHeldBackup) return "";
+  std::optional<FileId> held = identityOf(folder + left.entry);
+  if (!held) return "";
+  for (const std::string& other : {of + ".bak", of + ".orig", of}) {
+    if (identityOf(folder + other) == held) return other;
+  }
+  return "";
+}
+
 // The leftovers of earlier runs beside `name` in `folder`, told as warnings
 // of `target`: each with what it holds.
 void tellLeftovers(const std::optional<std::vector<std::string>>& entries, int error,
@@ -63,9 +76,9 @@ void tellLeftovers(const std::optional<std::vector<std::string>>& entries, int e
   // while it is written.
   for (const std::string& of : {name, name + ".bak"}) {
     for (const Leftover& left : leftoversOf(*entries, of)) {
-      warnings->add(
-          target, 0,
-          "an earlier run left " + folder + left.entry + ", which " + leftoverText(left.role, of));
+      warnings->add(target, 0,
+                    "an earlier run left " + folder + left.entry + ", which " +
+                        leftoverText(left.role, of, otherNameOf(folder, left, of)));
     }
   }
 }

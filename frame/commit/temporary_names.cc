@@ -93,13 +93,17 @@ std::vector<Leftover> leftoversOf(const std::vector<std::string>& entries,
   return found;
 }
 
-std::string leftoverText(TemporaryRole role, const std::string& name) {
+std::string leftoverText(TemporaryRole role, const std::string& name, const std::string& alsoAs) {
   switch (role) {
     case TemporaryRole::kNew:
       return "holds a new " + name + " that was never put in place; it may be deleted";
     case TemporaryRole::kBackup:
       return "holds a copy of " + name + " made as its backup; it may be deleted";
     case TemporaryRole::kHeldBackup:
+      if (!alsoAs.empty()) {
+        return "holds the " + name + ".bak before the last build, which " + alsoAs +
+               " holds too: it may be deleted";
+      }
       return "holds the " + name + ".bak before the last build, its only copy: rename it to " +
              name + ".bak to keep it, or delete it";
   }

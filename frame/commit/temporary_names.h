@@ -33,7 +33,11 @@ struct Leftover {
 std::vector<Leftover> leftoversOf(const std::vector<std::string>& entries, const std::string& name);
 
 // What a leftover of `name` in `role` holds, and what to do with it.
-std::string leftoverText(TemporaryRole role, const std::string& name);
+// `alsoAs`: another name of the same file (a held .bak that a kill left
+// while NAME.bak or NAME.orig was still that file), so that it is not the
+// only copy; empty when it is.
+std::string leftoverText(TemporaryRole role, const std::string& name,
+                         const std::string& alsoAs = "");
 
 }  // namespace frame
 
