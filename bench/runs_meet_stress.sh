@@ -12,8 +12,10 @@
 #
 # `race`: ostrel's last rename held up by strace (delay on renameat2),
 # while another file is renamed onto t.scr: that file must survive.
-# `tail`: a 200 MB CAM file written in place while quarvel copies its tail:
-# an exit 0 must leave a tail that existed (the one before, or after).
+# `tail`: a 200 MB CAM file written in place (at 50 MB, then at 150 MB)
+# while quarvel copies its tail: an exit 0 must leave a tail that existed,
+# never the second write without the first; "raced" counts the builds
+# made over the file as written.
 set -u
 bin=$1 rounds=$2 runs=$3 mode=${4:-meet} base=${5:-/tmp}
 names=(t.sc_ T.SC_ t.Sc_ t.sC_ T.sc_ T.Sc_ T.sC_ t.SC_)
@@ -76,20 +78,37 @@ race() {
 tail_() {
   local d=$1
   { printf '\0\0\0\0'; head -c $((200 << 20)) /dev/zero; } > "$d/t.cam"
-  printf '1\r\n' > "$d/t.ca_"; printf '1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\r\n' >> "$d/t.ca_"
-  (cd "$d" && "$bin/quarvel" t.ca_ > out 2> err; echo $? > rc) &
+  # One camera: the count and the camera number at their columns, nine fields.
+  { printf '%-19s%s\r\n' "NUMBER OF CAMERAS" 1; printf '%-7s%s\r\n' Camera 1
+    printf -- '--------\r\n'
+    for f in 1 2 3 4 5 6 7 8 9; do printf '%-40s%s\r\n' "  field $f" $((10 + f)); done
+  } > "$d/t.ca_"
+  # Each 8 MB piece of the copy held up a little, so that the write below
+  # comes before, during or after the copy: at a random moment.
+  (cd "$d" && strace -f -o /dev/null -e inject=copy_file_range:delay_enter=60000 \
+      "$bin/quarvel" t.ca_ > out 2> err; echo $? > rc) &
   local pid=$!
-  while ! ls -a "$d" | grep -q '^\.oq-\|t.cam.bak' && kill -0 $pid 2>/dev/null; do :; done
-  printf 'WRITTEN' | dd of="$d/t.cam" bs=1 seek=$((100 << 20)) conv=notrunc status=none
+  sleep "$((RANDOM % 2)).$((RANDOM % 10))"
+  # The game's save: at 50 MB, then at 150 MB. The file never holds the
+  # second without the first: a tail with the second alone never existed.
+  printf 'WRITTEN' | dd of="$d/t.cam" bs=1 seek=$((50 << 20)) conv=notrunc status=none
+  printf 'WRITTEN' | dd of="$d/t.cam" bs=1 seek=$((150 << 20)) conv=notrunc status=none
   wait $pid
   if [ "$(cat "$d/rc")" = 0 ]; then
     ok=$((ok + 1))
-    # The tail kept: all zeros (before the write) or with the write in it.
-    local at; at=$(($(stat -c %s "$d/t.cam") - (200 << 20) + (100 << 20)))
-    local mid; mid=$(dd if="$d/t.cam" bs=1 skip=$at count=7 status=none | od -An -c | tr -d ' ')
-    case "$mid" in '\0\0\0\0\0\0\0' | WRITTEN) ;; *) torn=$((torn + 1)); echo "torn: $mid";; esac
+    local size; size=$(stat -c %s "$d/t.cam")
+    local first second
+    first=$(dd if="$d/t.cam" bs=1 skip=$((size - (200 << 20) + (50 << 20) - 4)) count=7 \
+        status=none | tr '\0' '0')
+    second=$(dd if="$d/t.cam" bs=1 skip=$((size - (200 << 20) + (150 << 20) - 4)) count=7 \
+        status=none | tr '\0' '0')
+    if [ "$first" = 0000000 ] && [ "$second" = WRITTEN ]; then
+      torn=$((torn + 1))
+    fi
+    [ "$first" = WRITTEN ] && raced=$((raced + 1))
   else
     failed=$((failed + 1))
+    grep -q "changed while it was read" "$d/err" || cat "$d/err"
   fi
   ls -a "$d" | grep -q '^\.oq-.*\.tmp$' && left=$((left + 1))
 }

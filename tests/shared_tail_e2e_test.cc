@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "frame/files/fault_injection.h"
+#include "quarvel/quarvel_tool.h"
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/mount_point.h"
@@ -149,5 +152,41 @@ TEST_P(SharedTailTest, TheTailSharesTheOldBlocksWhereItKeepsItsPlaceInABlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tails, SharedTailTest, ::testing::ValuesIn(kSharedTailCases), ByName());
+
+// The old CAM file written in place once its head was read and before its
+// tail is shared (the game saving meanwhile): the shared blocks are the new
+// ones, the head the old: a file that never existed. The run refuses, and
+// nothing is replaced.
+TEST_P(SharedTailTest, AFileWrittenBeforeItsTailIsSharedGivesNoBuild) {
+  const SharedTailCase& c = GetParam();
+  Scratch s;
+  BtrfsImage disk(s, "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "no btrfs image to test on: " << disk.reason();
+  constexpr std::size_t kTail = 1 << 20;
+  const std::string old = camFile(c.oldCount, kTail);
+  s.write("disk/t.cam", old);
+  s.write("disk/t.ca_", camCount("2") + camBlock(1) + camBlock(2));
+  std::string saved = old;
+  saved.back() = static_cast<char>(saved.back() + 1);
+  bool written = false;
+  frame::setFaultHook([&](frame::FileOperation o, const std::string&) {
+    if (o == frame::FileOperation::kHoldFolder && !written) {
+      written = true;
+      std::fstream f(s.path("disk/t.cam"), std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(-1, std::ios::end);
+      f.put(saved.back());
+    }
+    return 0;
+  });
+  RunResult r = runInProcess(quarvel::tool(), {"disk/t.ca_"}, s);
+  frame::setFaultHook(nullptr);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("t.cam: error: changed while it was read; try again when nothing writes it"),
+            std::string::npos)
+      << r.err;
+  EXPECT_BYTES_EQ(s.read("disk/t.cam"), saved);
+  EXPECT_FALSE(s.exists("disk/t.cam.bak"));
+}
 
 }  // namespace
