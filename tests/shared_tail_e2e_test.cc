@@ -153,6 +153,28 @@ TEST_P(SharedTailTest, TheTailSharesTheOldBlocksWhereItKeepsItsPlaceInABlock) {
 
 INSTANTIATE_TEST_SUITE_P(Tails, SharedTailTest, ::testing::ValuesIn(kSharedTailCases), ByName());
 
+// A share that the file system refuses (as btrfs may, for a range it
+// cannot share now) leaves the tail to be copied (which the kernel may
+// still do by sharing): it is whole, never a hole where the share was meant
+// to be.
+TEST_P(SharedTailTest, ATailWhoseShareIsRefusedIsCopiedWhole) {
+  const SharedTailCase& c = GetParam();
+  Scratch s;
+  BtrfsImage disk(s, "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "no btrfs image to test on: " << disk.reason();
+  constexpr std::size_t kTail = 4 << 20;
+  const std::string old = camFile(c.oldCount, kTail);
+  s.write("disk/t.cam", old);
+  s.write("disk/t.ca_", camCount("2") + camBlock(1) + camBlock(2));
+  frame::setSharesRefused(true);
+  RunResult r = runInProcess(quarvel::tool(), {"disk/t.ca_"}, s);
+  frame::setSharesRefused(false);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string block = le32({2});
+  for (int n = 1; n <= 2; ++n) block += le32(camFields(n));
+  EXPECT_BYTES_EQ(s.read("disk/t.cam"), block + camTail(old, static_cast<std::size_t>(c.oldCount)));
+}
+
 // The old CAM file written in place once its head was read and before its
 // tail is shared (the game saving meanwhile): the shared blocks are the new
 // ones, the head the old: a file that never existed. The run refuses, and

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "frame/files/clone_range.h"
+#include "frame/files/fault_injection.h"
 
 namespace frame {
 namespace os {
@@ -29,7 +30,7 @@ std::uint64_t shareBlockSize(int fd) {
 
 int shareRange(int from, std::uint64_t offset, int to, std::uint64_t at, std::uint64_t length) {
   file_clone_range range{};
-  range.src_fd = from;
+  range.src_fd = sharesRefused() ? -1 : from;  // a test's refusal is the kernel's own
   range.src_offset = offset;
   range.src_length = length;
   range.dest_offset = at;

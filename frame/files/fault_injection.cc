@@ -9,6 +9,7 @@ FaultHook& hook() {
 }
 
 std::uint64_t copyLimit = UINT64_MAX;
+bool refuseShares = false;
 
 }  // namespace
 
@@ -65,5 +66,9 @@ int injectedFault(FileOperation operation, const std::string& path) {
 void setKernelCopyLimit(std::uint64_t bytes) { copyLimit = bytes; }
 
 std::uint64_t kernelCopyLimit() { return copyLimit; }
+
+void setSharesRefused(bool refused) { refuseShares = refused; }
+
+bool sharesRefused() { return refuseShares; }
 
 }  // namespace frame

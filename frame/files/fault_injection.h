@@ -56,6 +56,13 @@ const char* operationName(FileOperation operation);
 void setKernelCopyLimit(std::uint64_t bytes);
 std::uint64_t kernelCopyLimit();
 
+// Whether the share of blocks between files (clone_range.h) is made to be
+// refused by the file system itself (the kernel is handed a range it must
+// refuse), for tests of a file system that shares only now and then: the
+// range must then be copied. Off by default.
+void setSharesRefused(bool refused);
+bool sharesRefused();
+
 // Returns an errno value to fail the operation with, or 0 to let it run.
 using FaultHook = std::function<int(FileOperation operation, const std::string& path)>;
 
