@@ -500,6 +500,30 @@ INSTANTIATE_TEST_SUITE_P(
                    "I can't find 't.ca_' file !!!\nquarvel: note: looked for it in {F}; T.CAM is "
                    "there: given to quarvel, it is decoded into t.ca_, its text to edit\n",
                    ""},
+        // In a window of its own, refusals give no advice for a command
+        // line: a file of the other program is dropped on it.
+        WindowCase{"a_file_of_the_other_program_is_dropped_on_it",
+                   false,
+                   true,
+                   {{"t.ca_", kOneEntry}},
+                   {"t.ca_"},
+                   "\n",
+                   1,
+                   "t.ca_:\n  error: is a CAM info file, which quarvel reads: drop it on "
+                   "quarvel\n  note: nothing was written; the files are as they were\n" +
+                       kPause,
+                   ""},
+        WindowCase{"a_binary_file_of_the_other_program_is_dropped_on_it",
+                   true,
+                   true,
+                   {{"t.scr", kScr}},
+                   {"t.scr"},
+                   "\n",
+                   1,
+                   "t.scr:\n  error: is an SCR file, which ostrel writes and decodes: drop it on "
+                   "ostrel\n  note: nothing was written; the files are as they were\n" +
+                       kPause,
+                   ""},
         // A name of no track, and a folder of the binary file's name, are
         // no file to offer.
         WindowCase{"no_track_name_is_no_binary_file_to_offer",

@@ -172,6 +172,20 @@ TEST(RunToolTest, HelpAndVersionTouchNothing) {
 namespace frame {
 namespace {
 
+// A window of its own takes no options: a refusal there says what is
+// wrong, with no advice to read --help.
+TEST(RunToolTest, AWindowOfItsOwnGetsNoCommandLineAdvice) {
+  for (bool alone : {true, false}) {
+    std::istringstream in("\n");
+    std::ostringstream out, err;
+    Console console{in, out, err, false, alone, 80};
+    EXPECT_EQ(runTool(ostrel::tool(), {"--bogus"}, console), 1);
+    EXPECT_EQ(err.str(), alone ? "error: unknown option '--bogus'\n"
+                               : "ostrel: error: unknown option '--bogus'; 'ostrel --help' lists "
+                                 "the options\n");
+  }
+}
+
 TEST(RunToolTest, AWindowOfItsOwnWaitsForEnterAfterEveryRun) {
   const std::string pause = "\nPress Enter to close this window.";
   Scratch s;

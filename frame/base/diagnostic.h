@@ -151,6 +151,19 @@ class Failure : public std::exception {
   bool isEndOfText() const { return endsEarly_; }
   // Made by notFound() with a hint: the message says what the file is for.
   bool isHinted() const { return hinted_; }
+  // The message from byte `at` on is advice for a command line ("; run
+  // quarvel on it", "; 'ostrel --help' lists the options"), which a window
+  // of the program's own, where no command is typed, leaves out or tells
+  // otherwise; `program`, when given, is the program it names to take the
+  // file instead.
+  Failure& withCommandAdvice(std::size_t at, std::string program = "") {
+    adviceAt_ = at;
+    adviceProgram_ = std::move(program);
+    return *this;
+  }
+  // Where that advice starts in the message; npos when it has none.
+  std::size_t commandAdviceAt() const { return adviceAt_; }
+  const std::string& adviceProgram() const { return adviceProgram_; }
   const Diagnostic& where() const { return where_; }
   const char* what() const noexcept override { return where_.message.c_str(); }
 
@@ -164,6 +177,8 @@ class Failure : public std::exception {
   bool hinted_ = false;
   bool aboutTarget_ = false;
   bool ofCopySource_ = false;
+  std::size_t adviceAt_ = std::string::npos;
+  std::string adviceProgram_;
 };
 
 // Warnings about input that is accepted but is likely a mistake, in the

@@ -92,7 +92,8 @@ Command parseCommand(const std::string& program, const std::vector<std::string>&
   } else if (version) {
     command.mode = Command::Mode::kVersion;
   } else if (!problem.empty()) {
-    throw Failure("", problem + "; '" + program + " --help' lists the options");
+    throw Failure("", problem + "; '" + program + " --help' lists the options")
+        .withCommandAdvice(problem.size());
   } else {
     checkMode(command);
   }

@@ -219,17 +219,20 @@ void decode(const ToolProfile& profile, RunPlan& plan, const std::string& part,
 // Refuses a file of the other program, naming the program that takes it.
 void refuseOtherProgram(const ProgramFiles& other, const std::string& name,
                         const std::string& part) {
+  auto refuse = [&](const std::string& what) {
+    throw Failure(name, what + ": run " + other.program + " on it")
+        .withCommandAdvice(what.size(), other.program);
+  };
   if (holds(part, other.info.extension.text)) {
-    throw Failure(name, std::string("is ") + other.info.name.text() + ", which " + other.program +
-                            " reads: run " + other.program + " on it");
+    refuse(std::string("is ") + other.info.name.text() + ", which " + other.program + " reads");
   }
   if (endsWith(part, other.binary.extension.text)) {
-    throw Failure(name, std::string("is ") + other.binary.name.text() + ", which " + other.program +
-                            " writes and decodes: run " + other.program + " on it");
+    refuse(std::string("is ") + other.binary.name.text() + ", which " + other.program +
+           " writes and decodes");
   }
   if (backupSuffix(other, part) != nullptr) {
-    throw Failure(name, std::string("is a backup of ") + other.binary.name.text() + ", which " +
-                            other.program + " puts back: run " + other.program + " on it");
+    refuse(std::string("is a backup of ") + other.binary.name.text() + ", which " + other.program +
+           " puts back");
   }
 }
 
@@ -287,7 +290,8 @@ RunPlan planRun(const ToolProfile& profile, const Command& command, const std::s
   std::string part = lowerCase(nameOf(name));
   plan.action = actionFor(profile, command.mode, name, part);
   if (command.output && plan.action != RunPlan::Action::kDecode) {
-    throw Failure("", "-o names the file that --decode writes; " + helpHint(profile));
+    const std::string what = "-o names the file that --decode writes";
+    throw Failure("", what + "; " + helpHint(profile)).withCommandAdvice(what.size());
   }
   if (plan.traits().restores) {
     restore(plan, part, backupSuffix(profile.own, part), warnings);

@@ -87,7 +87,14 @@ bool RunPrinter::printFailure(const Failure& failure, const std::optional<Failed
     printNote("", next, folder);
     return asksAgain;
   }
-  printDiagnostics({{failure.where(), Severity::kError}});
+  Diagnostic where = failure.where();
+  if (console_.ownWindow && failure.commandAdviceAt() < where.message.size()) {
+    // Explorer, where files are dropped and no command is typed.
+    where.message.resize(failure.commandAdviceAt());
+    if (!failure.adviceProgram().empty())
+      where.message += ": drop it on " + failure.adviceProgram();
+  }
+  printDiagnostics({{where, Severity::kError}});
   // Said last, so that no one has to wonder what an error left behind. A
   // check never writes, and a file already replaced says so itself.
   if (file && file->untouched && !failure.isAfterWrite()) {
