@@ -14,7 +14,9 @@
 #   through the console: a path in double quotes with letters beyond ASCII
 #   and a space (as dragging a file into the window gives it), two such
 #   paths on one line (two files dragged), and `track7` without its
-#   extension for the track7.sc_ beside it; each is built.
+#   extension for the track7.sc_ beside it; each is built;
+# - at 80 by 25, a path too long for a line, with spaces in its folders'
+#   names, broken only after a separator.
 #
 # Session "interrupt" (quarvel.exe, rewriting a CAM file whose tail is large
 # enough that the rewrite takes seconds):
@@ -32,7 +34,9 @@
 # it watches), and quarvel.exe --watch in cmd, build the info file again at
 # each save, in
 # place and by rename, once each with its change list; Enter closes the
-# one, Ctrl-C ends the other; nothing is left behind.
+# one, Ctrl-C ends the other; nothing is left behind. A window of its own
+# at 80 by 25 that decoded a dropped SCR file names the next step and
+# watches the text: its save builds the SCR file again.
 #
 # Session "torn" (both programs, on the FAT-like file system of
 # tests/fat_like_fs.py, which tears a read on request: the front of the old
@@ -139,8 +143,10 @@ open_window() {
   for attempt in 1 2 3 4; do
     t kill-session -t run 2>/dev/null
     # Wide enough for the paths typed: Wine's console breaks a longer line
-    # itself, which tmux cannot join again.
-    t new-session -d -x 200 -y 50 -s run "bash '$work/run.sh'"
+    # itself, which tmux cannot join again. $window_size (COLUMNS ROWS) for
+    # a window as Windows opens one, 80 by 25.
+    local size=(${window_size:-200 50})
+    t new-session -d -x "${size[0]}" -y "${size[1]}" -s run "bash '$work/run.sh'"
     poll "$first_start" started || return 0  # the caller's wait tells
     wine_failed || return 0
     echo "note: Wine did not start the program (attempt $attempt)"
@@ -251,6 +257,27 @@ prompt_case() {
   t send-keys -t run Enter
   await "RUN-ENDED 0" 60 || fail "$what: Enter did not end the run with status 0"
   passed "typed at the prompt, $what: built"
+}
+
+# A path too long for the line, with spaces in its folders' names, given
+# as Explorer gives a file dropped on the program, in a window of 80 by 25:
+# broken only after a separator, never at a space inside a name.
+path_tests() {
+  local folder="$work/Pistes de la saison 1998 du championnat/New folder"
+  mkdir -p "$folder"
+  cp "$source/examples/track7.sc_" "$folder/"
+  window_size="80 25" open_window "$work" "$wine" "$ostrel" "$(winpath "$folder")\\track7.sc_"
+  if ! await "See ya !" "$first_start"; then
+    fail "a long path: no closing report"
+    return
+  fi
+  cmp -s "$work/expected.scr" "$folder/track7.scr" || fail "a long path: track7.scr was not built"
+  screen | grep -q '\\$' || fail "a long path: no line broken after a separator"
+  screen | grep -qE '(Pistes|de|la|saison|1998|du|New)$' &&
+    fail "a long path: a line broken at a space inside a folder's name"
+  t send-keys -t run Enter
+  await "RUN-ENDED" 60 || fail "a long path: Enter did not end the run"
+  passed "a long path at 80 columns: broken only after a separator"
 }
 
 tracks="$work/Pistes é"
@@ -365,7 +392,40 @@ watch_case() {
   passed "$what: a save in place and a save by rename, each built once; $end ends it$dropped"
 }
 
+# A binary file dropped on the program, in a window of 80 by 25: its text
+# is written, the next step named, and the window watches the text: a save
+# of it builds the binary file again; Enter closes the window.
+decode_watch_case() {
+  local folder="$work/decode"
+  rm -rf "$folder"
+  mkdir "$folder"
+  scr_bytes 4500 >"$folder/track7.scr"
+  window_size="80 25" open_window "$folder" "$wine" "$ostrel" track7.scr
+  local waiting="Watching track7.sc_: each save builds it again."
+  if ! poll "$first_start" shown_times "$waiting" 1; then
+    fail "a decode window: no line '$waiting' under the decode"
+    return
+  fi
+  screen | tr -s ' \n' '  ' | grep -qF "Next: open track7.sc_ in Notepad, edit it and save it: this window builds track7.scr from it at each save" ||
+    fail "a decode window: the next step is not named"
+  last_line_is "Press Enter to close this window." ||
+    fail "a decode window: the last line is not 'Press Enter to close this window.'"
+  sed "0,/\b4500\b/s//4600/" "$folder/track7.sc_" >"$work/saved"
+  cat "$work/saved" >"$folder/track7.sc_"
+  if poll 60 shown_times "$waiting" 2; then
+    history | grep -qF "track7.sc_ was saved: built again" || fail "a decode window: no line of the save"
+    cmp -s "$folder/track7.scr" <(scr_bytes 4600) || fail "a decode window: the save was not built"
+    cmp -s "$folder/track7.scr.bak" <(scr_bytes 4500) || fail "a decode window: .bak is not the file decoded"
+  else
+    fail "a decode window: the save of its text was not built"
+  fi
+  t send-keys -t run Enter
+  await "RUN-ENDED 0" 60 || fail "a decode window: Enter did not end it with status 0"
+  passed "a decode window at 80 columns: it watches its text, and a save builds it"
+}
+
 watch_tests() {
+  decode_watch_case
   watch_case "a window of its own" track7.scr track7.sc_ 4500 \
     "Watching track7.sc_: each save builds it again." \
     Enter 0 "$wine" "$ostrel" track7.sc_
@@ -675,6 +735,7 @@ case $session in
   window)
     pause_tests
     prompt_tests
+    path_tests
     ;;
   interrupt)
     interrupt_tests || exit $?
@@ -688,6 +749,7 @@ case $session in
   all)
     pause_tests
     prompt_tests
+    path_tests
     watch_tests
     torn_tests
     interrupt_tests
