@@ -242,9 +242,9 @@ class Folder {
  private:
   std::string path_;
   FileId id_;
-#ifdef _WIN32
-  void* handle_ = nullptr;  // HANDLE
-#endif
+  // The folder's HANDLE on Windows, which holds it open; POSIX holds the
+  // folder by fd_ alone and leaves this null.
+  [[maybe_unused]] void* handle_ = nullptr;
   int fd_ = -1;
 };
 
