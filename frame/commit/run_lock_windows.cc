@@ -47,7 +47,8 @@ RunLock RunLock::take(const std::string& folder, const std::string& target,
 
 void RunLock::release() noexcept {
   if (handle_ == kFree) return;
-  HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
+  // The mutex's handle, kept in the integer the POSIX lock keeps its descriptor in.
+  HANDLE mutex = reinterpret_cast<HANDLE>(handle_);  // NOLINT(performance-no-int-to-ptr)
   ReleaseMutex(mutex);
   CloseHandle(mutex);
   handle_ = kFree;

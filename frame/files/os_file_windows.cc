@@ -31,6 +31,12 @@ int os::closeFd(int fd) { return _close(fd); }
 
 namespace {
 
+// The Windows handle under the C runtime's descriptor `fd`, which the
+// runtime hands out as an integer.
+HANDLE handleOf(int fd) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
+}
+
 using StatBuf = struct _stat64;
 int statPath(const std::string& path, StatBuf* st) { return _wstat64(toWide(path).c_str(), st); }
 int statFd(int fd, StatBuf* st) { return _fstat64(fd, st); }
@@ -41,8 +47,7 @@ bool isDirectory(const StatBuf& st) { return (st.st_mode & _S_IFMT) == _S_IFDIR;
 // told.
 std::int64_t changeTime(int fd) {
   FILE_BASIC_INFO info{};
-  if (!GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), FileBasicInfo,
-                                    &info, sizeof info)) {
+  if (!GetFileInformationByHandleEx(handleOf(fd), FileBasicInfo, &info, sizeof info)) {
     return 0;
   }
   return info.ChangeTime.QuadPart != 0 ? info.ChangeTime.QuadPart : info.LastWriteTime.QuadPart;
@@ -440,12 +445,6 @@ File::Opened File::lookNow() {
 }
 
 namespace {
-
-// The Windows handle under the C runtime's descriptor `fd`, which the
-// runtime hands out as an integer.
-HANDLE handleOf(int fd) {
-  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
-}
 
 // Marks the file of `fd` to be deleted when its last handle closes, or
 // cancels that; false where the file system cannot.
