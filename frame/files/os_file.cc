@@ -35,6 +35,14 @@ void pointsNowhere(const std::string& path, const std::string& target) {
                            ENOENT);
 }
 
+void failToOpenForReading(const std::string& path, int fd, int error) {
+  if (fd >= 0) closeFd(fd);
+  if (pathKind(path) == PathKind::kDirectory) {
+    throw Failure::withError(path, "is a folder, not a file", error);
+  }
+  fail(path, "cannot open", error);
+}
+
 }  // namespace os
 
 using os::closeFd;

@@ -48,6 +48,11 @@ int errnoIf(bool failed);
 // Closes a descriptor of the C runtime (each platform file defines it).
 int closeFd(int fd);
 
+// Throws the failure of an open of `path` for reading that failed with
+// `error` (an injected one may have left `fd` open: it is closed): a folder
+// is told as one.
+[[noreturn]] void failToOpenForReading(const std::string& path, int fd, int error);
+
 }  // namespace os
 }  // namespace frame
 

@@ -174,13 +174,7 @@ File File::openForReading(const std::string& path, std::uint64_t* size) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   error = errnoIf(fd < 0);
   error = injectedOr(error, FileOperation::kOpen, path);
-  if (error != 0) {
-    if (fd >= 0) closeFd(fd);
-    if (pathKind(path) == PathKind::kDirectory) {
-      throw Failure::withError(path, "is a folder, not a file", error);
-    }
-    fail(path, "cannot open", error);
-  }
+  if (error != 0) os::failToOpenForReading(path, fd, error);
   File file(fd, path);
   StatBuf st;
   if (statFd(fd, &st) != 0) fail(path, "cannot open", errnoIf(true));

@@ -416,13 +416,7 @@ File File::openForReading(const std::string& path, std::uint64_t* size) {
   int error = 0;
   int fd = openShared(path, error);
   error = injectedOr(error, FileOperation::kOpen, path);
-  if (error != 0) {
-    if (fd >= 0) closeFd(fd);
-    if (pathKind(path) == PathKind::kDirectory) {
-      throw Failure::withError(path, "is a folder, not a file", error);
-    }
-    fail(path, "cannot open", error);
-  }
+  if (error != 0) os::failToOpenForReading(path, fd, error);
   File file(fd, path);
   StatBuf st;
   if (statFd(fd, &st) != 0) fail(path, "cannot open", errnoIf(true));
