@@ -107,12 +107,13 @@ std::optional<frame::Diagnostic> countFromHeads(const ScrInfo& info, const Count
 // the file holds, when their heads do not tell the views apart: each count
 // that could be wrong is one that, changed alone, makes them add up. With
 // one, "line 6 says 3 entries for view 1: make it 2" (and `more`, what
-// stands between the two, as the caller words it); with two, neither is
+// stands between the two, as the caller words it; `orElse` behind the fix,
+// the other way to mend it); with two, neither is
 // picked: "lines 6 and 7 say 1 + 1 entries for views 1 and 2, but 3 entry
 // blocks follow: make them add up to 3 (2 + 1 or 1 + 2), as the blocks
 // belong to the views".
 std::string countFix(const ScrInfo& info, const Counts& c, std::uint64_t blocks,
-                     const std::string& more) {
+                     const std::string& more, const std::string& orElse = "") {
   std::uint64_t said[2] = {static_cast<std::uint32_t>(info.entryCount[0]),
                            static_cast<std::uint32_t>(info.entryCount[1])};
   // Where every block read has its head, a view whose blocks read are as
@@ -134,7 +135,7 @@ std::string countFix(const ScrInfo& info, const Counts& c, std::uint64_t blocks,
     std::uint64_t make = blocks - (said[0] + said[1] - said[view]);
     return "line " + std::to_string(c.line[view]) + " says " +
            plural(said[view], "entry", "entries") + " for view " + std::to_string(view + 1) + more +
-           ": make it " + std::to_string(make);
+           ": make it " + std::to_string(make) + orElse;
   }
   std::string options;
   for (std::size_t view : could) {
@@ -236,11 +237,9 @@ void readEntry(frame::LayoutReader& layout, std::size_t view, std::uint32_t i, s
       } else {
         // The blocks read are all the file holds: a count that makes more
         // is too high, or the entries it counts are not there.
-        why = countFix(info, counts, place, "");
-        if (why.rfind("line ", 0) == 0) {
-          std::uint64_t missing = info.entries() - place;
-          why += missing == 1 ? ", or add the entry" : ", or add the entries";
-        }
+        std::uint64_t missing = info.entries() - place;
+        why = countFix(info, counts, place, "",
+                       missing == 1 ? ", or add the entry" : ", or add the entries");
       }
       throw frame::Failure(layout.file(), e.where().line, e.where().message + "; " + why);
     }
