@@ -9,6 +9,7 @@
 #include "frame/base/ascii.h"
 #include "frame/text/column_number.h"
 #include "frame/text/layout_reader.h"
+#include "frame/text/value_mistakes.h"
 
 namespace quarvel {
 namespace {
@@ -63,8 +64,7 @@ std::string numberLeftOfColumn(std::string_view text) {
   if (start == kNumberColumn || start > text.size()) return "";
   std::string number(text.substr(start, kNumberColumn - start));
   std::size_t n = kNumberColumn - start;
-  return "add " + (n == 1 ? std::string("one space") : std::to_string(n) + " spaces") + " before " +
-         number;
+  return "add " + frame::spaces(n) + " before " + number;
 }
 
 // What the scan has found: the info read, and what the counts are checked

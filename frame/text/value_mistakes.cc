@@ -132,8 +132,6 @@ std::size_t typographicMinus(std::string_view text, std::size_t i) {
   return 0;
 }
 
-std::string spaces(std::size_t n) { return n == 1 ? "one space" : std::to_string(n) + " spaces"; }
-
 // The byte of `text` that an editor shows at column `shown` (tab stops every
 // 8 columns), or npos.
 std::size_t byteShownAt(std::string_view text, std::size_t shown) {
@@ -379,5 +377,7 @@ std::string columnText(std::string_view line, std::size_t column) {
   if (column <= line.size()) chars = charactersBefore(line, column);
   return "Col " + std::to_string(chars + 1);
 }
+
+std::string spaces(std::size_t n) { return n == 1 ? "one space" : std::to_string(n) + " spaces"; }
 
 }  // namespace frame

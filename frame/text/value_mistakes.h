@@ -44,6 +44,9 @@ bool asciiWithoutTabs(std::string_view text);
 // UTF-8 counts a letter of several bytes as one. Messages give columns so.
 std::string columnText(std::string_view line, std::size_t column);
 
+// "one space", "3 spaces": the blanks a fix adds, as the advice words them.
+std::string spaces(std::size_t n);
+
 }  // namespace frame
 
 #endif  // FRAME_TEXT_VALUE_MISTAKES_H_
