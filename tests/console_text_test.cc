@@ -11,7 +11,7 @@
 #include "frame/console/clear_screen.h"
 #include "frame/console/descriptor_write.h"
 #include "frame/console/diagnostic_text.h"
-#include "frame/console/letter_buffer.h"
+#include "frame/console/text_streams.h"
 #include "tests/by_name.h"
 
 namespace frame {
@@ -205,21 +205,25 @@ TEST(LayoutTest, BreaksAPathOnlyAtASeparator) {
 
 // Letters split across flushes and across a full buffer reach the console
 // whole.
-TEST(LetterBufferTest, HandsOnWholeLettersOnly) {
+TEST(OutStreamTest, HandsOnWholeLettersOnly) {
   std::vector<std::string> written;
-  LetterBuffer buffer([&](std::string_view text) {
-    written.emplace_back(text);
-    return true;
-  });
-  std::ostream out(&buffer);
-  out << "\xC3" << std::flush;
+  OutStream out(
+      [&](std::string_view text) {
+        written.emplace_back(text);
+        return true;
+      },
+      OutStream::Hold::kUnfinishedLetters);
+  out << "\xC3";
+  out.flush();
   EXPECT_TRUE(written.empty());
-  out << "\xA9t\xE2\x82" << std::flush;
+  out << "\xA9t\xE2\x82";
+  out.flush();
   EXPECT_EQ(written, std::vector<std::string>{"\xC3\xA9t"});
   std::string many = "\xAC";  // the end of the euro sign
   for (int i = 0; i < 3000; ++i)
     many += i % 3 == 0 ? "a" : i % 3 == 1 ? "\xC3\xA9" : "\xE2\x82\xAC";
-  out << many << std::flush;
+  out << many;
+  out.flush();
   std::string all;
   for (const std::string& w : written) {
     EXPECT_TRUE(isValidUtf8(w));
@@ -231,18 +235,17 @@ TEST(LetterBufferTest, HandsOnWholeLettersOnly) {
 
 // Holding nothing back, bytes that are no whole letter go out at a flush,
 // and a large write goes out in one piece.
-TEST(LetterBufferTest, HoldingNothingHandsOnEveryByte) {
+TEST(OutStreamTest, HoldingNothingHandsOnEveryByte) {
   std::vector<std::string> written;
-  LetterBuffer buffer(
-      [&](std::string_view text) {
-        written.emplace_back(text);
-        return true;
-      },
-      LetterBuffer::Hold::kNothing);
-  std::ostream out(&buffer);
-  out << "ab\xC3" << std::flush;
+  OutStream out([&](std::string_view text) {
+    written.emplace_back(text);
+    return true;
+  });
+  out << "ab\xC3";
+  out.flush();
   const std::string large(5000, 'x');
-  out << large << std::flush;
+  out << large;
+  out.flush();
   EXPECT_EQ(written, (std::vector<std::string>{"ab\xC3", large}));
 }
 
@@ -269,11 +272,39 @@ TEST(WriteAllTest, RetriesAnInterruptedWriteAndGoesOnAfterAPart) {
   EXPECT_EQ(errno, EIO);
 }
 
-TEST(LetterBufferTest, AFailedWriteFailsTheStream) {
-  LetterBuffer buffer([](std::string_view) { return false; });
-  std::ostream out(&buffer);
-  out << "x" << std::flush;
+// A failed write fails the stream until it is cleared, and what it held
+// is not written again.
+TEST(OutStreamTest, AFailedWriteFailsTheStreamUntilCleared) {
+  bool fail = true;
+  std::string written;
+  OutStream out([&](std::string_view text) {
+    if (fail) return false;
+    written += text;
+    return true;
+  });
+  out << "x";
+  EXPECT_FALSE(out.flush());
   EXPECT_FALSE(out);
+  fail = false;
+  out << "y";
+  EXPECT_FALSE(out.flush());
+  out.clear();
+  EXPECT_TRUE(out);
+  out << "z";
+  EXPECT_TRUE(out.flush());
+  EXPECT_EQ(written, "yz");
+}
+
+// A line is read up to its LF, without a CR before it, and leaves the rest
+// where the next read finds it; at the end of input, what came before it.
+TEST(InStreamTest, ALineLeavesWhatFollowsIt) {
+  StringIn in("one\r\ntwo\nthree");
+  EXPECT_EQ(readLine(in), "one");
+  EXPECT_EQ(in.peek(), 't');
+  EXPECT_EQ(readLine(in), "two");
+  EXPECT_EQ(readLine(in), "three");
+  EXPECT_FALSE(in.peek());
+  EXPECT_EQ(readLine(in), "");
 }
 
 // A console as clearWindow() sees it: a window over a buffer, which moves

@@ -334,8 +334,8 @@ std::string usableStrace(std::string& why) {
 #endif
 
 RunResult runInProcess(const frame::Tool& tool, const std::vector<std::string>& args) {
-  std::istringstream in;
-  std::ostringstream out, err;
+  frame::StringIn in;
+  frame::StringOut out, err;
   frame::Console console{in, out, err, false};
   RunResult r;
   r.status = frame::runTool(tool, args, console);

@@ -341,14 +341,14 @@ Window inWindow(const frame::Tool& tool, const Scratch& s, std::vector<std::stri
   std::filesystem::current_path(std::filesystem::u8path(s.path("")));
   folder = frame::fullFolderOf("x");
   for (std::string& a : args) a = filled(a, folder, s);
-  std::istringstream in(input);
-  std::ostringstream screen;
+  frame::StringIn in(input);
+  frame::StringOut screen;
   frame::Console console{in, screen, screen, false, alone, width};
   Window w;
   w.status = frame::runTool(tool, args, console);
   std::filesystem::current_path(before);
   w.screen = screen.str();
-  std::getline(in, w.left);
+  w.left = frame::readLine(in);
   return w;
 }
 
@@ -662,8 +662,8 @@ TEST_P(DecodeWindowTest, WatchesTheTextItWrote) {
   StepEvents clock;
   clock.enterAt = 10;
   clock.actions[2] = [&] { s.write(p.info, p.infoText(5)); };  // the edit, saved
-  std::istringstream in;
-  std::ostringstream screen;
+  frame::StringIn in;
+  frame::StringOut screen;
   frame::Console console{in, screen, screen, false, true, 400};
   int status =
       frame::runTool(p.cam ? quarvel::tool() : ostrel::tool(), {s.path(p.binary)}, console, &clock);

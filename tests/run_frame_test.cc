@@ -28,8 +28,8 @@ class FakeConversion : public Conversion {
 // Runs the frame over string streams, with a converter that calls `writer`
 // and a conversion that records whether it was written.
 struct FrameRun {
-  std::istringstream in;
-  std::ostringstream out, err;
+  StringIn in;
+  StringOut out, err;
   int status = -1;
   bool wrote = false;
 
@@ -106,16 +106,18 @@ TEST(RunToolTest, FailurePrintsWarningsThenTheErrorAndNoReport) {
 
 // A stream buffer that takes `room` bytes, then fails every write, as a
 // full disk or a closed pipe does.
-class FullAfter : public std::streambuf {
+class FullAfter : public OutStream {
  public:
-  explicit FullAfter(std::size_t room) : room_(room) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (room_ == 0) return traits_type::eof();
-    --room_;
-    return traits_type::not_eof(c);
-  }
+  explicit FullAfter(std::size_t room)
+      : OutStream([this](std::string_view bytes) {
+          if (bytes.size() > room_) {
+            room_ = 0;
+            return false;
+          }
+          room_ -= bytes.size();
+          return true;
+        }),
+        room_(room) {}
 
  private:
   std::size_t room_;
@@ -129,10 +131,9 @@ TEST(RunToolTest, AFailedStdoutIsFoundBeforeTheReplace) {
   std::string info = existingInfoFile(s);
   for (std::size_t room : {std::size_t{0}, kBanner.size() - 1, kBanner.size()}) {
     SCOPED_TRACE(room);
-    FullAfter full(room);
-    std::ostream out(&full);
-    std::istringstream in;
-    std::ostringstream err;
+    FullAfter out(room);
+    StringIn in;
+    StringOut err;
     Console console{in, out, err, false};
     bool wrote = false;
     Tool tool{ostrel::profile(),
@@ -176,8 +177,8 @@ namespace {
 // wrong, with no advice to read --help.
 TEST(RunToolTest, AWindowOfItsOwnGetsNoCommandLineAdvice) {
   for (bool alone : {true, false}) {
-    std::istringstream in("\n");
-    std::ostringstream out, err;
+    StringIn in("\n");
+    StringOut out, err;
     Console console{in, out, err, false, alone, 80};
     EXPECT_EQ(runTool(ostrel::tool(), {"--bogus"}, console), 1);
     EXPECT_EQ(err.str(), alone ? "error: unknown option '--bogus'\n"
@@ -196,8 +197,8 @@ TEST(RunToolTest, AWindowOfItsOwnWaitsForEnterAfterEveryRun) {
          std::vector<std::vector<std::string>>{{"--help"}, {"nosuch.sc_"}, {"--bogus"}, {}}) {
       bool missing = args.empty() || args[0] == "nosuch.sc_";
       std::string again = alone && missing ? found : "";
-      std::istringstream in((args.empty() ? "nosuch.sc_\n" : "") + again + "rest\n");
-      std::ostringstream out, err;
+      StringIn in((args.empty() ? "nosuch.sc_\n" : "") + again + "rest\n");
+      StringOut out, err;
       Console console{in, out, err, false, alone};
       int status = runTool(ostrel::tool(), args, console);
       std::string text = out.str();
@@ -207,9 +208,7 @@ TEST(RunToolTest, AWindowOfItsOwnWaitsForEnterAfterEveryRun) {
                     text.compare(text.size() - pause.size(), pause.size(), pause) == 0;
       EXPECT_EQ(paused, alone) << text;
       // The pause read the line after everything the run itself read.
-      std::string left;
-      std::getline(in, left);
-      EXPECT_EQ(left, alone ? "" : "rest");
+      EXPECT_EQ(readLine(in), alone ? "" : "rest");
     }
   }
 }

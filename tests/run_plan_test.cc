@@ -331,8 +331,8 @@ TEST(PlanTest, ANameTypedAtThePromptIsPlannedAsOneGiven) {
   Scratch s;
   s.makeFolder("Tracks");
   s.write("Tracks/t.sc_", kOneEntry);
-  std::istringstream in("\"" + s.path("tracks/t.sc_") + "\"\n");
-  std::ostringstream out, err;
+  StringIn in("\"" + s.path("tracks/t.sc_") + "\"\n");
+  StringOut out, err;
   Console console{in, out, err, false};
   std::optional<RunPlan> seen;
   Tool tool{ostrel::profile(),

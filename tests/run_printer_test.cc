@@ -16,8 +16,8 @@ TEST(RunPrinterTest, TheWatchLineFitsTheConsoleToTheColumn) {
   const std::string waiting = watchingText(files);
   const std::string end = "Press Enter or Ctrl-C to stop.";
   const std::size_t oneLine = waiting.size() + 1 + end.size();
-  std::istringstream in;
-  std::ostringstream out;
+  StringIn in;
+  StringOut out;
   for (std::size_t width : {oneLine, oneLine - 1, std::size_t{0}}) {
     Console console{in, out, out, true, false, width};
     RunPrinter printer(ostrel::profile(), console);

@@ -234,16 +234,16 @@ TEST(SystemEventsTest, ALineIsTypedAndAnEndedStreamClosesOnlyAWindowOfItsOwn) {
                         Case{"ended_in_a_window_of_its_own", "", true, {"closed"}},
                         Case{"ended_elsewhere", "", false, {"time", "time"}}}) {
     SCOPED_TRACE(c.name);
-    std::istringstream in(c.input);
-    std::ostringstream out, err;
+    StringIn in(c.input);
+    StringOut out, err;
     Console console{in, out, err, false, c.alone};
     expectWoken(console, c.woken);
   }
 }
 
 TEST(SystemEventsTest, TheTimeOfDayIsHoursMinutesAndSeconds) {
-  std::istringstream in;
-  std::ostringstream out, err;
+  StringIn in;
+  StringOut out, err;
   Console console{in, out, err};
   std::string time = systemEvents(console)->timeOfDay();
   ASSERT_EQ(time.size(), 8u) << time;
@@ -284,8 +284,8 @@ TEST(SystemEventsTest, StandardInputGivesEachLineAndItsEnd) {
               static_cast<ssize_t>(c.written.size()));
     if (c.ended) ::close(fds[1]);
     ASSERT_EQ(::dup2(fds[0], STDIN_FILENO), STDIN_FILENO);
-    std::ostringstream out, err;
-    Console console{std::cin, out, err, false, c.alone};
+    StringOut out, err;
+    Console console{standardInput(), out, err, false, c.alone};
     expectWoken(console, c.woken);
     ::close(fds[0]);
     if (!c.ended) ::close(fds[1]);
@@ -300,8 +300,8 @@ TEST(SystemEventsTest, StandardInputGivesEachLineAndItsEnd) {
 TEST(SystemEventsTest, TheSystemTellsOfSavesAndTheirEnd) {
   Scratch s;
   s.write("t.sc_", "1");
-  std::istringstream in;
-  std::ostringstream out, err;
+  StringIn in;
+  StringOut out, err;
   Console console{in, out, err};
   std::unique_ptr<WatchEvents> events = systemEvents(console);
   ASSERT_TRUE(events->follow(0, s.path("t.sc_")));
@@ -339,8 +339,8 @@ TEST(SystemEventsTest, AFolderMadeAgainIsFoundAgain) {
   ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(::chdir(s.path("track").c_str()), 0);
   {
-    std::istringstream in;
-    std::ostringstream out, err;
+    StringIn in;
+    StringOut out, err;
     Console console{in, out, err};
     std::unique_ptr<WatchEvents> events = systemEvents(console);
     ASSERT_TRUE(events->follow(0, "t.sc_"));
@@ -398,8 +398,8 @@ class WatchLoopTest : public testing::TestWithParam<WatchProgram> {
   }
 
   RunResult run(const Scratch& s, StepEvents& clock) {
-    std::istringstream in;
-    std::ostringstream out, err;
+    StringIn in;
+    StringOut out, err;
     Console console{in, out, err, false};
     RunResult r;
     r.status = runTool(tool(), {"--watch", s.path(GetParam().info)}, console, &clock);

@@ -3,17 +3,57 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <optional>
 #include <string_view>
-#include <utility>
 
 #include "frame/console/console.h"
 #include "frame/console/descriptor_write.h"
-#include "frame/console/letter_buffer.h"
 
 namespace frame {
+namespace {
+
+// Standard output and error write through writeAll(), as files are
+// written: a write a signal interrupts is made again, not a failed run.
+OutStream::Write descriptorWrite(int fd) {
+  return [fd](std::string_view bytes) {
+    return writeAll(fd, bytes, [](int to, const char* data, std::size_t size) {
+      return static_cast<long>(::write(to, data, size));
+    });
+  };
+}
+
+OutStream& standardError() {
+  static OutStream err(descriptorWrite(STDERR_FILENO));
+  return err;
+}
+
+// Standard input, read a byte at a time, so that a line read here leaves
+// what follows it (a second line of a pipe) where the watch of saves reads
+// it (watch_events.h): one reader, not two buffers.
+class DescriptorIn : public InStream {
+  std::optional<char> readByte() override {
+    char c;
+    ssize_t got;
+    do {
+      got = ::read(STDIN_FILENO, &c, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got != 1) return std::nullopt;
+    return c;
+  }
+};
+
+}  // namespace
+
+InStream& standardInput() {
+  static DescriptorIn in;
+  return in;
+}
+
+OutStream& standardOutput() {
+  static OutStream out(descriptorWrite(STDOUT_FILENO));
+  return out;
+}
 
 Console systemConsole() {
   // A standard stream that was closed (`>&-`) would be the descriptor the
@@ -29,29 +69,6 @@ Console systemConsole() {
       }
     }
   }
-  // Standard output and error write through writeAll(), as files are
-  // written: a write a signal interrupts is made again, not a failed run.
-  // The buffers are never freed: the streams are flushed at exit, after
-  // every static object is gone.
-  static bool retried = false;
-  if (!retried) {
-    retried = true;
-    for (auto [stream, fd] : {std::pair<std::ostream*, int>{&std::cout, STDOUT_FILENO},
-                              std::pair<std::ostream*, int>{&std::cerr, STDERR_FILENO}}) {
-      stream->flush();
-      stream->rdbuf(new LetterBuffer(
-          [fd = fd](std::string_view text) {
-            return writeAll(fd, text, [](int to, const char* data, std::size_t size) {
-              return static_cast<long>(::write(to, data, size));
-            });
-          },
-          LetterBuffer::Hold::kNothing));
-    }
-  }
-  // Standard input is read a byte at a time, so that a line read here
-  // leaves what follows it (a second line of a pipe) where the watch of
-  // saves reads it (watch_events.h): one reader, not two buffers.
-  std::setvbuf(stdin, nullptr, _IONBF, 0);
   bool terminal = ::isatty(STDOUT_FILENO) == 1;
   bool alone = false;  // a terminal window outlives the programs it runs
   std::size_t errWidth = 0;
@@ -63,7 +80,7 @@ Console systemConsole() {
   if (!dumb && ::isatty(STDERR_FILENO) == 1 && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0) {
     errWidth = size.ws_col;
   }
-  return Console{std::cin, std::cout, std::cerr, terminal, alone, errWidth};
+  return Console{standardInput(), standardOutput(), standardError(), terminal, alone, errWidth};
 }
 
 }  // namespace frame

@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "frame/console/console.h"
-#include "frame/console/letter_buffer.h"
 
 namespace frame {
 
@@ -54,16 +54,38 @@ bool writeConsole(HANDLE console, std::string_view text) {
   return true;
 }
 
-// Makes `stream` write to the console through writeConsole() when
-// `stdHandle` is a console. The buffer is never freed: the standard streams
-// are flushed at exit, after every static object is gone.
-void writeAsUtf16(std::ostream& stream, DWORD stdHandle) {
-  if (!isConsoleHandle(stdHandle)) return;
-  stream.flush();
-  HANDLE console = GetStdHandle(stdHandle);
-  stream.rdbuf(
-      new LetterBuffer([console](std::string_view text) { return writeConsole(console, text); }));
+// Writes to the C library's `stream` (stdout, stderr): redirected or
+// piped, text mode makes each LF a CR LF, as Windows programs write text.
+OutStream::Write fileWrite(std::FILE* stream) {
+  return [stream](std::string_view bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
+           std::fflush(stream) == 0;
+  };
 }
+
+// Makes `stream` write to the console through writeConsole() when
+// `stdHandle` is a console.
+void writeAsUtf16(OutStream& stream, DWORD stdHandle) {
+  if (!isConsoleHandle(stdHandle)) return;
+  HANDLE console = GetStdHandle(stdHandle);
+  stream.redirect([console](std::string_view text) { return writeConsole(console, text); },
+                  OutStream::Hold::kUnfinishedLetters);
+}
+
+OutStream& standardError() {
+  static OutStream err(fileWrite(stderr));
+  return err;
+}
+
+// Standard input through the C library, where it is not a console (a
+// console is read as UTF-16, input_line_windows.cc).
+class FileIn : public InStream {
+  std::optional<char> readByte() override {
+    int c = std::getc(stdin);
+    if (c == EOF) return std::nullopt;
+    return static_cast<char>(c);
+  }
+};
 
 // The columns of the window of the console `stdHandle` is, but the last: a
 // letter written there moves the cursor to the next line at once, so that
@@ -77,6 +99,16 @@ std::size_t windowWidth(DWORD stdHandle) {
 
 }  // namespace
 
+InStream& standardInput() {
+  static FileIn in;
+  return in;
+}
+
+OutStream& standardOutput() {
+  static OutStream out(fileWrite(stdout));
+  return out;
+}
+
 Console systemConsole() {
   bool terminal = isConsoleHandle(STD_OUTPUT_HANDLE);
   if (terminal && savedOutputCodePage == 0) {
@@ -89,11 +121,11 @@ Console systemConsole() {
   static bool wide = false;
   if (!wide) {
     wide = true;
-    writeAsUtf16(std::cout, STD_OUTPUT_HANDLE);
-    writeAsUtf16(std::cerr, STD_ERROR_HANDLE);
+    writeAsUtf16(standardOutput(), STD_OUTPUT_HANDLE);
+    writeAsUtf16(standardError(), STD_ERROR_HANDLE);
   }
-  return Console{std::cin, std::cout,       std::cerr,
-                 terminal, consoleIsOurs(), windowWidth(STD_ERROR_HANDLE)};
+  return Console{standardInput(), standardOutput(), standardError(),
+                 terminal,        consoleIsOurs(),  windowWidth(STD_ERROR_HANDLE)};
 }
 
 }  // namespace frame

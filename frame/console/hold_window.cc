@@ -6,7 +6,8 @@ namespace frame {
 
 void holdWindow(Console& console) {
   if (!console.ownWindow) return;
-  console.out << "\nPress Enter to close this window." << std::flush;
+  console.out << "\nPress Enter to close this window.";
+  console.out.flush();
   readInputLine(console);
 }
 

@@ -2,11 +2,6 @@
 
 namespace frame {
 
-std::string readInputLine(Console& console) {
-  std::string line;
-  std::getline(console.in, line);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
+std::string readInputLine(Console& console) { return readLine(console.in); }
 
 }  // namespace frame

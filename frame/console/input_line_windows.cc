@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <iostream>
-
 #include "frame/base/utf8.h"
 #include "frame/base/windows_text.h"
 #include "frame/console/console_windows.h"
@@ -32,7 +30,8 @@ std::string readInputLine(Console& console) {
   std::string line;
   // Typed at a console, the name is read as UTF-16, which holds every
   // letter; the console's narrow code page would lose those outside it.
-  if (&console.in == &std::cin && isConsoleHandle(STD_INPUT_HANDLE)) {
+  const bool standard = &console.in == &standardInput();
+  if (standard && isConsoleHandle(STD_INPUT_HANDLE)) {
     std::wstring wide;
     wchar_t c;
     DWORD got;
@@ -44,9 +43,8 @@ std::string readInputLine(Console& console) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
   }
-  std::getline(console.in, line);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (&console.in == &std::cin && !isValidUtf8(line)) line = fromCodePage(line, pipedCodePage());
+  line = readLine(console.in);
+  if (standard && !isValidUtf8(line)) line = fromCodePage(line, pipedCodePage());
   return line;
 }
 

@@ -3,7 +3,7 @@
 namespace frame {
 
 void writeBytes(Console& console, std::string_view bytes) {
-  console.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  console.out << bytes;
   console.out.flush();
 }
 

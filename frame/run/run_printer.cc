@@ -19,10 +19,11 @@ const char kStdoutFailed[] =
 // diagnostics beside it are, so that the window breaks no word.
 void say(Console& console, std::string_view text, TextSpan path = {}) {
   if (console.ownWindow) {
-    console.out << wrappedText(text, console.errWidth, path) << std::flush;
+    console.out << wrappedText(text, console.errWidth, path);
   } else {
-    console.out << text << std::flush;
+    console.out << text;
   }
+  console.out.flush();
 }
 
 }  // namespace
@@ -40,7 +41,10 @@ void RunPrinter::startFile(bool first) {
   if (!first && console_.ownWindow) say("\n");
 }
 
-void RunPrinter::sayPlain(const std::string& text) { console_.out << text << std::flush; }
+void RunPrinter::sayPlain(const std::string& text) {
+  console_.out << text;
+  console_.out.flush();
+}
 
 void RunPrinter::banner() {
   Console& console = textOnStdout_ ? onStderr_ : console_;
@@ -58,8 +62,8 @@ void RunPrinter::prompt(bool again) {
 
 void RunPrinter::printDiagnostics(const std::vector<Shown>& list) {
   console_.out.flush();  // keep the order of stdout and stderr on a shared console
-  console_.err << diagnosticText(program(), list, console_.errWidth, console_.ownWindow, heading_)
-               << std::flush;
+  console_.err << diagnosticText(program(), list, console_.errWidth, console_.ownWindow, heading_);
+  console_.err.flush();
 }
 
 void RunPrinter::printWarnings(const Warnings& warnings, std::size_t from) {
@@ -77,7 +81,8 @@ bool RunPrinter::printFailure(const Failure& failure, const std::optional<Failed
   if (failure.kind() == Failure::Kind::kNotFound) {
     const std::string name = printable(failure.where().file);
     if (textOnStdout_) {
-      console_.err << "I can't find '" << name << "' file !!!\n" << std::flush;
+      console_.err << "I can't find '" << name << "' file !!!\n";
+      console_.err.flush();
     } else {
       say("I can't find '" + name + "' file !!!\n", {14, name.size()});
     }

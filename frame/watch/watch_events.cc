@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <iostream>
 
 #include "frame/console/input_line.h"
 
@@ -37,7 +36,7 @@ class SystemEvents : public WatchEvents {
  public:
   explicit SystemEvents(Console& console)
       : console_(console),
-        own_(&console.in == &std::cin),
+        own_(&console.in == &standardInput()),
         endsWithInput_(console.ownWindow),
         notices_(systemNotices()) {}
 
@@ -54,7 +53,7 @@ class SystemEvents : public WatchEvents {
     if (!own_ && inputOpen_) {
       // A stream of the caller's (a test's): a line in it is typed, and
       // nothing more can come once it has ended.
-      if (console_.in.peek() != std::char_traits<char>::eof()) {
+      if (console_.in.peek()) {
         woken.line = readInputLine(console_);
         return woken;
       }
