@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "frame/files/fault_injection.h"
+#include "frame/files/file_names.h"
+#include "frame/files/path_parts.h"
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"
 #include "tests/e2e_support.h"
@@ -122,6 +124,29 @@ TEST(RunInputsTest, TheExtensionIsGuessedForANameWithoutOneOfThePrograms) {
     std::vector<std::string> names = {s.path(c.typed)};
     guessExtensions(ostrel::profile(), names);
     EXPECT_EQ(names[0], s.path(c.taken));
+  }
+}
+
+// The folder a name was looked in is shown in full, made plain as text
+// alone: "." names dropped, a ".." taking the name before it, separators
+// in a row one, and a separator at the end.
+TEST(FullFolderTest, IsTheCurrentFolderJoinedAndMadePlain) {
+  const std::string here = fullFolderOf("t.sc_");
+  ASSERT_FALSE(here.empty());
+  EXPECT_TRUE(isSeparator(here.back())) << here;
+  const std::string sep(1, systemSeparator());
+  struct Case {
+    const char* path;
+    std::string full;
+  };
+  for (const Case& c : {Case{"t.sc_", here}, Case{"./t.sc_", here},
+                        Case{"a/./b/../c/t.sc_", here + "a" + sep + "c" + sep},
+                        Case{"a//b/t.sc_", here + "a" + sep + "b" + sep}}) {
+    EXPECT_EQ(fullFolderOf(c.path), c.full) << c.path;
+  }
+  if (systemSeparator() == '/') {
+    EXPECT_EQ(fullFolderOf("/x//y/../z/t.sc_"), "/x/z/");
+    EXPECT_EQ(fullFolderOf("/../t.sc_"), "/");
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -151,19 +150,6 @@ FoundName findNoCase(const std::string& path, Warnings& warnings, FolderListings
   }
   if (error == ENAMETOOLONG || longestName(path) > kLongestName) tooLong(path);
   return {FoundName::Kind::kMissing, path};
-}
-
-std::string fullFolderOf(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::string folder = folderOf(path);
-  std::error_code error;
-  fs::path full = fs::absolute(fs::u8path(folder.empty() ? "." : folder), error);
-  if (error) return folder.empty() ? "." : folder;
-  std::string shown = full.lexically_normal().u8string();
-  if (!shown.empty() && shown.back() != '/' && shown.back() != '\\') {
-    shown += static_cast<char>(fs::path::preferred_separator);
-  }
-  return shown;
 }
 
 std::optional<std::string> placeNew(const std::string& path, Warnings& warnings,

@@ -61,7 +61,10 @@ ReadWitness* ReadWitness::of(const std::string& path) {
 
 ByteDigest digestOf(const std::string& path, std::uint64_t length) {
   File file = File::openForReading(path);
-  std::vector<char> buffer(std::size_t{64} * 1024);
+  // As large as the file, up to 64 KB: a buffer larger than what it holds
+  // would cost its pages for nothing.
+  std::vector<char> buffer(static_cast<std::size_t>(
+      std::min<std::uint64_t>(std::max<std::uint64_t>(length, 1), 64 * 1024)));
   ByteDigest digest;
   while (length > 0) {
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size()));
