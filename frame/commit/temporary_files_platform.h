@@ -19,11 +19,13 @@ namespace signals {
 
 constexpr std::size_t kPathChars = 8192;  // a longer path is not registered
 
+// All zero until used, so that the slots cost the program nothing at its
+// start: they are set up by the loader, not by code that writes each one.
 struct Slot {
   std::atomic<bool> used{false};
   std::atomic<bool> live{false};
-  int folder = -1;  // POSIX: the descriptor `path` is relative to, or -1
-  alignas(8) char path[kPathChars * 2];
+  int folder{};  // POSIX: the descriptor `path` is relative to, or -1; set by store()
+  alignas(8) char path[kPathChars * 2]{};
 };
 
 // Removes every live slot's file (common; called from the handlers).
