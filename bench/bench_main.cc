@@ -675,9 +675,9 @@ int main(int argc, char** argv) {
     bench::ReplaceFloor floor = bench::measureReplaceFloor(
         dir, fs::file_size(dir / "track.cam.old"), std::max(21, runs * 5));
     std::printf(
-        "the disk alone, in this process (best run): a new file flushed %.3f ms; the "
-        "programs' replace of it, with a backup, %.3f ms\n",
-        floor.newFileMs, floor.replaceMs);
+        "the disk alone, in this process (best run): the floor's replace %.3f ms; the "
+        "programs' steps, with a backup, %.3f ms\n",
+        floor.floorMs, floor.replaceMs);
   }
   std::printf("load of the machine: %s at the start, %s at the end\n", loadStart.c_str(),
               loadOf().c_str());

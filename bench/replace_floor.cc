@@ -25,12 +25,14 @@ void writeFile(int dir, const char* name, const std::string& bytes) {
   }
 }
 
-// A new file of `bytes`, flushed.
-void newFile(int dir, const std::string& bytes) {
-  int fd = ::openat(dir, "floor.copy", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (::write(fd, bytes.data(), bytes.size()) < 0) std::perror("floor.copy");
+// The floor's replace of floor.old (floor_main.cc).
+void floorReplace(int dir, const std::string& bytes) {
+  int fd = ::openat(dir, "floor.new", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (::write(fd, bytes.data(), bytes.size()) < 0) std::perror("floor.new");
   ::fsync(fd);
   ::close(fd);
+  ::renameat(dir, "floor.new", dir, "floor.old");
+  ::fsync(dir);
 }
 
 // The programs' replace of floor.old, which has a backup floor.old.bak.
@@ -52,12 +54,13 @@ void replace(int dir, const std::string& bytes) {
 ReplaceFloor measureReplaceFloor(const std::filesystem::path& folder, std::size_t bytes, int runs) {
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const std::string content(bytes, 'x');
-  std::vector<double> copies, replaces;
+  std::vector<double> floors, replaces;
   for (int i = 0; i < runs; ++i) {
-    ::unlinkat(dir, "floor.copy", 0);
+    writeFile(dir, "floor.old", content);
+    ::fsync(dir);
     double t = nowMs();
-    newFile(dir, content);
-    copies.push_back(nowMs() - t);
+    floorReplace(dir, content);
+    floors.push_back(nowMs() - t);
 
     writeFile(dir, "floor.old", content);
     writeFile(dir, "floor.old.bak", content);
@@ -66,9 +69,9 @@ ReplaceFloor measureReplaceFloor(const std::filesystem::path& folder, std::size_
     replace(dir, content);
     replaces.push_back(nowMs() - t);
   }
-  for (const char* name : {"floor.copy", "floor.old", "floor.old.bak"}) ::unlinkat(dir, name, 0);
+  for (const char* name : {"floor.old", "floor.old.bak"}) ::unlinkat(dir, name, 0);
   ::close(dir);
-  return {*std::min_element(copies.begin(), copies.end()),
+  return {*std::min_element(floors.begin(), floors.end()),
           *std::min_element(replaces.begin(), replaces.end())};
 }
 

@@ -1,9 +1,10 @@
 // What the disk alone costs a replace, measured in this process, to read
-// the typical-track ratios by: the least that a new file flushed to disk
-// takes (what `dd conv=fsync` does), beside the least that the programs'
-// replace takes with the same bytes (the new file flushed, the old file
-// kept as a backup by hard links, the new one renamed over it, the folder
-// flushed so that the rename survives a power cut).
+// the typical-track ratios by: the floor's replace (a new file flushed,
+// renamed over the old one, the folder flushed so that the rename survives
+// a power cut), beside the same steps as the programs take them with the
+// same bytes (the old file also kept as a backup by hard links, the .bak
+// before held until the new file is in place). Where the two are alike,
+// what a program takes beyond the floor is its own work, not the disk's.
 #ifndef BENCH_REPLACE_FLOOR_H_
 #define BENCH_REPLACE_FLOOR_H_
 
@@ -13,7 +14,7 @@
 namespace bench {
 
 struct ReplaceFloor {
-  double newFileMs = 0;  // best run, in milliseconds
+  double floorMs = 0;  // best run, in milliseconds
   double replaceMs = 0;
 };
 
