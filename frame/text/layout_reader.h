@@ -235,10 +235,12 @@ class LayoutReader {
   std::vector<std::string> skippedLabels_;  // skipped lines' with a number, digits kept
   std::string repeat_;                      // the value line read last
   int repeatBlock_ = -1;                    // in this block
-  // The last few texts whose shapes were remembered: a block's lines come
-  // back to the same few, whose shapes are not made again.
+  // The last texts whose shapes were remembered: a block's lines come back
+  // to the same few, whose shapes are not made again. Room for more than
+  // the labels of one block (a CAM camera has nine), which come back in
+  // every block.
   struct Recent {
-    std::array<std::string, 4> texts;
+    std::array<std::string, 16> texts;
     std::size_t next = 0;
     mutable std::size_t last = 0;  // the one seen last
     bool seen(std::string_view text) const {
