@@ -34,9 +34,15 @@ frame::ChangeList scrChanges(frame::ByteWindow& before, frame::ByteWindow& after
   changes.count("view count", old.viewCount, now.viewCount);
   changes.count("view 1", static_cast<std::uint32_t>(old.n1), static_cast<std::uint32_t>(now.n1),
                 entriesUnit(now.n1));
-  if (old.twoViews || now.twoViews) {
+  if (old.twoViews && now.twoViews) {
     changes.count("view 2", static_cast<std::uint32_t>(old.n2), static_cast<std::uint32_t>(now.n2),
                   entriesUnit(now.n2));
+  } else if (old.twoViews != now.twoViews) {
+    // The view itself comes or goes with the view count: its entries did
+    // not change in number, the file gained or lost the list.
+    std::uint64_t n = old.twoViews ? old.n2 : now.n2;
+    changes.change(std::string("view 2: ") + (old.twoViews ? "removed (" : "added (") +
+                   std::to_string(n) + entriesUnit(n) + ")");
   }
   for (int view = 1; view <= 2; ++view) {
     changes.records(

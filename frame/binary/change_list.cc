@@ -21,6 +21,10 @@ void ChangeList::count(const std::string& what, std::uint32_t before, std::uint3
   add([&] { return what + ": " + std::to_string(before) + " -> " + std::to_string(after) + unit; });
 }
 
+void ChangeList::change(std::string line) {
+  add([&] { return std::move(line); });
+}
+
 void ChangeList::records(const std::function<std::string(std::uint64_t)>& label, std::size_t fields,
                          std::uint64_t beforeCount, const RecordAt& before,
                          std::uint64_t afterCount, const RecordAt& after) {

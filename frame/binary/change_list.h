@@ -40,6 +40,9 @@ class ChangeList {
   void count(const std::string& what, std::uint32_t before, std::uint32_t after,
              const std::string& unit = "");
 
+  // A change said in the caller's own words ("view 2: removed (1 entry)").
+  void change(std::string line);
+
   // The bytes of the record at 0-based place `i` of one file: its fields,
   // 32-bit little-endian numbers, valid until that file's next call.
   using RecordAt = std::function<std::string_view(std::uint64_t i)>;
