@@ -130,11 +130,44 @@ INSTANTIATE_TEST_SUITE_P(
                  camCount("0") + "   camera 1\r\ncamera 1 looks at the pit\r\n",
                  {0},
                  {}},
-        ScanCase{"a_field_line_pushed_out_of_its_block",
+        // A line added in the first block: its field 9 is pushed out, and
+        // its labels stand one off against the next block's from the line
+        // added on, which is named.
+        ScanCase{"a_field_line_pushed_out_of_the_first_block",
+                 camCount("2") +
+                     withLine(camBlock(1), cameraFieldLine(3),
+                              at("  field 3", 40, "13") + at("  extra", 40, "7")) +
+                     camBlock(2),
+                 join({{2}, {11, 12, 13, 7, 14, 15, 16, 17, 18}, camFields(2)}),
+                 {"7: field 4 of camera 1 falls on a line with a label that no field of the block "
+                  "of camera 2 has: a line above is missing or extra (the block of camera 1 is "
+                  "read from line 2 on)"}},
+        // A field line deleted in the last block: its last field is read
+        // from the line behind it, whose label no field of the blocks above
+        // has, while they agree.
+        ScanCase{"a_field_line_deleted_in_the_last_block_before_a_label",
+                 camCount("3") + camBlock(1) + camBlock(2) +
+                     withoutLine(camBlock(3), cameraFieldLine(9)) + at("Entry 9", 40, "83"),
+                 join({{3}, camFields(1), camFields(2), {31, 32, 33, 34, 35, 36, 37, 38, 83}}),
+                 {"34: field 9 of camera 3 falls on a line with a label that no field of the "
+                  "block of camera 1 has: a line above is missing or extra (the block of camera 3 "
+                  "is read from line 24 on)"}},
+        // Behind the first block, or the only one, a line like a field's but
+        // for its digits is a label of its own, as behind a later block.
+        ScanCase{"a_numbered_label_behind_the_only_block",
                  camCount("1") + camBlock(1) + at("  field 10", 40, "5"),
                  join({{1}, camFields(1)}),
-                 {"13: a line outside any block holds a number at Col 41: a line above is missing "
-                  "or extra (the block of camera 1 is read from line 2 on)"}},
+                 {}},
+        ScanCase{"a_numbered_label_behind_the_first_block",
+                 camCount("2") + camBlock(1) + at("  field 0", 40, "92") + camBlock(2),
+                 join({{2}, camFields(1), camFields(2)}),
+                 {}},
+        ScanCase{"numbered_labels_under_the_camera_line_and_behind_the_first_block",
+                 camCount("2") + at("Camera", 7, "1") + at("  field 10", 40, "42") +
+                     linesFrom(camBlock(1), cameraFieldLine(1)) + at("  field 0", 40, "92") +
+                     camBlock(2),
+                 join({{2}, camFields(1), camFields(2)}),
+                 {}},
         ScanCase{"several_places_undescribed",
                  camCount("3") + camBlock(2),
                  join({{3}, camFields(0), camFields(2), camFields(0)}),
@@ -152,15 +185,17 @@ INSTANTIATE_TEST_SUITE_P(
                  camCount("1") + camBlock(1) + "camera 101\r\nCAMERA 0\r\n",
                  join({{1}, camFields(1)}),
                  {}},
-        // A line added in a block that is not the first: the field line it
-        // pushes out, like a field's digits and all, tells the shift.
+        // A line added in a block that is not the first: its labels, one
+        // off against the first block's from the line added on, tell the
+        // shift at that line.
         ScanCase{"a_field_line_pushed_out_of_a_later_block",
                  camCount("2") + camBlock(1) +
                      withLine(camBlock(2), cameraFieldLine(3),
                               at("  field 3", 40, "23") + at("  extra", 40, "7")),
                  join({{2}, camFields(1), {21, 22, 23, 7, 24, 25, 26, 27, 28}}),
-                 {"24: a line outside any block holds a number at Col 41: a line above is "
-                  "missing or extra (the block of camera 2 is read from line 13 on)"}},
+                 {"18: field 4 of camera 2 falls on a line with a label that no field of the "
+                  "block of camera 1 has: a line above is missing or extra (the block of camera 2 "
+                  "is read from line 13 on)"}},
         // Behind a later block, a line like a field's but for its digits is
         // a label of its own.
         ScanCase{"a_numbered_label_behind_a_later_block",

@@ -84,7 +84,7 @@ class ValidFiles {
       }
       if (b == order.size()) break;
       long long n = order[b];
-      f.text += pick({"", "", comment(40)}) + "\r\n";
+      f.text += pick({"", "", comment(40), skippedLine(40)}) + "\r\n";
       f.text += valueLine(pick({"Camera", "Camera "}), 7, n, pick({"", "  (pit lane)"}));
       f.text += pick({"  (fields of camera " + std::to_string(n) + ")", skippedLine(40)}) + "\r\n";
       for (std::size_t k = 0; k < 9; ++k) {

@@ -113,6 +113,100 @@ void LayoutReader::beginBlock(const std::string& name, LineNumber start) {
   if (hasPending_ && block_ > pending_.block + (pending_.noNumber ? 1 : 0)) settle();
   blockName_ = name;
   blockStart_ = start != 0 ? start : reader_.nextLineNumber();
+  current_.count = 0;
+}
+
+void LayoutReader::slot(const Line& line, const std::string& what) {
+  if (!inBlock_) return;
+  Labels& l = current_;
+  if (l.count == l.raw.size()) {
+    l.raw.emplace_back();
+    l.lines.emplace_back();
+    l.whats.emplace_back();
+  }
+  l.raw[l.count].clear();
+  l.lines[l.count] = line.number;
+  l.whats[l.count].assign(what);
+  ++l.count;
+}
+
+void LayoutReader::endBlock() {
+  inBlock_ = false;
+  current_.name.assign(blockName_);
+  current_.start = blockStart_;
+  if (block_ == 0) {
+    std::swap(first_, current_);
+  } else if (!shiftTold_) {
+    compareLabels();
+  }
+}
+
+// The blocks of a layout repeat their labels field by field. Where this
+// block's labels part from the first block's, and one of the two holds from
+// there on the other's label of the next field, that one is read a line
+// early: a line is missing in it, or the other has one extra (told apart by
+// the field's label that the other lacks, unless a block agreed with the
+// first already, which is then taken as right). A last field alone whose label no
+// field of the other block has is the line behind a block that lost one of
+// its lines. Labels that differ otherwise are the modder's own: no sign.
+void LayoutReader::compareLabels() {
+  const Labels& r = first_;
+  const Labels& c = current_;
+  if (r.count != c.count || c.count == 0) return;
+  auto known = [](const Labels& l, std::size_t i) { return !l.raw[i].empty(); };
+  auto same = [&](const Labels& a, std::size_t i, const Labels& b, std::size_t j) {
+    return known(a, i) && known(b, j) &&
+           (a.raw[i] == b.raw[j] || shapeOf(a.raw[i], true) == shapeOf(b.raw[j], true));
+  };
+  auto foreign = [&](const Labels& a, std::size_t i, const Labels& b) {
+    for (std::size_t j = 0; j < b.count; ++j) {
+      if (same(a, i, b, j)) return false;
+    }
+    return known(a, i);
+  };
+  std::size_t f = 0;
+  while (f < c.count && (!known(c, f) || !known(r, f) || same(c, f, r, f))) ++f;
+  if (f == c.count) {
+    ++agreeing_;
+    return;
+  }
+  std::size_t next = f + 1;
+  if (next < c.count && same(c, f, r, next) && !same(r, f, r, next)) {
+    // The first block is trusted where another agreed with it already.
+    if (agreeing_ == 0 && foreign(r, f, c)) {
+      labelShift(r, f, "a line with a label that no field of " + c.name + " has");
+    } else {
+      labelShift(c, f, "a line with the label of " + r.whats[next]);
+    }
+  } else if (next < c.count && same(r, f, c, next) && !same(c, f, c, next)) {
+    if (foreign(c, f, r)) {
+      labelShift(c, f, "a line with a label that no field of " + r.name + " has");
+    } else {
+      labelShift(r, f, "a line with the label of " + c.whats[next]);
+    }
+  } else if (next == c.count) {
+    // The last field alone: the one whose label is the other's nowhere
+    // took in the line behind its block.
+    // Where both are, this block's, where the blocks read so far agree, or
+    // where its label is the first's but for its digits ("field 10" for
+    // "field 4"); a last field labelled in the modder's own words ("n° 4")
+    // in one of two blocks is no shift.
+    bool mine = foreign(c, f, r), theirs = foreign(r, f, c);
+    if (theirs && !mine) {
+      labelShift(r, f, "a line with a label that no field of " + c.name + " has");
+    } else if (mine && (!theirs || agreeing_ > 0 || shapeOf(c.raw[f]) == shapeOf(r.raw[f]))) {
+      labelShift(c, f, "a line with a label that no field of " + r.name + " has");
+    }
+  }
+}
+
+void LayoutReader::labelShift(const Labels& in, std::size_t field, const std::string& on) {
+  Sign s;
+  s.line = in.lines[field];
+  s.block = block_;
+  s.strong = true;
+  s.shift = in.whats[field] + " falls on " + on + shiftText(in.name, in.start);
+  sign(std::move(s));
 }
 
 bool LayoutReader::skipAndCheck(Line& line, std::size_t column) {
@@ -143,12 +237,13 @@ void LayoutReader::checkOutsideBlocks(const Line& line, std::size_t column) {
   Sign s;
   s.line = line.number;
   s.block = block_;
-  // A line like the value lines, digits and all; or, behind the first
-  // block, whose labels are all that is known, like them but for digits
-  // (a field line pushed out of it: "field 9" behind "field 1" to "8").
+  // A line like the value lines read, digits and all, is a field line
+  // pushed out of the block above. One like them but for its digits is a
+  // label of its own ("field 10" behind "field 1" to "9"); a block that
+  // took in a line extra and pushed its "field 9" out is told by its
+  // labels, against those of the blocks around it (see compareLabels()).
   std::string_view label = line.text.substr(0, r.start);
-  s.strong = holds(valueLabels_, shapeOf(label, true)) ||
-             (block_ == 0 && holds(valueShapes_, shapeOf(label)));
+  s.strong = holds(valueLabels_, shapeOf(label, true));
   s.shift =
       "a line outside any block holds a number at " + columnText(line.text, column) + shiftText();
   sign(std::move(s));
@@ -156,15 +251,21 @@ void LayoutReader::checkOutsideBlocks(const Line& line, std::size_t column) {
 
 bool LayoutReader::likeAValueLine(std::string_view text, std::size_t column) const {
   ColumnReading r = readColumn(text, column);
-  return r.hasDigits && holds(valueShapes_, shapeOf(text.substr(0, r.start)));
+  if (!r.hasDigits) return false;
+  // A label that a skipped line held with its number ("field 10" behind
+  // "field 1" to "4") is that line's kind, not a value line's.
+  std::string_view label = text.substr(0, r.start);
+  return holds(valueShapes_, shapeOf(label)) && !holds(skippedLabels_, shapeOf(label, true));
 }
 
 std::string LayoutReader::shiftText() const {
-  std::string text = ": a line above is missing or extra";
-  if (inBlock_ || block_ >= 0) {
-    text += " (" + blockName_ + " is read from line " + std::to_string(blockStart_) + " on)";
-  }
-  return text;
+  if (inBlock_ || block_ >= 0) return shiftText(blockName_, blockStart_);
+  return ": a line above is missing or extra";
+}
+
+std::string LayoutReader::shiftText(const std::string& block, LineNumber start) {
+  return ": a line above is missing or extra (" + block + " is read from line " +
+         std::to_string(start) + " on)";
 }
 
 // Shifts, a line missing or extra: the layout reads every line below it one
@@ -176,9 +277,11 @@ std::string LayoutReader::shiftText() const {
 //   digit), a line like those the blocks skip, or a line that opens a block:
 //   a shift by itself;
 // - a number at the value column of a line that a block skips, or of a line
-//   outside any block behind one: a shift by itself when the line looks like
-//   the value lines read (its label the same but for digits), else only
-//   together with a value line without a number in the same block;
+//   outside any block behind one: a shift by itself when its label is that
+//   of a value line read, digits and all, else only together with a value
+//   line without a number in the same block;
+// - a block whose value lines' labels stand one field off against the first
+//   block's (see compareLabels()): a shift by itself;
 // - a value line with no number at all: a shift only together with a
 //   number out of place in its block or the next, else the warning that a
 //   number is missing.
@@ -278,6 +381,7 @@ Field LayoutReader::valueNotOpening(std::size_t column, const std::string& what,
   if (r.hasDigits || !hasKeyword(line_.text, opener)) return valueOf(line_, column, what, r);
   ColumnReading number = readColumn(line_.text, openerColumn);
   if (!number.hasDigits) return valueOf(line_, column, what, r);
+  slot(line_, what);
   Sign s;
   s.line = line_.number;
   s.block = block_;
@@ -295,6 +399,7 @@ Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::str
 
 Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::string& what,
                             const ColumnReading& r) {
+  slot(line, what);
   // A value line that repeats the one above it, in the same block: a line
   // doubled, whose last field is then pushed out of the block. With a
   // number out of place in the block, or the next, that is the shift.
@@ -343,6 +448,7 @@ Field LayoutReader::valueOf(const Line& line, std::size_t column, const std::str
 
 void LayoutReader::valueRead(const Line& line, std::string_view label, const std::string& what,
                              Recent& recent) {
+  if (inBlock_) current_.raw[current_.count - 1].assign(label);
   // The lines of a block look alike: one that begins as one of the last
   // few did has its label remembered already.
   if (!recent.seenOrAdded(label)) newValueLabel(line, label, what);

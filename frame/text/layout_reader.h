@@ -66,8 +66,10 @@ class LayoutReader {
   // read from line `start` on (0: from the next line).
   void beginBlock(const std::string& name, LineNumber start = 0);
 
-  // The block begun last has been read.
-  void endBlock() { inBlock_ = false; }
+  // The block begun last has been read. Its fields' labels are held
+  // against those of the first block: a label that stands one field off
+  // there is a shift in one of the two (see compareLabels()).
+  void endBlock();
 
   // Skips the next line as one of the block begun last, whose values stand
   // at `column`, and checks it: a number at `column` there is a sign of a
@@ -80,7 +82,8 @@ class LayoutReader {
   void checkOutsideBlocks(const Line& line, std::size_t column);
 
   // Whether `text` holds a number at `column` behind a label like those of
-  // the value lines read (digits aside): a value line, wherever it stands.
+  // the value lines read (digits aside), and not one that a skipped line
+  // held with its number: a value line, wherever it stands.
   bool likeAValueLine(std::string_view text, std::size_t column) const;
 
   // Whether lines were read one off somewhere: a shift told, or a long line
@@ -179,10 +182,27 @@ class LayoutReader {
   Field valueOf(const Line& line, std::size_t column, const std::string& what,
                 const ColumnReading& r);
   void sign(Sign s);
+  // The labels of a block's value lines, in the order of its fields ("" for
+  // a line whose number was not read as written), with their lines and
+  // names: what the blocks of a layout repeat.
+  struct Labels {
+    std::vector<std::string> raw;  // the text in front of the number
+    std::vector<LineNumber> lines;
+    std::vector<std::string> whats;
+    std::size_t count = 0;
+    std::string name;  // of the block
+    LineNumber start = 0;
+  };
+  // A value line of the block being read; its label is set by valueRead().
+  void slot(const Line& line, const std::string& what);
+  void compareLabels();
+  // A shift told from the labels: `what` of block `in` falls on `on`.
+  void labelShift(const Labels& in, std::size_t field, const std::string& on);
   void settle();  // the sign waiting for another is told alone
   // ": a line above is missing or extra (entry 2 of view 1 is read from
   // line 16 on)"
   std::string shiftText() const;
+  static std::string shiftText(const std::string& block, LineNumber start);
   // "an empty line", "a separator line", ...: what a value line without a
   // number is when it is a shift by itself; "" when it is not.
   // A comment is told from a value line by the labels before `column`.
@@ -233,6 +253,8 @@ class LayoutReader {
   std::vector<std::string> valueShapes_, skippedShapes_;
   std::vector<std::string> valueLabels_;    // the value lines' labels, digits kept
   std::vector<std::string> skippedLabels_;  // skipped lines' with a number, digits kept
+  Labels first_, current_;                  // the first block's value labels, and this block's
+  int agreeing_ = 0;                        // blocks whose labels are all the first block's
   std::string repeat_;                      // the value line read last
   int repeatBlock_ = -1;                    // in this block
   // The last texts whose shapes were remembered: a block's lines come back
