@@ -221,6 +221,16 @@ TEST(AdviceTest, AFieldLineDeletedIsToldAsALineMissing) {
   }
 }
 
+// The last entry's closing line, a label with a number, doubled behind it:
+// it moves no field, and asks for no entry more (a count made higher then
+// asks for it back).
+TEST(AdviceTest, ALabelDoubledBehindTheLastEntryAsksForNoCount) {
+  const std::string closing = atColumn("  field 10                     :", 33, "54") + "\r\n";
+  Reading r = readText(false, withLine(kScrInfo, 29, closing + closing));
+  EXPECT_EQ(r.warnings, 0u) << r.line << ": " << r.message;
+  EXPECT_BYTES_EQ(r.bytes, le32(kScrFields));
+}
+
 // One mistake of a kind a modder makes, in a valid file: a value line
 // deleted (0) or doubled (1), a number one column left (2), a tab in front
 // of it (3).
