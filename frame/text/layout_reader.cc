@@ -251,11 +251,10 @@ void LayoutReader::checkOutsideBlocks(const Line& line, std::size_t column) {
 
 bool LayoutReader::likeAValueLine(std::string_view text, std::size_t column) const {
   ColumnReading r = readColumn(text, column);
-  if (!r.hasDigits) return false;
-  // A label that a skipped line held with its number ("field 10" behind
-  // "field 1" to "4") is that line's kind, not a value line's.
-  std::string_view label = text.substr(0, r.start);
-  return holds(valueShapes_, shapeOf(label)) && !holds(skippedLabels_, shapeOf(label, true));
+  // The label of a value line read, digits and all: one that differs from
+  // theirs in its digits alone ("field 10" behind "field 1" to "4") is a
+  // label of its own, as on a line that a block skips.
+  return r.hasDigits && holds(valueLabels_, shapeOf(text.substr(0, r.start), true));
 }
 
 std::string LayoutReader::shiftText() const {

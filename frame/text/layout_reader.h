@@ -81,9 +81,8 @@ class LayoutReader {
   // `column`: a number there, behind a block, is a sign of a shift.
   void checkOutsideBlocks(const Line& line, std::size_t column);
 
-  // Whether `text` holds a number at `column` behind a label like those of
-  // the value lines read (digits aside), and not one that a skipped line
-  // held with its number: a value line, wherever it stands.
+  // Whether `text` holds a number at `column` behind the label of a value
+  // line read, digits and all: a value line, wherever it stands.
   bool likeAValueLine(std::string_view text, std::size_t column) const;
 
   // Whether lines were read one off somewhere: a shift told, or a long line
