@@ -159,6 +159,36 @@ bool Scratch::setMode(const std::string& name, unsigned mode) const {
   return madeOrSaid(ec, "cannot set the mode of", name.empty() ? "the folder" : name);
 }
 
+#ifdef _WIN32
+void* startProcess(const std::string& exe, const std::vector<std::string>& args,
+                   const std::string& dir, void* in, void* out, void* err) {
+  std::wstring cmd = quote(frame::toWide(exe));
+  for (const std::string& a : args) cmd += L" " + quote(frame::toWide(a));
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = out;
+  si.hStdError = err;
+  PROCESS_INFORMATION pi{};
+  std::wstring dirW = frame::toWide(dir);
+  // Under a loaded Wine a process start can fail for a moment; that says
+  // nothing of the program, so try again before giving up with the reason.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, dirW.c_str(),
+                             &si, &pi);
+  }
+  if (!started) {
+    ADD_FAILURE() << "cannot start " << exe << ": windows error " << GetLastError();
+    return nullptr;
+  }
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+#endif
+
 RunResult Scratch::run(const std::string& exe, const std::vector<std::string>& args,
                        const std::string& input, unsigned umask, long long fileSizeLimit) const {
   // The streams go through files outside the scratch folder, so that the
@@ -170,8 +200,6 @@ RunResult Scratch::run(const std::string& exe, const std::vector<std::string>& a
 #ifdef _WIN32
   (void)umask;
   (void)fileSizeLimit;
-  std::wstring cmd = quote(frame::toWide(exe));
-  for (const std::string& a : args) cmd += L" " + quote(frame::toWide(a));
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   auto open = [&](const char* name, DWORD access, DWORD disposition) {
     return CreateFileW((io / name).wstring().c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -180,31 +208,12 @@ RunResult Scratch::run(const std::string& exe, const std::vector<std::string>& a
   HANDLE in = open("in", GENERIC_READ, OPEN_EXISTING);
   HANDLE out = open("out", GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE err = open("err", GENERIC_WRITE, CREATE_ALWAYS);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = in;
-  si.hStdOutput = out;
-  si.hStdError = err;
-  PROCESS_INFORMATION pi{};
-  std::wstring dirW = frame::toWide(dir_);
-  // Under a loaded Wine a process start can fail for a moment; that says
-  // nothing of the program, so try again before giving up with the reason.
-  BOOL started = FALSE;
-  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-    if (attempt > 0) Sleep(200);
-    started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, dirW.c_str(),
-                             &si, &pi);
-  }
-  if (!started) {
-    ADD_FAILURE() << "cannot start " << exe << ": windows error " << GetLastError();
-  } else {
-    WaitForSingleObject(pi.hProcess, INFINITE);
+  if (HANDLE process = startProcess(exe, args, dir_, in, out, err)) {
+    WaitForSingleObject(process, INFINITE);
     DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
+    GetExitCodeProcess(process, &code);
     result.status = static_cast<int>(code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    CloseHandle(process);
   }
   CloseHandle(in);
   CloseHandle(out);

@@ -79,7 +79,14 @@ class Scratch {
   std::string dir_;
 };
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Starts `exe` with `args` in the folder `dir`, its standard streams the
+// inheritable handles `in`, `out` and `err` (HANDLEs); tried again where a
+// loaded Wine fails a start for a moment. Returns the process's handle,
+// or nullptr after a failure of the test that says why.
+void* startProcess(const std::string& exe, const std::vector<std::string>& args,
+                   const std::string& dir, void* in, void* out, void* err);
+#else
 // How spawn() starts a program: its working folder, its standard streams
 // (files opened by name: stdin for reading, the others created or emptied;
 // an empty name is /dev/null), and the rest of what it starts with.

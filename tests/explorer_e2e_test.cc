@@ -11,6 +11,7 @@
 
 #include "frame/files/file_names.h"
 #include "frame/run/run_frame.h"
+#include "frame/watch/text_editor.h"
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"
 #include "tests/by_name.h"
@@ -669,7 +670,9 @@ TEST_P(DecodeWindowTest, WatchesTheTextItWrote) {
       frame::runTool(p.cam ? quarvel::tool() : ostrel::tool(), {s.path(p.binary)}, console, &clock);
   EXPECT_EQ(status, 0) << screen.str();
   const std::string program = p.cam ? "quarvel" : "ostrel";
-  EXPECT_NE(screen.str().find("Next: open " + p.info +
+  // Where the system has the editor, one key opens the text in it.
+  const std::string open = frame::hasTextEditor() ? "press N to open " : "open ";
+  EXPECT_NE(screen.str().find("Next: " + open + p.info +
                               " in Notepad, edit it and save it: this "
                               "window builds " +
                               p.binary + " from it at each save\n\nWatching " + p.info +
@@ -678,6 +681,53 @@ TEST_P(DecodeWindowTest, WatchesTheTextItWrote) {
       << screen.str();
   EXPECT_BYTES_EQ(s.read(p.binary), p.built(5));
   EXPECT_BYTES_EQ(s.read(p.binary + ".bak"), p.built(3));
+}
+
+// After a decode in a window of its own, where the system has the editor
+// (Notepad, on Windows), one key opens the text in it, each time it is
+// pressed, and the watch goes on: the save made there is built, and Enter
+// alone ends it. A window that built an info file offers no key, and where
+// the system has no editor none is offered either: the next step and the
+// watch say nothing of a key, and a key pressed is no key.
+TEST_P(DecodeWindowTest, OneKeyOpensTheTextInTheEditor) {
+  const WatchProgram& p = GetParam();
+  const frame::Tool& tool = p.cam ? quarvel::tool() : ostrel::tool();
+  const bool editor = frame::hasTextEditor();
+  for (const bool decode : {true, false}) {
+    SCOPED_TRACE(decode ? "a decode" : "a build");
+    Scratch s;
+    s.write(p.binary, p.built(3));
+    if (!decode) s.write(p.info, p.infoText(4));
+    StepEvents clock;
+    clock.keysAt = {2, 4};
+    clock.actions[6] = [&] { s.write(p.info, p.infoText(5)); };  // saved in the editor
+    clock.enterAt = 12;
+    frame::StringIn in;
+    frame::StringOut screen;
+    frame::Console console{in, screen, screen, false, true, 400};
+    int status = frame::runTool(tool, {s.path(decode ? p.binary : p.info)}, console, &clock);
+    const std::string& shown = screen.str();
+    EXPECT_EQ(status, 0) << shown;
+    const bool offered = editor && decode;
+    const std::string key = "Press N to open " + p.info + " in Notepad.\n";
+    const std::string watching = "Watching " + p.info + ": each save builds it again.\n" +
+                                 (offered ? key : "") + "Press Enter to close this window.";
+    EXPECT_EQ(countOf(shown, watching), offered ? 4u : 2u) << shown;
+    EXPECT_EQ(countOf(shown, key), offered ? 4u : 0u) << shown;
+    if (decode) {
+      EXPECT_EQ(countOf(shown, std::string("Next: ") + (offered ? "press N to open " : "open ") +
+                                   p.info + " in Notepad, edit it and save it"),
+                1u)
+          << shown;
+    }
+    EXPECT_EQ(countOf(shown, "12:00:02 " + p.info + " opened in Notepad\n"), offered ? 1u : 0u)
+        << shown;
+    EXPECT_EQ(countOf(shown, " opened in Notepad\n"), offered ? 2u : 0u) << shown;
+    EXPECT_EQ(clock.edited, (offered ? std::vector<std::string>{s.path(p.info), s.path(p.info)}
+                                     : std::vector<std::string>{}))
+        << shown;
+    EXPECT_BYTES_EQ(s.read(p.binary), p.built(5));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, DecodeWindowTest, testing::ValuesIn(kWatched), ByName());

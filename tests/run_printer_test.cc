@@ -26,5 +26,39 @@ TEST(RunPrinterTest, TheWatchLineFitsTheConsoleToTheColumn) {
   }
 }
 
+// In a window of its own, the watch's last line is always the pause's;
+// above it, where the window decoded texts, the key that opens them.
+TEST(RunPrinterTest, TheWatchLinesOfAWindowOfItsOwnNameTheKey) {
+  const std::vector<WatchedFile> files = {{"d/t.sc_", {}}};
+  StringIn in;
+  StringOut out;
+  Console console{in, out, out, true, true, 79};
+  RunPrinter printer(ostrel::profile(), console);
+  const std::string waiting = "Watching t.sc_: each save builds it again.\n";
+  const std::string end = "Press Enter to close this window.";
+  EXPECT_EQ(printer.watchingLine(files), waiting + end);
+  EXPECT_EQ(printer.watchingLine(files, {"d/t.sc_"}),
+            waiting + "Press N to open t.sc_ in Notepad.\n" + end);
+  EXPECT_EQ(printer.watchingLine(files, {"d/t.sc_", "e/u.sc_"}),
+            waiting + "Press N to open t.sc_ and u.sc_ in Notepad.\n" + end);
+}
+
+// The key pressed: a line of the time for the text, and where the editor
+// could not be started, why, as an error of that file.
+TEST(RunPrinterTest, AKeyPressedSaysWhatCameOfIt) {
+  StringIn in;
+  StringOut out, err;
+  Console console{in, out, err, false, false, 0};
+  RunPrinter printer(ostrel::profile(), console);
+  printer.printOpened("d/t.sc_", "10:42:07", std::nullopt);
+  EXPECT_EQ(out.str(), "\n\n10:42:07 t.sc_ opened in Notepad\n");
+  EXPECT_EQ(err.str(), "");
+  printer.printOpened("d/t.sc_", "10:42:09", Failure("d/t.sc_", "cannot start Notepad: no"));
+  EXPECT_EQ(out.str(),
+            "\n\n10:42:07 t.sc_ opened in Notepad\n\n\n10:42:09 t.sc_ was not "
+            "opened in Notepad\n");
+  EXPECT_EQ(err.str(), "ostrel:d/t.sc_: error: cannot start Notepad: no\n");
+}
+
 }  // namespace
 }  // namespace frame

@@ -20,6 +20,7 @@
 #endif
 
 #include "frame/files/fault_injection.h"
+#include "frame/files/path_parts.h"
 #include "frame/run/run_frame.h"
 #include "ostrel/ostrel_tool.h"
 #include "quarvel/quarvel_tool.h"
@@ -201,6 +202,45 @@ TEST(WatchingTextTest, NamesTheFilesWatched) {
     std::vector<WatchedFile> files;
     for (const std::string& path : c.paths) files.push_back({path, FileStamp{}});
     EXPECT_EQ(watchingText(files), c.text);
+  }
+}
+
+// The key that opens the texts in the editor: offered to the events only
+// while the run says there are texts for it; each press opens them under
+// its time and says again what the window does; the watch goes on, its
+// saves built, until Enter.
+TEST(WatchKeyTest, TheKeyOpensTheTextsAndTheWatchGoesOn) {
+  for (const bool editable : {true, false}) {
+    SCOPED_TRACE(editable ? "offered" : "not offered");
+    Scratch s;
+    s.write("t.sc_", kOneEntry);
+    StepEvents events;
+    events.keysAt = {2, 5};
+    events.actions[7] = [&] { s.write("t.sc_", kOneEntry + "; saved\r\n"); };
+    events.enterAt = 12;
+    std::vector<std::string> edits;
+    std::string said;
+    WatchCalls calls;
+    calls.rebuild = [&](const std::string& path) {
+      said += "built " + nameOf(path) + "\n";
+      return Rebuilt{Rebuilt::End::kBuilt, stampOf(path)};
+    };
+    calls.typed = [](const std::string&) { return std::vector<WatchedFile>{}; };
+    calls.waiting = [](const std::vector<WatchedFile>&) { return std::string("waiting"); };
+    calls.say = [&](const std::string& text) { said += text; };
+    calls.editable = [&] { return editable; };
+    calls.edit = [&](const std::string& time) {
+      edits.push_back(time);
+      said += "edit\n";
+    };
+    watchSaves({{s.path("t.sc_"), stampOf(s.path("t.sc_"))}}, events, calls, false);
+    EXPECT_EQ(edits, (editable ? std::vector<std::string>{"12:00:02", "12:00:05"}
+                               : std::vector<std::string>{}));
+    EXPECT_EQ(said, editable ? "\nwaitingedit\n\nwaitingedit\n\nwaiting\n\n12:00:08 t.sc_ was "
+                               "saved: built again\nbuilt t.sc_\n\nwaiting"
+                             : "\nwaiting\n\n12:00:08 t.sc_ was saved: built again\nbuilt "
+                               "t.sc_\n\nwaiting");
+    EXPECT_EQ(events.offered, editable ? kEditKey : 0);
   }
 }
 

@@ -1,21 +1,31 @@
 // End-to-end tests of what only Windows has: backslashes and drive letters
-// in names, a CAM or SCR file held open by another program, and symbolic
-// links as Windows (or Wine) follows them.
+// in names, a CAM or SCR file held open by another program, symbolic links
+// as Windows (or Wine) follows them, standard input on a pipe while the
+// watch runs, and the command line that starts the editor.
 #include <gtest/gtest.h>
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>  // after windows.h, which it needs
+// clang-format on
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "frame/base/diagnostic.h"
 #include "frame/base/windows_text.h"
+#include "frame/console/console.h"
 #include "frame/files/fault_injection.h"
+#include "frame/watch/text_editor.h"
+#include "frame/watch/watch_events.h"
 #include "ostrel/ostrel_tool.h"
 #include "tests/by_name.h"
 #include "tests/e2e_support.h"
 #include "tests/info_text.h"
 #include "tests/programs.h"
 #include "tests/same_bytes.h"
+#include "tests/watch_files.h"
 
 namespace {
 
@@ -403,6 +413,190 @@ TEST(WindowsTest, TheFolderOfAReplaceCannotBeMovedDuringTheRun) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(s.read("d/t.scr"), kOneEntryScr);
   EXPECT_EQ(s.read("d/t.scr.bak"), le32({1, 0}));
+}
+
+// The editor's command line read back as Windows reads it: the file
+// named is one argument, whole, whatever its name holds.
+TEST(WindowsTest, TheEditorsCommandLineNamesTheFileAlone) {
+  const std::string accents = "C:\\My Tracks\\Pistes \xC3\xA9t\xC3\xA9\\\xC3\x91";
+  for (const std::string& name : std::vector<std::string>{
+           "C:\\Mods\\track7.sc_", accents + "and\xC3\xBA.sc_", "\\\\server\\share name\\t.sc_",
+           "C:\\ends in\\", "C:\\two\\\\", "a\tb c"}) {
+    std::optional<std::string> program = frame::commandLineArgument("C:\\Windows\\notepad.exe");
+    std::optional<std::string> file = frame::commandLineArgument(name);
+    ASSERT_TRUE(program && file) << name;
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(frame::toWide(*program + " " + *file).c_str(), &count);
+    ASSERT_NE(argv, nullptr);
+    std::vector<std::wstring> args(argv, argv + count);
+    LocalFree(argv);
+    EXPECT_EQ(args, (std::vector<std::wstring>{L"C:\\Windows\\notepad.exe", frame::toWide(name)}))
+        << name;
+  }
+}
+
+// A program run with its standard input on a pipe that this test writes
+// to and holds open, its output in files of the scratch folder.
+class PipedRun {
+ public:
+  PipedRun(const Scratch& s, const std::string& exe, const std::vector<std::string>& args) : s_(s) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE read = nullptr;
+    if (!CreatePipe(&read, &write_, &inherited, 0)) return;
+    SetHandleInformation(write_, HANDLE_FLAG_INHERIT, 0);  // the child's end alone is handed down
+    HANDLE out = CreateFileW(frame::toWide(s.path("out")).c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    process_ = startProcess(exe, args, s.path(""), read, out, out);
+    CloseHandle(read);
+    CloseHandle(out);
+  }
+  ~PipedRun() {
+    if (process_ != nullptr) {
+      TerminateProcess(process_, 99);
+      WaitForSingleObject(process_, INFINITE);
+      CloseHandle(process_);
+    }
+    closeInput();
+  }
+  PipedRun(const PipedRun&) = delete;
+  PipedRun& operator=(const PipedRun&) = delete;
+
+  bool started() const { return process_ != nullptr; }
+  void type(const std::string& text) {
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(write_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+    ASSERT_EQ(written, text.size());
+  }
+  void closeInput() {
+    if (write_ != nullptr) CloseHandle(write_);
+    write_ = nullptr;
+  }
+  std::string shown() const { return s_.read("out"); }
+  // Whether the output shows `text` `count` times within a minute (a
+  // loaded Wine is slow to start a program, not this slow).
+  bool shows(const std::string& text, std::size_t count = 1) const {
+    for (int waited = 0; waited < 600; ++waited) {
+      if (countOf(shown(), text) >= count) return true;
+      Sleep(100);
+    }
+    return false;
+  }
+  // The exit status, or -1 when the program did not end within a minute.
+  int end() {
+    if (WaitForSingleObject(process_, 60000) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    CloseHandle(process_);
+    process_ = nullptr;
+    return static_cast<int>(code);
+  }
+
+ private:
+  const Scratch& s_;
+  HANDLE write_ = nullptr;
+  HANDLE process_ = nullptr;
+};
+
+class PipedWatchTest : public testing::TestWithParam<WatchProgram> {};
+
+// Standard input on a pipe while the watch runs, as a script types into
+// it: the name piped before the watch is built (nothing of the pipe is
+// held back where the watch cannot read it), a name piped while it
+// watches is built and watched too, and Enter alone ends it.
+TEST_P(PipedWatchTest, NamesAndEnterFromAPipeAreReadWhileWatching) {
+  const WatchProgram& p = GetParam();
+  Scratch s;
+  s.write(p.info, p.infoText(3));
+  s.write(p.binary, p.built(1));
+  s.makeFolder("two");
+  s.write("two/" + p.info, p.infoText(7));
+  s.write("two/" + p.binary, p.built(1));
+  PipedRun run(s, p.exe, {"--watch"});
+  ASSERT_TRUE(run.started());
+  run.type(p.info + "\r\n");
+  ASSERT_TRUE(run.shows("Watching " + p.info + ": each save builds it again.")) << run.shown();
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built(3));
+  run.type("\"" + s.path("two/" + p.info) + "\"\r\n");
+  ASSERT_TRUE(run.shows("Watching " + p.info + " and " + p.info)) << run.shown();
+  EXPECT_BYTES_EQ(s.read("two/" + p.binary), p.built(7));
+  run.type("\r\n");
+  EXPECT_EQ(run.end(), 0) << run.shown();
+}
+
+// The name and Enter that came in one piece before the watch began: both
+// are read, the first by the prompt, the second by the watch, which ends.
+TEST_P(PipedWatchTest, ANameAndEnterInOnePieceEndTheWatch) {
+  const WatchProgram& p = GetParam();
+  Scratch s;
+  s.write(p.info, p.infoText(3));
+  s.write(p.binary, p.built(1));
+  PipedRun run(s, p.exe, {"--watch"});
+  ASSERT_TRUE(run.started());
+  run.type(p.info + "\r\n\r\n");
+  EXPECT_EQ(run.end(), 0) << run.shown();
+  EXPECT_NE(run.shown().find("Watching " + p.info), std::string::npos) << run.shown();
+  EXPECT_BYTES_EQ(s.read(p.binary), p.built(3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, PipedWatchTest, testing::ValuesIn(kWatched), ByName());
+
+// The watch's own events over standard input on a pipe (as the process's
+// own console takes it): each line ended, by CR LF, LF or CR, in turn; a
+// line in the code page of a batch file's echo, as UTF-8; the end of the
+// pipe closes a window of the program's own, where no one is left to
+// press Enter, and ends nothing elsewhere, where each wait then waits.
+TEST(WindowsTest, TheWatchReadsStandardInputOnAPipe) {
+  struct Case {
+    const char* name;
+    std::string written;
+    bool ended;
+    bool alone;
+    std::vector<std::string> woken;  // what each wait gives: a line, "closed" or "time"
+  };
+  UINT codePage = GetConsoleCP() != 0 ? GetConsoleCP() : GetOEMCP();
+  char narrow[16];
+  int n = WideCharToMultiByte(codePage, 0, L"\u00c9t\u00e9", 3, narrow, sizeof narrow, nullptr,
+                              nullptr);
+  ASSERT_GT(n, 0);
+  const std::string echoed(narrow, static_cast<std::size_t>(n));
+  HANDLE saved = GetStdHandle(STD_INPUT_HANDLE);
+  for (const Case& c :
+       {Case{"two_lines_at_once", "t.sc_\r\n\n", false, false, {"t.sc_", "", "time"}},
+        Case{"a_cr", "a\rb\r", false, false, {"a", "b", "time"}},
+        Case{"no_line_end", "x", false, false, {"time"}},
+        Case{"in_the_code_page", echoed + "\r\n", false, false, {"\xC3\x89t\xC3\xA9", "time"}},
+        Case{"ended_in_a_window_of_its_own", "a\r\n", true, true, {"a", "closed"}},
+        Case{"ended_elsewhere", "", true, false, {"time", "time"}}}) {
+    SCOPED_TRACE(c.name);
+    HANDLE read = nullptr, write = nullptr;
+    ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
+    DWORD written = 0;
+    ASSERT_TRUE(c.written.empty() ||
+                WriteFile(write, c.written.data(), static_cast<DWORD>(c.written.size()), &written,
+                          nullptr));
+    if (c.ended) {
+      CloseHandle(write);
+      write = nullptr;
+    }
+    SetStdHandle(STD_INPUT_HANDLE, read);
+    {
+      frame::StringOut out, err;
+      frame::Console console{frame::standardInput(), out, err, false, c.alone};
+      std::unique_ptr<frame::WatchEvents> events = frame::systemEvents(console);
+      for (const std::string& expected : c.woken) {
+        std::int64_t before = events->now();
+        frame::WatchEvents::Woken w = events->wait(30);
+        EXPECT_EQ(w.closed ? "closed" : w.line ? *w.line : "time", expected);
+        if (expected == "time") {
+          EXPECT_GE(events->now() - before, 15);
+        }
+      }
+    }
+    SetStdHandle(STD_INPUT_HANDLE, saved);
+    if (write != nullptr) CloseHandle(write);  // the reader's thread ends
+    CloseHandle(read);
+  }
 }
 
 }  // namespace

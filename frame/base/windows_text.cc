@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "frame/base/ascii.h"
 #include "frame/base/diagnostic.h"
 
 namespace frame {
@@ -50,6 +51,23 @@ std::string fromCodePage(const std::string& bytes, unsigned codePage) {
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
   return fromWide(wide);
+}
+
+std::string windowsErrorText(unsigned long error) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text),
+      0, nullptr);
+  std::string reason = n > 0 ? fromWide(std::wstring(text, n)) : "";
+  LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == '.' || reason.back() == ' ')) {
+    reason.pop_back();
+  }
+  if (reason.empty()) return "windows error " + std::to_string(error);
+  reason[0] = lowerAscii(reason[0]);
+  return reason;
 }
 
 }  // namespace frame

@@ -24,6 +24,11 @@ std::optional<std::string> fromWideIfValid(const std::wstring& wide);
 // `bytes` in the code page `codePage` (cp850, cp1252, ...), as UTF-8.
 std::string fromCodePage(const std::string& bytes, unsigned codePage);
 
+// The system's text for the Windows error code `error` (GetLastError()),
+// starting in lower case and without its period, as a message goes on;
+// "windows error N" where the system has none.
+std::string windowsErrorText(unsigned long error);
+
 }  // namespace frame
 
 #endif  // FRAME_BASE_WINDOWS_TEXT_H_

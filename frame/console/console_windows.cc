@@ -1,5 +1,7 @@
 #include "frame/console/console_windows.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -118,6 +120,12 @@ Console systemConsole() {
     SetConsoleOutputCP(CP_UTF8);
     std::atexit(restoreOutputCodePage);
   }
+  // Standard input is read a byte at a time, and as bytes (no CR looked
+  // ahead at and held back), so that a line read here leaves what follows
+  // it (a second line of a pipe) where the watch of saves reads it
+  // (watch_events.h): one reader, not two buffers.
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
+  _setmode(_fileno(stdin), _O_BINARY);
   static bool wide = false;
   if (!wide) {
     wide = true;

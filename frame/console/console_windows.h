@@ -2,11 +2,18 @@
 #ifndef FRAME_CONSOLE_CONSOLE_WINDOWS_H_
 #define FRAME_CONSOLE_CONSOLE_WINDOWS_H_
 
+#include <string>
+
 namespace frame {
 
 // Whether the standard handle `stdHandle` (STD_INPUT_HANDLE, ...; a DWORD)
 // is a console, not a file or a pipe.
 bool isConsoleHandle(unsigned long stdHandle);
+
+// A line of standard input that is no console (a pipe, a file), as UTF-8:
+// bytes that are not UTF-8 are taken in the code page a batch file's echo
+// writes (the console's, or the user's OEM code page).
+std::string pipedLineText(const std::string& line);
 
 }  // namespace frame
 

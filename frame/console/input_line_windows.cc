@@ -26,6 +26,10 @@ UINT pipedCodePage() {
 
 }  // namespace
 
+std::string pipedLineText(const std::string& line) {
+  return isValidUtf8(line) ? line : fromCodePage(line, pipedCodePage());
+}
+
 std::string readInputLine(Console& console) {
   std::string line;
   // Typed at a console, the name is read as UTF-16, which holds every
@@ -44,7 +48,7 @@ std::string readInputLine(Console& console) {
     return line;
   }
   line = readLine(console.in);
-  if (standard && !isValidUtf8(line)) line = fromCodePage(line, pipedCodePage());
+  if (standard) line = pipedLineText(line);
   return line;
 }
 

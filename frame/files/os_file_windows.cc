@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "frame/base/ascii.h"
 #include "frame/base/diagnostic.h"
 #include "frame/base/windows_text.h"
 #include "frame/files/fault_injection.h"
@@ -100,23 +99,6 @@ int errnoOf(DWORD error) {
 // errno value that stands for it.
 [[noreturn]] void failWindows(const std::string& path, const std::string& message, DWORD error) {
   throw Failure::withError(path, message, errnoOf(error));
-}
-
-std::string windowsReason(DWORD error) {
-  wchar_t* text = nullptr;
-  DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text),
-      0, nullptr);
-  std::string reason = n > 0 ? fromWide(std::wstring(text, n)) : "";
-  LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                             reason.back() == '.' || reason.back() == ' ')) {
-    reason.pop_back();
-  }
-  if (reason.empty()) return "windows error " + std::to_string(error);
-  reason[0] = lowerAscii(reason[0]);
-  return reason;
 }
 
 }  // namespace
@@ -403,7 +385,7 @@ int openShared(const std::string& path, int& error) {
     }
     if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND &&
         code != ERROR_ACCESS_DENIED) {
-      failWindows(path, "cannot open: " + windowsReason(code), code);
+      failWindows(path, "cannot open: " + windowsErrorText(code), code);
     }
     error = errnoOf(code);
     return -1;
@@ -553,7 +535,7 @@ void replaceFile(const std::string& from, const std::string& to) {
         failWindows(to, "cannot replace: is a folder", error);
       if (error == ERROR_ACCESS_DENIED) {
         failWindows(to,
-                    "cannot replace: " + windowsReason(error) +
+                    "cannot replace: " + windowsErrorText(error) +
                         " (is the file read-only, or open in another program?)",
                     error);
       }
@@ -561,7 +543,7 @@ void replaceFile(const std::string& from, const std::string& to) {
         failWindows(to, "cannot replace: it is in use by another program (is the game running?)",
                     error);
       }
-      failWindows(to, "cannot replace: " + windowsReason(error), error);
+      failWindows(to, "cannot replace: " + windowsErrorText(error), error);
     }
     Sleep(50);
   }
@@ -574,7 +556,7 @@ void moveToNewName(const std::string& from, const std::string& to) {
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
     failWindows(to, "exists already; it is left as it was", error);
   }
-  failWindows(to, "cannot create: " + windowsReason(error), error);
+  failWindows(to, "cannot create: " + windowsErrorText(error), error);
 }
 
 void removeFile(const std::string& path) noexcept { _wunlink(toWide(path).c_str()); }

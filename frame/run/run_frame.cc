@@ -16,6 +16,7 @@
 #include "frame/run/system_conventions.h"
 #include "frame/run/typed_names.h"
 #include "frame/watch/save_watch.h"
+#include "frame/watch/text_editor.h"
 
 #ifndef OQ_VERSION
 #define OQ_VERSION "unknown"
@@ -120,6 +121,9 @@ class Run {
   std::vector<WatchedFile> watched_;
   std::vector<bool> watchedBuilt_;
   bool otherFailed_ = false;
+  // The texts decoded in a window of its own, which kEditKey opens in the
+  // editor (where the system has one).
+  std::vector<std::string> editable_;
 };
 
 int Run::takeCommand(const Command& command) {
@@ -249,7 +253,12 @@ void Run::watchDecodedText(const Command& command, const RunPlan& plan) {
   }
   const std::string& text = plan.names.written;
   watchedBuilt_[watchedEntry(text, stampOf(text))] = true;  // nothing of it failed yet
-  printer_.printNextEdit(plan);
+  // The first edit is one key away where the system has the editor.
+  const bool key = hasTextEditor();
+  if (key && std::find(editable_.begin(), editable_.end(), text) == editable_.end()) {
+    editable_.push_back(text);
+  }
+  printer_.printNextEdit(plan, key);
 }
 
 Rebuilt Run::rebuild(const Command& command, const std::string& info) {
@@ -281,9 +290,13 @@ int Run::watch(const Command& command, WatchEvents& events) {
   calls.rebuild = [&](const std::string& info) { return rebuild(command, info); };
   calls.typed = [&](const std::string& line) { return typedInWatch(command, line); };
   calls.waiting = [&](const std::vector<WatchedFile>& files) {
-    return printer_.watchingLine(files);
+    return printer_.watchingLine(files, editable_);
   };
   calls.say = [&](const std::string& text) { printer_.say(text); };
+  calls.editable = [&] { return !editable_.empty(); };
+  calls.edit = [&](const std::string& time) {
+    for (const std::string& text : editable_) printer_.printOpened(text, time, events.edit(text));
+  };
   watchSaves(watched_, events, calls, printer_.endsWatchLine());
   bool ok = !otherFailed_;
   for (bool built : watchedBuilt_) ok = ok && built;

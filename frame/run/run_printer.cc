@@ -252,11 +252,23 @@ std::string RunPrinter::infoStillHolds(const RunPlan& plan) {
          printable(nameOf(plan.names.written)) + " at its next save or build";
 }
 
-void RunPrinter::printNextEdit(const RunPlan& plan) {
+void RunPrinter::printNextEdit(const RunPlan& plan, bool key) {
   std::string text = printable(nameOf(plan.names.written));
   std::string binary = printable(nameOf(plan.names.read));
-  say("Next: open " + text + " in Notepad, edit it and save it: this window builds " + binary +
+  say(std::string("Next: ") + (key ? "press " + std::string(1, kEditKey) + " to open " : "open ") +
+      text + " in Notepad, edit it and save it: this window builds " + binary +
       " from it at each save\n");
+}
+
+void RunPrinter::printOpened(const std::string& path, const std::string& time,
+                             const std::optional<Failure>& failure) {
+  std::string name = printable(nameOf(path));
+  if (!failure) {
+    say("\n\n" + time + " " + name + " opened in Notepad\n");
+    return;
+  }
+  say("\n\n" + time + " " + name + " was not opened in Notepad\n");
+  printFailure(*failure, std::nullopt);
 }
 
 void RunPrinter::printCheck(const std::string& summary) { say(printable(summary) + "\n"); }
@@ -305,12 +317,20 @@ void RunPrinter::printSummary(const std::array<std::size_t, kEndings>& counts, b
   say("\n" + line + "\n");
 }
 
-std::string RunPrinter::watchingLine(const std::vector<WatchedFile>& files) const {
+std::string RunPrinter::watchingLine(const std::vector<WatchedFile>& files,
+                                     const std::vector<std::string>& editable) const {
   // In a window of its own, the pause's line stays as it always is, under
   // the line that says what the window does meanwhile. From a console, one
   // line, or two where the window is too narrow for it (80 columns).
   std::string waiting = watchingText(files);
   if (console_.ownWindow) {
+    if (!editable.empty()) {
+      std::vector<std::string> names;
+      names.reserve(editable.size());
+      for (const std::string& path : editable) names.push_back(printable(nameOf(path)));
+      waiting +=
+          "\nPress " + std::string(1, kEditKey) + " to open " + listText(names) + " in Notepad.";
+    }
     waiting += "\nPress Enter to close this window.";
   } else {
     const std::string end = "Press Enter or Ctrl-C to stop.";

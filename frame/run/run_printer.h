@@ -105,8 +105,12 @@ class RunPrinter {
   // the very bytes already); `warnings`: how many the file's run printed.
   void printClosing(const RunPlan& plan, bool written, std::size_t warnings);
   // After a decode in a window of its own, which then watches the text:
-  // the next step.
-  void printNextEdit(const RunPlan& plan);
+  // the next step; `key`: kEditKey opens the text in Notepad.
+  void printNextEdit(const RunPlan& plan, bool key);
+  // kEditKey was pressed at `time` (the time of day): the text `path` was
+  // opened in Notepad, or `failure` says why not.
+  void printOpened(const std::string& path, const std::string& time,
+                   const std::optional<Failure>& failure);
   // The one line of a check: what a run would write.
   void printCheck(const std::string& summary);
   // What a compare found, and what to do to get the text all the same.
@@ -114,8 +118,10 @@ class RunPrinter {
   // "N files: ...", when more than one file was taken.
   void printSummary(const std::array<std::size_t, kEndings>& counts, bool checking);
   // The line under the report while the watch watches `files`, and whether
-  // it is ended when the watch ends.
-  std::string watchingLine(const std::vector<WatchedFile>& files) const;
+  // it is ended when the watch ends. `editable`: the texts that kEditKey
+  // opens in Notepad (in a window of its own).
+  std::string watchingLine(const std::vector<WatchedFile>& files,
+                           const std::vector<std::string>& editable = {}) const;
   bool endsWatchLine() const { return !console_.ownWindow; }
 
  private:

@@ -121,10 +121,16 @@ void watchSaves(std::vector<WatchedFile> files, WatchEvents& events, const Watch
   }
   calls.say("\n" + calls.waiting(files));
   for (;;) {
+    const bool editable = calls.editable && calls.editable();
+    events.offerKey(editable ? kEditKey : 0);
     WatchEvents::Woken woken = events.wait(watch.untilDue(events.now()));
     const std::int64_t now = events.now();
     for (const WatchEvents::Touch& t : woken.touched) watch.touched(t.file, now, t.ended, t.wrote);
     if (woken.closed || (woken.line && woken.line->empty())) break;
+    if (woken.key && editable) {
+      calls.edit(events.timeOfDay());
+      calls.say("\n" + calls.waiting(files));
+    }
     if (woken.line) {
       // Files dropped into the window: taken, and watched from now on.
       calls.say("\n");

@@ -23,6 +23,9 @@
 // - A line typed names more files (dropped into the window): each is
 //   taken as a run of it alone takes it, and watched too. Enter alone ends
 //   the watch.
+// - Where the run offers it (the text of a decode, in a window of its own
+//   on Windows), one key, kEditKey, opens the texts in the editor; the
+//   watch goes on.
 #ifndef FRAME_WATCH_SAVE_WATCH_H_
 #define FRAME_WATCH_SAVE_WATCH_H_
 
@@ -43,6 +46,9 @@ inline constexpr std::int64_t kSettleMs = 50;
 inline constexpr std::int64_t kRestMs = 2000;
 // How often the files that the system may not tell of are looked at.
 inline constexpr std::int64_t kLookMs = 250;
+// The key that opens the texts offered in the editor (WatchCalls::edit),
+// in either case.
+inline constexpr char kEditKey = 'N';
 
 // A file watched, and its stamp as the last build read it; `readAgain`:
 // that read was torn, so the file is read again once it rests.
@@ -122,12 +128,16 @@ struct Rebuilt {
 // watched now, those before first in their order; `waiting` is the line
 // under the report ("Watching t.sc_: each save builds it again. Press
 // Enter ...") for the files watched; `say` shows text on stdout, as the
-// run does.
+// run does. `editable` (where given) says whether kEditKey is offered now,
+// as the waiting line then says; `edit` is its press: it opens the texts
+// in the editor, and says so under the time of day `time`.
 struct WatchCalls {
   std::function<Rebuilt(const std::string& path)> rebuild;
   std::function<std::vector<WatchedFile>(const std::string& line)> typed;
   std::function<std::string(const std::vector<WatchedFile>& files)> waiting;
   std::function<void(const std::string& text)> say;
+  std::function<bool()> editable;
+  std::function<void(const std::string& time)> edit;
 };
 
 // Watches `files` until Enter alone, or the window's end: prints the

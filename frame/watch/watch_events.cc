@@ -4,7 +4,9 @@
 #include <chrono>
 #include <ctime>
 
+#include "frame/base/ascii.h"
 #include "frame/console/input_line.h"
+#include "frame/watch/text_editor.h"
 
 namespace frame {
 
@@ -28,6 +30,13 @@ std::optional<std::string> LineSplitter::next() {
   std::string line = std::move(lines_.front());
   lines_.pop_front();
   return line;
+}
+
+bool isKeyAlone(const std::wstring& typed, char key) {
+  auto isKey = [key](wchar_t c) {
+    return key != 0 && c > 0 && c < 0x80 && lowerAscii(static_cast<char>(c)) == lowerAscii(key);
+  };
+  return !typed.empty() && std::all_of(typed.begin(), typed.end(), isKey);
 }
 
 namespace {
@@ -64,10 +73,11 @@ class SystemEvents : public WatchEvents {
     }
     const std::int64_t until = now() + ms;
     for (;;) {
-      FolderNotices::Got got = notices_->wait(ms, own_ && inputOpen_);
+      FolderNotices::Got got = notices_->wait(ms, own_ && inputOpen_, key_);
       woken.touched = std::move(got.touched);
+      woken.key = got.key;
       if (!got.input) return woken;
-      if (readStandardInput(console_, lines_)) {
+      if (notices_->readInput(console_, lines_)) {
         woken.line = lines_.next();
         if (woken.line) return woken;
       } else if (endOfInput()) {
@@ -82,6 +92,10 @@ class SystemEvents : public WatchEvents {
   }
 
   bool beingWritten(const std::string& path) override { return notices_->beingWritten(path); }
+
+  void offerKey(char key) override { key_ = key; }
+
+  std::optional<Failure> edit(const std::string& path) override { return openInTextEditor(path); }
 
   std::int64_t now() override {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -111,6 +125,7 @@ class SystemEvents : public WatchEvents {
   bool own_;
   bool endsWithInput_;
   bool inputOpen_ = true;
+  char key_ = 0;
   LineSplitter lines_;
   std::unique_ptr<FolderNotices> notices_;
 };

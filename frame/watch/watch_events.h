@@ -15,7 +15,12 @@
 //   says so, and the watch looks at those files' stamps as well.
 // - Standard input is read by this alone while the watch runs, in whole
 //   lines: nothing that the run read before is held back in a buffer of
-//   its own (systemConsole() reads its lines a byte at a time).
+//   its own (systemConsole() reads its lines a byte at a time). On Windows
+//   a console is waited on as it is; a pipe (or a file), which cannot be,
+//   is read by a thread of its own, which takes the next piece only once
+//   the one before is used.
+// - A key offered (offerKey()) is told when it is pressed alone at a
+//   console (Windows), where the keys of a line can be seen before Enter.
 //
 // A folder removed is looked for again, by its full path, until one of its
 // name is made again; when that folder was the run's working folder, the
@@ -31,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/base/diagnostic.h"
 #include "frame/console/console.h"
 
 namespace frame {
@@ -49,6 +55,7 @@ class WatchEvents {
     std::vector<Touch> touched;
     std::optional<std::string> line;  // a line typed and ended by Enter, without its end
     bool closed = false;              // the window is gone: the watch ends
+    bool key = false;                 // the key offered was pressed
   };
 
   virtual ~WatchEvents() = default;
@@ -59,6 +66,14 @@ class WatchEvents {
   // Waits at most `ms` milliseconds (a negative `ms`: without end) for a
   // line typed, a change to a file followed, or the end of the window.
   virtual Woken wait(std::int64_t ms) = 0;
+  // From now on, the letter `key` (either case; 0: none) pressed alone as
+  // the first key of a line is told as Woken::key, not taken as the start
+  // of a line. Only a console's keys can be told so: a line that comes
+  // whole (from a pipe, a stream of a test) is a line as ever.
+  virtual void offerKey(char key) = 0;
+  // Starts the text editor on `path` (text_editor.h), without waiting for
+  // it; the failure, where it could not be started.
+  virtual std::optional<Failure> edit(const std::string& path) = 0;
   // Whether `path` is held open by a writer, where only that can tell that
   // its save has not ended (Windows); false elsewhere.
   virtual bool beingWritten(const std::string& path) = 0;
@@ -91,6 +106,13 @@ class LineSplitter {
   bool afterCr_ = false;  // an LF next ends no line: it is the CR's
 };
 
+// Whether the keys that wait at a console, which type the letters `typed`
+// in their order (Enter as '\r'), are the letter `key` (either case)
+// pressed alone: once, or again and again as a key held down repeats. A
+// name dropped or pasted into the window comes whole, at once, so its first
+// letter is never taken for the key.
+bool isKeyAlone(const std::wstring& typed, char key);
+
 // The platform's part (watch_events_linux.cc, watch_events_windows.cc):
 // the notices of the folders, and the wait on them together with the
 // console's input.
@@ -99,19 +121,20 @@ class FolderNotices {
   struct Got {
     std::vector<WatchEvents::Touch> touched;
     bool input = false;  // standard input can be read without waiting
+    bool key = false;    // the key offered was pressed (and read)
   };
   virtual ~FolderNotices() = default;
   virtual bool follow(std::size_t file, const std::string& path) = 0;
   // Waits at most `ms` (negative: without end) for notices, and, with
-  // `input`, for standard input.
-  virtual Got wait(std::int64_t ms, bool input) = 0;
+  // `input`, for standard input, where the letter `key` (0: none) pressed
+  // alone is told apart (WatchEvents::offerKey()).
+  virtual Got wait(std::int64_t ms, bool input, char key) = 0;
   virtual bool beingWritten(const std::string& path) = 0;
+  // Reads standard input once wait() said it can be: the lines it
+  // completes go to `lines`. False at the end of input.
+  virtual bool readInput(Console& console, LineSplitter& lines) = 0;
 };
 std::unique_ptr<FolderNotices> systemNotices();
-
-// Reads standard input once wait() said it can be: the lines it completes
-// go to `lines`. False at the end of input.
-bool readStandardInput(Console& console, LineSplitter& lines);
 
 }  // namespace frame
 

@@ -79,7 +79,8 @@ class InotifyNotices : public FolderNotices {
     return fd_ >= 0 && folders_[at].wd >= 0 && toldOfEverySave(folder);
   }
 
-  Got wait(std::int64_t ms, bool input) override {
+  // No key is told apart: a terminal brings a line's keys as it likes.
+  Got wait(std::int64_t ms, bool input, char /*key*/) override {
     Got got;
     if (anyLost()) {
       ms = ms < 0 ? kFolderLookMs : std::min(ms, kFolderLookMs);
@@ -94,6 +95,17 @@ class InotifyNotices : public FolderNotices {
   }
 
   bool beingWritten(const std::string&) override { return false; }
+
+  bool readInput(Console& /*console*/, LineSplitter& lines) override {
+    char buffer[256];
+    ssize_t got;
+    do {
+      got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return false;  // the end of input, or input that cannot be read
+    lines.add(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
 
  private:
   struct Folder {
@@ -201,16 +213,5 @@ class InotifyNotices : public FolderNotices {
 }  // namespace
 
 std::unique_ptr<FolderNotices> systemNotices() { return std::make_unique<InotifyNotices>(); }
-
-bool readStandardInput(Console&, LineSplitter& lines) {
-  char buffer[256];
-  ssize_t got;
-  do {
-    got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-  } while (got < 0 && errno == EINTR);
-  if (got <= 0) return false;  // the end of input, or input that cannot be read
-  lines.add(buffer, static_cast<std::size_t>(got));
-  return true;
-}
 
 }  // namespace frame

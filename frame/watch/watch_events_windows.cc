@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "frame/base/windows_text.h"
+#include "frame/console/console_windows.h"
 #include "frame/console/input_line.h"
 #include "frame/files/file_names.h"
 #include "frame/files/path_parts.h"
@@ -99,6 +104,82 @@ bool isConsoleInput(HANDLE in) {
   return GetConsoleMode(in, &mode) != 0;
 }
 
+// Standard input that is no console (a pipe, a file), which no wait of
+// Windows can wait on with the folders: a thread of its own reads it, a
+// piece at a time, and `ready` is signalled when a piece (or the end) is
+// there. It starts at the watch's first wait for input, and reads the
+// next piece only once the watch took this one. The thread may
+// outlive the watch, blocked in a read no one ends, so what it uses is
+// shared with it, and let go by whichever is last; it reads a handle of
+// its own, which no close of standard input can pull from under it.
+class PipeInput {
+ public:
+  static std::shared_ptr<PipeInput> start(HANDLE in) {
+    auto input = std::make_shared<PipeInput>();
+    HANDLE own = nullptr;
+    if (input->ready_ == nullptr || input->taken_ == nullptr ||
+        !DuplicateHandle(GetCurrentProcess(), in, GetCurrentProcess(), &own, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+      return nullptr;
+    }
+    std::thread([input, own] {
+      input->readAll(own);
+      CloseHandle(own);
+    }).detach();
+    return input;
+  }
+  PipeInput()
+      : ready_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        taken_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+  ~PipeInput() {
+    if (ready_ != nullptr) CloseHandle(ready_);
+    if (taken_ != nullptr) CloseHandle(taken_);
+  }
+  PipeInput(const PipeInput&) = delete;
+  PipeInput& operator=(const PipeInput&) = delete;
+
+  HANDLE ready() const { return ready_; }
+  // The bytes read since the last call; false at the end of input, once
+  // every byte before it was taken.
+  bool take(std::string& bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bytes = std::move(bytes_);
+    bytes_.clear();
+    if (ended_) return !bytes.empty();
+    ResetEvent(ready_);
+    SetEvent(taken_);
+    return true;
+  }
+
+ private:
+  void readAll(HANDLE handle) {
+    for (;;) {
+      char buffer[4096];
+      DWORD got = 0;
+      // A pipe whose writers are all gone fails (ERROR_BROKEN_PIPE); a
+      // file reads 0 bytes at its end.
+      bool read = ReadFile(handle, buffer, sizeof buffer, &got, nullptr) != 0 && got > 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (read) {
+          bytes_.append(buffer, got);
+        } else {
+          ended_ = true;
+        }
+      }
+      SetEvent(ready_);
+      if (!read) return;
+      WaitForSingleObject(taken_, INFINITE);
+    }
+  }
+
+  HANDLE ready_;
+  HANDLE taken_;
+  std::mutex mutex_;
+  std::string bytes_;
+  bool ended_ = false;
+};
+
 class DirectoryNotices : public FolderNotices {
  public:
   bool follow(std::size_t file, const std::string& path) override {
@@ -114,7 +195,7 @@ class DirectoryNotices : public FolderNotices {
     return folders_[at]->watched() && drive != DRIVE_REMOTE && wide.rfind(L"\\\\", 0) != 0;
   }
 
-  Got wait(std::int64_t ms, bool input) override {
+  Got wait(std::int64_t ms, bool input, char key) override {
     Got got;
     std::vector<HANDLE> handles;
     std::vector<std::size_t> of;  // the folder of each handle
@@ -126,7 +207,12 @@ class DirectoryNotices : public FolderNotices {
     bool lost = handles.size() < folders_.size();
     if (lost) ms = ms < 0 ? kFolderLookMs : std::min(ms, kFolderLookMs);
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    input = input && isConsoleInput(in);
+    const bool console = isConsoleInput(in);
+    if (input && !console) {
+      if (!pipe_) pipe_ = PipeInput::start(in);
+      input = pipe_ != nullptr;
+      if (input) in = pipe_->ready();
+    }
     if (input) handles.push_back(in);
     DWORD timeout = ms < 0 ? INFINITE : static_cast<DWORD>(std::min<std::int64_t>(ms, 0x7fffffff));
     DWORD r = handles.empty() ? (Sleep(timeout), WAIT_TIMEOUT)
@@ -137,14 +223,29 @@ class DirectoryNotices : public FolderNotices {
       if (WaitForSingleObject(handles[h], 0) == WAIT_OBJECT_0) takeFolder(of[h], got);
     }
     if (input && r != WAIT_TIMEOUT && WaitForSingleObject(in, 0) == WAIT_OBJECT_0) {
-      got.input = keyTyped(in);
+      if (!console) {
+        got.input = true;
+      } else if (keyTyped(in, key)) {
+        got.key = true;
+      } else {
+        got.input = keyWaits(in);
+      }
     }
     if (lost) lookForLost(got);
     return got;
   }
 
+  bool readInput(Console& console, LineSplitter& lines) override {
+    if (pipe_) return readPiped(lines);
+    // A line typed at the console, read as a prompt reads it, echoed.
+    std::string line = readInputLine(console) + "\n";
+    lines.add(line.data(), line.size());
+    return true;
+  }
+
   // A writer that holds the file open shares no reading with a reader that
   // shares no writing: the open fails while it writes.
+
   bool beingWritten(const std::string& path) override {
     HANDLE h = CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -190,23 +291,21 @@ class DirectoryNotices : public FolderNotices {
     }
   }
 
+  static bool typesALetter(const INPUT_RECORD& e) {
+    return e.EventType == KEY_EVENT && e.Event.KeyEvent.bKeyDown &&
+           e.Event.KeyEvent.uChar.UnicodeChar != 0;
+  }
+
   // The console's input holds events: keys, but also the mouse and the
   // focus. Those before the first key that types a letter (or Enter) are
   // read and let go; that key, and what follows it, are left for the line
   // to be read, echoed, as a prompt reads it.
-  static bool keyTyped(HANDLE in) {
+  static bool keyWaits(HANDLE in) {
     INPUT_RECORD events[64];
     DWORD got = 0;
     if (!PeekConsoleInputW(in, events, 64, &got)) return false;
     DWORD before = 0;
-    while (before < got) {
-      const INPUT_RECORD& e = events[before];
-      if (e.EventType == KEY_EVENT && e.Event.KeyEvent.bKeyDown &&
-          e.Event.KeyEvent.uChar.UnicodeChar != 0) {
-        break;
-      }
-      ++before;
-    }
+    while (before < got && !typesALetter(events[before])) ++before;
     if (before > 0) {
       DWORD read = 0;
       ReadConsoleInputW(in, events, before, &read);
@@ -214,19 +313,46 @@ class DirectoryNotices : public FolderNotices {
     return before < got;
   }
 
+  // Whether the keys waiting are the letter `key` pressed alone
+  // (isKeyAlone()); if so, they are read, and no line starts with them.
+  static bool keyTyped(HANDLE in, char key) {
+    if (key == 0) return false;
+    INPUT_RECORD events[64];
+    DWORD got = 0;
+    if (!PeekConsoleInputW(in, events, 64, &got) || got == 0) return false;
+    std::wstring typed;
+    for (DWORD i = 0; i < got; ++i) {
+      if (!typesALetter(events[i])) continue;
+      const KEY_EVENT_RECORD& k = events[i].Event.KeyEvent;
+      typed.append(std::max<WORD>(k.wRepeatCount, 1), k.uChar.UnicodeChar);
+    }
+    if (!isKeyAlone(typed, key)) return false;
+    DWORD read = 0;
+    ReadConsoleInputW(in, events, got, &read);
+    return true;
+  }
+
+  // A line of standard input that is no console, whole: its bytes taken
+  // as a batch file writes them (pipedLineText()).
+  bool readPiped(LineSplitter& lines) {
+    std::string bytes;
+    if (!pipe_->take(bytes)) return false;
+    piped_.add(bytes.data(), bytes.size());
+    while (std::optional<std::string> line = piped_.next()) {
+      std::string text = pipedLineText(*line) + "\n";
+      lines.add(text.data(), text.size());
+    }
+    return true;
+  }
+
   std::vector<std::unique_ptr<FolderWatch>> folders_;
   std::vector<File> files_;
+  std::shared_ptr<PipeInput> pipe_;  // standard input, when it is no console
+  LineSplitter piped_;               // its bytes, split into lines as they come
 };
 
 }  // namespace
 
 std::unique_ptr<FolderNotices> systemNotices() { return std::make_unique<DirectoryNotices>(); }
-
-bool readStandardInput(Console& console, LineSplitter& lines) {
-  // A line typed at the console, read as a prompt reads it, echoed.
-  std::string line = readInputLine(console) + "\n";
-  lines.add(line.data(), line.size());
-  return true;
-}
 
 }  // namespace frame
