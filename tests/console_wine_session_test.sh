@@ -36,7 +36,13 @@
 # place and by rename, once each with its change list; Enter closes the
 # one, Ctrl-C ends the other; nothing is left behind. A window of its own
 # at 80 by 25 that decoded a dropped SCR file names the next step and
-# watches the text: its save builds the SCR file again.
+# watches the text: its save builds the SCR file again. Its window, and
+# another one's in a folder whose names hold spaces and letters beyond
+# ASCII, offer N to open the text in Notepad: pressed, it starts the
+# system's notepad.exe on the text, says so under the time, and the watch
+# goes on. Where Xvfb gives Wine a display, Notepad's process is shown
+# with the file it was started on (unless Wine's desktop was started
+# without one, which ends Notepad at once; a note says so).
 #
 # Session "torn" (both programs, on the FAT-like file system of
 # tests/fat_like_fs.py, which tears a read on request: the front of the old
@@ -392,27 +398,96 @@ watch_case() {
   passed "$what: a save in place and a save by rename, each built once; $end ends it$dropped"
 }
 
+# A display for Wine, where Xvfb is installed: Notepad, started without
+# one, ends at once. $display is its name, or empty.
+display=
+xvfb_pid=
+start_display() {
+  command -v Xvfb >/dev/null 2>&1 || return 0
+  local n
+  for n in $(seq 90 99); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    if poll 10 test -e "/tmp/.X11-unix/X$n"; then
+      display=":$n"
+      return 0
+    fi
+    kill "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+  done
+}
+stop_display() {
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+}
+
+# The Notepad processes started on the Windows path `file`: their ids.
+notepad_pids() {
+  # The path through the environment: awk -v would read its backslashes.
+  ps -eo pid=,args= |
+    FILE=$1 awk 'index($0, "notepad.exe") && index($0, ENVIRON["FILE"]) { print $1 }'
+}
+notepad_on() { [ -n "$(notepad_pids "$1")" ]; }
+
+# key_case WHAT FOLDER TEXT: the window shows its waiting lines for the
+# decoded TEXT in FOLDER, the key named above the pause; N opens TEXT in
+# Notepad (its process, with a display), and the watch goes on.
+key_case() {
+  local what=$1 folder=$2 text=$3
+  local key="Press N to open $text in Notepad."
+  screen | grep -A1 -xF -- "$key" | grep -qxF "Press Enter to close this window." ||
+    fail "$what: no line '$key' above the pause"
+  t send-keys -t run N
+  if poll 60 shown_times " $text opened in Notepad" 1; then
+    history | grep -qE "^[0-9]{2}:[0-9]{2}:[0-9]{2} $text opened in Notepad\$" ||
+      fail "$what: the line of the key has no time"
+    poll 30 shown_times "$key" 2 || fail "$what: the window does not say again what it does"
+    last_line_is "Press Enter to close this window." || fail "$what: the pause is not the last line"
+    ended && fail "$what: the key ended the watch"
+    local file
+    file=$(winpath "$folder/$text")
+    # The line above says CreateProcessW started notepad.exe; whether its
+    # window stays is Wine's desktop's to say: one that another program of
+    # the prefix started without a display ends Notepad at once.
+    if [ -n "$display" ]; then
+      if poll 10 notepad_on "$file"; then
+        echo "     $what: notepad: $(ps -o args= -p "$(notepad_pids "$file" | head -n 1)")"
+      else
+        echo "note: $what: Notepad ended before it was seen (Wine's desktop has no display)"
+      fi
+      local pid
+      for pid in $(notepad_pids "$file"); do kill "$pid" 2>/dev/null; done
+    fi
+  else
+    fail "$what: N did not open $text in Notepad"
+  fi
+}
+
 # A binary file dropped on the program, in a window of 80 by 25: its text
-# is written, the next step named, and the window watches the text: a save
-# of it builds the binary file again; Enter closes the window.
+# is written, the next step named, and the window watches the text: N
+# opens it in Notepad, and a save of it builds the binary file again;
+# Enter closes the window.
 decode_watch_case() {
   local folder="$work/decode"
   rm -rf "$folder"
   mkdir "$folder"
   scr_bytes 4500 >"$folder/track7.scr"
-  window_size="80 25" open_window "$folder" "$wine" "$ostrel" track7.scr
+  window_size="80 25" open_window "$folder" env ${display:+DISPLAY=$display} "$wine" "$ostrel" \
+    track7.scr
   local waiting="Watching track7.sc_: each save builds it again."
   if ! poll "$first_start" shown_times "$waiting" 1; then
     fail "a decode window: no line '$waiting' under the decode"
     return
   fi
-  screen | tr -s ' \n' '  ' | grep -qF "Next: open track7.sc_ in Notepad, edit it and save it: this window builds track7.scr from it at each save" ||
+  screen | tr -s ' \n' '  ' | grep -qF "Next: press N to open track7.sc_ in Notepad, edit it and save it: this window builds track7.scr from it at each save" ||
     fail "a decode window: the next step is not named"
   last_line_is "Press Enter to close this window." ||
     fail "a decode window: the last line is not 'Press Enter to close this window.'"
+  key_case "a decode window" "$folder" track7.sc_
   sed "0,/\b4500\b/s//4600/" "$folder/track7.sc_" >"$work/saved"
   cat "$work/saved" >"$folder/track7.sc_"
-  if poll 60 shown_times "$waiting" 2; then
+  if poll 60 shown_times "$waiting" 3; then  # under the decode, the key, the save
     history | grep -qF "track7.sc_ was saved: built again" || fail "a decode window: no line of the save"
     cmp -s "$folder/track7.scr" <(scr_bytes 4600) || fail "a decode window: the save was not built"
     cmp -s "$folder/track7.scr.bak" <(scr_bytes 4500) || fail "a decode window: .bak is not the file decoded"
@@ -421,11 +496,35 @@ decode_watch_case() {
   fi
   t send-keys -t run Enter
   await "RUN-ENDED 0" 60 || fail "a decode window: Enter did not end it with status 0"
-  passed "a decode window at 80 columns: it watches its text, and a save builds it"
+  passed "a decode window at 80 columns: it watches its text, N opens it, and a save builds it"
+
+  # The text in a folder whose names hold spaces and letters beyond ASCII,
+  # named so too: Notepad is started on that file, named whole.
+  local name lower
+  name=$(printf '\303\221and\303\272')   # "Ñandú"
+  lower=$(printf '\303\261and\303\272')  # "ñandú"
+  folder="$work/Pistes é/New folder"
+  mkdir -p "$folder"
+  scr_bytes 4500 >"$folder/$name.scr"
+  window_size="80 25" open_window "$folder" env ${display:+DISPLAY=$display} "$wine" "$ostrel" \
+    "$name.scr"
+  if poll "$first_start" shown_times "Watching $lower.sc_: each save builds it again." 1; then
+    key_case "a decode window in a folder of spaces and accents" "$folder" "$lower.sc_"
+  else
+    fail "a decode window in a folder of spaces and accents: no watch of $lower.sc_"
+  fi
+  t send-keys -t run Enter
+  await "RUN-ENDED 0" 60 || fail "a decode window of $name.scr: Enter did not end it with status 0"
+  passed "N in a folder of spaces and accents: Notepad opens the text, named whole"
 }
 
 watch_tests() {
+  start_display
+  [ -n "$display" ] ||
+    echo "note: no Xvfb here: N is checked by the window's line, not by a Notepad process"
+  trap 'stop_display; t kill-server 2>/dev/null; rm -rf "$work"' EXIT
   decode_watch_case
+  stop_display
   watch_case "a window of its own" track7.scr track7.sc_ 4500 \
     "Watching track7.sc_: each save builds it again." \
     Enter 0 "$wine" "$ostrel" track7.sc_
