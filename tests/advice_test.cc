@@ -167,13 +167,6 @@ TEST(AdviceTest, EachFixMadeAsWordedBuildsWhatWasMeant) {
             "26: field 2 of entry 1 of view 2 falls on a line with the label of field 3 of entry "
             "1 of view 1: a line above is missing or extra (entry 1 of view 2 is read from line "
             "23 on)"},
-           {"last_value_line_deleted_in_the_last_entry",
-            false,
-            withoutLine(edit(kScrInfo, 29, atColumn("Entry 9", 33, "83")), 28),
-            {},
-            "28: field 4 of entry 1 of view 2 falls on a line with a label that no field of "
-            "entry 1 of view 1 has: a line above is missing or extra (entry 1 of view 2 is read "
-            "from line 23 on)"},
            // Camera lines.
            {"camera_number_one_column_left", true, edit(kCamInfo, 20, "Camera2"), kCamFields,
             "20: \"Camera\" opens a block, but no camera number stands at Col 8: add one space "
@@ -207,6 +200,23 @@ TEST(AdviceTest, EachFixMadeAsWordedBuildsWhatWasMeant) {
 // A field line of a camera deleted, with a blank line, a comment or the
 // next block behind the block: the field that falls out of the block is a
 // line missing, never a number to write there.
+// The labels are the modder's own: the last field of a later block
+// labelled otherwise than the blocks above gets no warning. (A field line
+// deleted from the last block, which reads the line behind it as its last
+// field, looks the same where that line's label is no field's, and so is
+// not told either.)
+TEST(AdviceTest, ALaterBlocksLastFieldLabelledOtherwiseIsNoMistake) {
+  for (const AdviceCase& c : std::vector<AdviceCase>{
+           {"scr", false, edit(kScrInfo, 28, atColumn("  zoom", 33, "-12")), kScrFields},
+           {"cam", true, edit(kCamInfo, 42, atColumn("  height", 40, "0")), kCamFields},
+       }) {
+    SCOPED_TRACE(c.name);
+    Reading r = readText(c.cam, c.text);
+    EXPECT_FALSE(r.failed || r.warnings > 0) << r.line << ": " << r.message;
+    EXPECT_BYTES_EQ(r.bytes, le32(c.meant));
+  }
+}
+
 TEST(AdviceTest, AFieldLineDeletedIsToldAsALineMissing) {
   const std::string comment = "; camera on the bridge, looks back";
   for (int field = 1; field <= 9; ++field) {

@@ -143,11 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "of camera 2 has: a line above is missing or extra (the block of camera 1 is "
                   "read from line 2 on)"}},
         // A field line deleted in the last block: its last field is read
-        // from the line behind it, whose label no field of the blocks above
-        // has, while they agree.
-        ScanCase{"a_field_line_deleted_in_the_last_block_before_a_label",
+        // from the line behind it. Where that line's label is no field's,
+        // it cannot be told from a last field the modder labelled in words
+        // of their own; where it is a field's but for its digits, it is
+        // told.
+        ScanCase{"a_field_line_deleted_in_the_last_block_before_a_numbered_label",
                  camCount("3") + camBlock(1) + camBlock(2) +
-                     withoutLine(camBlock(3), cameraFieldLine(9)) + at("Entry 9", 40, "83"),
+                     withoutLine(camBlock(3), cameraFieldLine(9)) + at("  field 10", 40, "83"),
                  join({{3}, camFields(1), camFields(2), {31, 32, 33, 34, 35, 36, 37, 38, 83}}),
                  {"34: field 9 of camera 3 falls on a line with a label that no field of the "
                   "block of camera 1 has: a line above is missing or extra (the block of camera 3 "

@@ -146,9 +146,10 @@ void LayoutReader::endBlock() {
 // there on the other's label of the next field, that one is read a line
 // early: a line is missing in it, or the other has one extra (told apart by
 // the field's label that the other lacks, unless a block agreed with the
-// first already, which is then taken as right). A last field alone whose label no
-// field of the other block has is the line behind a block that lost one of
-// its lines. Labels that differ otherwise are the modder's own: no sign.
+// first already, which is then taken as right). A last field alone whose
+// label is the other's but for its digits is the line behind a block that
+// lost one of its lines. Labels that differ otherwise are the modder's own:
+// no sign.
 void LayoutReader::compareLabels() {
   const Labels& r = first_;
   const Labels& c = current_;
@@ -187,14 +188,13 @@ void LayoutReader::compareLabels() {
   } else if (next == c.count) {
     // The last field alone: the one whose label is the other's nowhere
     // took in the line behind its block.
-    // Where both are, this block's, where the blocks read so far agree, or
-    // where its label is the first's but for its digits ("field 10" for
-    // "field 4"); a last field labelled in the modder's own words ("n° 4")
-    // in one of two blocks is no shift.
+    // Where both are, this block's only where its label is the first's but
+    // for its digits ("field 10" for "field 4"): a last field labelled in
+    // the modder's own words ("n° 4", "zoom") is no shift, in any block.
     bool mine = foreign(c, f, r), theirs = foreign(r, f, c);
     if (theirs && !mine) {
       labelShift(r, f, "a line with a label that no field of " + c.name + " has");
-    } else if (mine && (!theirs || agreeing_ > 0 || shapeOf(c.raw[f]) == shapeOf(r.raw[f]))) {
+    } else if (mine && (!theirs || shapeOf(c.raw[f]) == shapeOf(r.raw[f]))) {
       labelShift(c, f, "a line with a label that no field of " + r.name + " has");
     }
   }
