@@ -45,6 +45,9 @@ frame::ChangeList scrChanges(frame::ByteWindow& before, frame::ByteWindow& after
                    std::to_string(n) + entriesUnit(n) + ")");
   }
   for (int view = 1; view <= 2; ++view) {
+    // A view that comes or goes was said whole above: its entries one by
+    // one would only say it again.
+    if (view == 2 && old.twoViews != now.twoViews) continue;
     changes.records(
         [view](std::uint64_t i) {
           return "view " + std::to_string(view) + ", entry " + std::to_string(i);
