@@ -168,6 +168,16 @@ TEST(WindowsTest, ReadsAPipedNameInTheConsoleCodePage) {
   EXPECT_EQ(s.read("\xC3\x89t\xC3\xA9.scr"), kOneEntryScr);
 }
 
+// A names file of DOS (`copy con`, an old editor) ends in Ctrl-Z, which
+// ends its text: the name before it is the name, without it.
+TEST(WindowsTest, APipedNameEndsAtCtrlZ) {
+  Scratch s;
+  s.write("t.sc_", kOneEntry);
+  RunResult r = s.run(kOstrel.exe, {}, "t.sc_\x1A\r\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(s.read("t.scr"), kOneEntryScr);
+}
+
 TEST(WindowsTest, TakesBackslashesAndDriveLetters) {
   Scratch s;
   s.makeFolder("Tracks");

@@ -80,13 +80,19 @@ OutStream& standardError() {
 }
 
 // Standard input through the C library, where it is not a console (a
-// console is read as UTF-16, input_line_windows.cc).
+// console is read as UTF-16, input_line_windows.cc). It is read in binary
+// mode, so that no CR is held back; a Ctrl-Z still ends the text, as it
+// ends a text file of DOS (one that `copy con` or an old editor wrote).
 class FileIn : public InStream {
   std::optional<char> readByte() override {
-    int c = std::getc(stdin);
-    if (c == EOF) return std::nullopt;
+    int c = ended_ ? EOF : std::getc(stdin);
+    if (c == EOF || c == kEndOfText) {
+      ended_ = true;
+      return std::nullopt;
+    }
     return static_cast<char>(c);
   }
+  bool ended_ = false;
 };
 
 // The columns of the window of the console `stdHandle` is, but the last: a

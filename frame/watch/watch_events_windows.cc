@@ -159,11 +159,13 @@ class PipeInput {
       // A pipe whose writers are all gone fails (ERROR_BROKEN_PIPE); a
       // file reads 0 bytes at its end.
       bool read = ReadFile(handle, buffer, sizeof buffer, &got, nullptr) != 0 && got > 0;
+      // A Ctrl-Z ends the text, as at the prompt (console_windows.cc).
+      const char* end = read ? std::find(buffer, buffer + got, kEndOfText) : buffer;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (read) {
-          bytes_.append(buffer, got);
-        } else {
+        bytes_.append(buffer, static_cast<std::size_t>(end - buffer));
+        if (!read || end != buffer + got) {
+          read = false;
           ended_ = true;
         }
       }
