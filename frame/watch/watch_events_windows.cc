@@ -247,7 +247,6 @@ class DirectoryNotices : public FolderNotices {
 
   // A writer that holds the file open shares no reading with a reader that
   // shares no writing: the open fails while it writes.
-
   bool beingWritten(const std::string& path) override {
     HANDLE h = CreateFileW(toWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
